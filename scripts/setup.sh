@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12), then configures and builds into
+# build/ (or $ZINTAR_BUILD_DIR). Quick when everything is already there.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZINTAR_BUILD_DIR:-$here/build}
+
+packages=(
+    # build
+    cmake g++ make pkg-config zlib1g-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
+    # run: Korean fonts, Qt's own Korean texts
+    fonts-noto-cjk qt6-translations-l10n
+    # desktop tests: X server, window manager, compositor, tray host,
+    # notification daemon, D-Bus, sound, screenshots
+    xvfb xauth x11-utils xdotool wmctrl openbox picom trayer dunst dbus-x11
+    pulseaudio pulseaudio-utils sox imagemagick python3-dbus python3-gi
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${ZINTAR_BUILD_TYPE:-RelWithDebInfo}"
+fi
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,40 @@
+#include "app/AppHelpers.h"
+
+#include "platform/WorkArea.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString GetAppFolder()
+{
+    return AppFolderOf(QCoreApplication::applicationFilePath());
+}
+
+QString AppFolderOf(const QString& strExePath)
+{
+    const qsizetype nSlash = strExePath.lastIndexOf(QLatin1Char('/'));
+    return nSlash < 0 ? QString() : strExePath.left(nSlash);
+}
+
+bool FileExists(const QString& strPath)
+{
+    return !strPath.isEmpty() && QFileInfo(strPath).isFile();
+}
+
+void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar)
+{
+    if (!taskbar)
+        return;
+    const WinRect& t = *taskbar;
+    if (t.top > rect.top)
+        rect.bottom = t.top;
+    else if (t.bottom >= rect.bottom && t.right >= rect.right)
+        rect.right = t.left;
+}
+
+WinRect GetWorkArea()
+{
+    WinRect rect = WorkArea::DesktopRect();
+    ExcludeTaskbar(rect, WorkArea::TaskbarRect());
+    return rect;
+}

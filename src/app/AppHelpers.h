@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/WinRect.h"
+
+#include <QString>
+
+#include <optional>
+
+// Folder of the running executable, without a trailing separator.
+QString GetAppFolder();
+// The folder part of an executable path: everything before its last '/'.
+// A path without any separator gives an empty text.
+QString AppFolderOf(const QString& strExePath);
+
+// True when path names a file that can be opened (not a folder).
+bool FileExists(const QString& strPath);
+
+// Cuts a panel out of a screen rectangle when it lies at the bottom or on the
+// right; a panel at the top or on the left leaves the rectangle as it is.
+void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar);
+
+// The desktop with the panel cut away by ExcludeTaskbar: where windows are placed.
+WinRect GetWorkArea();

@@ -1,0 +1,61 @@
+#include "app/AppSettings.h"
+
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+// "http://host:port" names the same page as "http://host:port/", and page
+// names are appended to it.
+QString WithRootPath(QString strUrl)
+{
+    if (QUrl(strUrl).path().isEmpty())
+        strUrl += QLatin1Char('/');
+    return strUrl;
+}
+
+// The updater's page lives on the service's own host, over http.
+QString DefaultUpdateCheckUrl(const QString& strStartUrl)
+{
+    QUrl url(strStartUrl);
+    url.setScheme(QStringLiteral("http"));
+    url.setPath(QStringLiteral("/setup/UZintar.aspx"));
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url.toString();
+}
+
+} // namespace
+
+QString AppSettings::DefaultStartUrl()
+{
+    // The demo service's address (zintar-demo-server listens there by default).
+    return QStringLiteral("http://127.0.0.1:8480/");
+}
+
+QString AppSettings::OriginOf(const QString& strUrl)
+{
+    const QUrl url(strUrl);
+    if (url.host().isEmpty())
+        return QString();
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                        | QUrl::RemoveFragment | QUrl::StripTrailingSlash)
+        .toString();
+}
+
+AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOverride)
+{
+    settings.beginGroup(QStringLiteral("Settings"));
+    AppSettings result;
+    result.strStartUrl = WithRootPath(!strStartUrlOverride.isEmpty()
+        ? strStartUrlOverride
+        : settings.value(QStringLiteral("StartUrl"), DefaultStartUrl()).toString());
+    result.strUpdateCheckUrl = settings.value(QStringLiteral("UpdateCheckUrl"),
+                                              DefaultUpdateCheckUrl(result.strStartUrl)).toString();
+    const QString strOrigins = settings.value(QStringLiteral("TrustedOrigins")).toString();
+    result.trustedOrigins = strOrigins.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (result.trustedOrigins.isEmpty())
+        result.trustedOrigins = QStringList{OriginOf(result.strStartUrl)};
+    settings.endGroup();
+    return result;
+}

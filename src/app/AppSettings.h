@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// The settings of group "Settings" in the program's QSettings, completed with
+// their defaults.
+struct AppSettings
+{
+    // The service's start page: a base address ending in '/', to which page
+    // names that do not begin with "http" are appended.
+    QString strStartUrl;
+    // Handed to the updater when a page names none.
+    QString strUpdateCheckUrl;
+    // Origins (scheme://host[:port]) whose pages may send packets.
+    QStringList trustedOrigins;
+
+    // strStartUrlOverride (from --start-url) wins over the stored StartUrl.
+    static AppSettings Load(QSettings& settings, const QString& strStartUrlOverride);
+
+    static QString DefaultStartUrl();
+    // scheme://host[:port] of an address; empty for one without a host.
+    static QString OriginOf(const QString& strUrl);
+};

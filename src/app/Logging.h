@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Diagnosis only, off unless enabled with QT_LOGGING_RULES (for example
+// "zintar.*.debug=true"); packet contents are logged at debug level only.
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_DECLARE_LOGGING_CATEGORY(lcPacket)
+Q_DECLARE_LOGGING_CATEGORY(lcNet)
+Q_DECLARE_LOGGING_CATEGORY(lcWeb)
+
+namespace Logging {
+// Nothing is written by default: our categories and the engine's start-up
+// report stay quiet unless QT_LOGGING_RULES asks for them.
+void SetQuietDefaults();
+}

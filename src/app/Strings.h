@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// Every text the user sees, in one place.
+namespace Strings {
+
+inline QString AppTitle() { return QStringLiteral("Zintar"); }
+inline QString AlreadyRunning() { return QStringLiteral("Zintar가 이미 실행중입니다."); }
+
+// About box.
+inline QString AboutCaption() { return QStringLiteral("Zintar 정보"); }
+inline QString AboutVersion() { return QStringLiteral("Zintar, 버전 1.0"); }
+inline QString AboutCopyright() { return QStringLiteral("Copyright (C) 2026"); }
+inline QString AboutOk() { return QStringLiteral("확인"); }
+
+// Menu of the main frame. "\t" separates the text from its shortcut.
+inline QString MenuFile() { return QStringLiteral("파일(&F)"); }
+inline QString MenuExit() { return QStringLiteral("끝내기(&X)"); }
+inline QString MenuEdit() { return QStringLiteral("편집(&E)"); }
+inline QString MenuUndo() { return QStringLiteral("실행 취소(&U)\tCtrl+Z"); }
+inline QString MenuCut() { return QStringLiteral("잘라내기(&T)\tCtrl+X"); }
+inline QString MenuCopy() { return QStringLiteral("복사(&C)\tCtrl+C"); }
+inline QString MenuPaste() { return QStringLiteral("붙여넣기(&P)\tCtrl+V"); }
+inline QString MenuHelp() { return QStringLiteral("도움말(&H)"); }
+inline QString MenuAbout() { return QStringLiteral("Pelloq.PC 정보(&A)..."); }
+
+// Command line.
+inline QString UsageText()
+{
+    return QStringLiteral(
+        "사용법: zintar [--start-url URL]\n"
+        "\n"
+        "  --start-url URL  서비스 시작 페이지 주소 (설정 StartUrl 대신 사용)\n"
+        "  --help           이 도움말을 보입니다\n"
+        "  --version        버전을 보입니다\n");
+}
+inline QString UnknownOption(const QString& option)
+{
+    return QStringLiteral("알 수 없는 옵션: %1\n").arg(option);
+}
+
+} // namespace Strings

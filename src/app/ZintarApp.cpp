@@ -1,0 +1,176 @@
+#include "app/ZintarApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/CommandLine.h"
+#include "app/Logging.h"
+#include "app/SingleInstance.h"
+#include "app/Strings.h"
+#include "mainframe/MainFrame.h"
+#include "platform/ProcessEnvironment.h"
+#include "platform/QuitSignals.h"
+#include "web/ClientApp.h"
+
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// The major version reported for this platform: the program's behaviour is
+// that of a current system.
+constexpr int kCurrentOSMajorVersion = 10;
+
+QSettings ProgramSettings()
+{
+    // $XDG_CONFIG_HOME/Zintar/Zintar.conf
+    return QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
+}
+
+QString ProfileKey(const QString& strSection, const QString& strEntry)
+{
+    return strSection + QLatin1Char('/') + strEntry;
+}
+
+} // namespace
+
+CZintarApp& theApp()
+{
+    return *static_cast<CZintarApp*>(QCoreApplication::instance());
+}
+
+void CZintarApp::PrepareProcess()
+{
+    Logging::SetQuietDefaults();
+    ProcessEnvironment::PreferXcbOnWayland();
+    ProcessEnvironment::DisableSandboxWhenRoot();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+CZintarApp::CZintarApp(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Zintar"));
+    setApplicationName(QStringLiteral("Zintar"));
+    setApplicationVersion(QStringLiteral(ZINTAR_VERSION));
+    setApplicationDisplayName(Strings::AppTitle());
+    setDesktopFileName(QStringLiteral("zintar"));
+    setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
+    // The program speaks Korean whatever the locale, Qt's own buttons included.
+    auto* pTranslator = new QTranslator(this);
+    if (pTranslator->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(pTranslator);
+}
+
+CZintarApp::~CZintarApp()
+{
+    ExitInstance();
+}
+
+bool CZintarApp::InitInstance()
+{
+    const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
+    if (!commandLine.strError.isEmpty()) {
+        std::fputs(qPrintable(commandLine.strError + Strings::UsageText()), stderr);
+        m_nExitCode = 2;
+        return false;
+    }
+    QSettings settings = ProgramSettings();
+    m_settings = AppSettings::Load(settings, commandLine.strStartUrl);
+
+    if (!ClaimSingleInstance())
+        return false;
+
+    m_clientApp = std::make_unique<ClientApp>();
+    // The hidden main frame decides when the program ends, not its last window.
+    setQuitOnLastWindowClosed(false);
+    CreateMainFrame();
+    QuitSignals::Install(this, [this] {
+        if (m_pMainWnd)
+            m_pMainWnd->close();
+    });
+    return true;
+}
+
+bool CZintarApp::ClaimSingleInstance()
+{
+    m_pSingleInstance = std::make_unique<CSingleInstance>(CSingleInstance::DefaultFolder());
+    if (!m_pSingleInstance->TryLock()) {
+        QMessageBox::information(nullptr, Strings::AppTitle(), Strings::AlreadyRunning());
+        if (m_pSingleInstance->AskRunningToShowMain())
+            return false;
+        // Nobody answers for the lock: start as a full instance, as when the
+        // other one has no main window yet.
+    }
+    m_pSingleInstance->Listen([this] {
+        if (m_pMainWnd)
+            QCoreApplication::postEvent(m_pMainWnd, new QEvent(EventType(WM_SHOW_MAIN)));
+    });
+    return true;
+}
+
+void CZintarApp::CreateMainFrame()
+{
+    delete m_pMainWnd;
+    m_pMainWnd = new CMainFrame;
+}
+
+int CZintarApp::ExitInstance()
+{
+    // Pages first, then the profile that they use.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* pWidget : topLevelWidgets())
+        windows.append(pWidget);
+    for (const QPointer<QWidget>& pWidget : windows)
+        delete pWidget.data();
+    m_pMainWnd = nullptr;
+    m_clientApp.reset();
+    m_pSingleInstance.reset();
+    return m_nExitCode;
+}
+
+void CZintarApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.exec();
+}
+
+int CZintarApp::GetOSMajorVersion()
+{
+    if (m_nOSMajorVersion < 0)
+        m_nOSMajorVersion = kCurrentOSMajorVersion;
+    return m_nOSMajorVersion;
+}
+
+QString CZintarApp::GetProfileString(const QString& strSection, const QString& strEntry,
+                                     const QString& strDefault) const
+{
+    return ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
+}
+
+int CZintarApp::GetProfileInt(const QString& strSection, const QString& strEntry,
+                              int nDefault) const
+{
+    bool bOk = false;
+    const int nValue = ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
+    return bOk ? nValue : nDefault;
+}
+
+bool CZintarApp::WriteProfileString(const QString& strSection, const QString& strEntry,
+                                    const QString& strValue)
+{
+    QSettings settings = ProgramSettings();
+    settings.setValue(ProfileKey(strSection, strEntry), strValue);
+    // QSettings replaces the file through a temporary one; a failed write
+    // leaves the old file whole and is reported here.
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool CZintarApp::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
+{
+    return WriteProfileString(strSection, strEntry, QString::number(nValue));
+}

@@ -1,0 +1,29 @@
+#include "app/CommandLine.h"
+#include "app/Strings.h"
+#include "app/ZintarApp.h"
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    // --help and --version answer without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine = CommandLine::Parse(arguments);
+    if (commandLine.bHelp) {
+        std::fputs(qPrintable(Strings::UsageText()), stdout);
+        return 0;
+    }
+    if (commandLine.bVersion) {
+        std::printf("zintar %s\n", ZINTAR_VERSION);
+        return 0;
+    }
+
+    CZintarApp::PrepareProcess();
+    CZintarApp app(argc, argv);
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    app.exec();
+    return app.ExitInstance();
+}

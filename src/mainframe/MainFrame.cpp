@@ -1,0 +1,152 @@
+#include "mainframe/MainFrame.h"
+
+#include "app/Strings.h"
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "browser/ChildView.h"
+#include "packet/Packet.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QTimerEvent>
+
+CMainFrame::CMainFrame()
+    : m_pAlarmConfig(std::make_unique<CPacket>(
+        theApp().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
+                                  QStringLiteral("<PKT></PKT>"))))
+    , m_timers(this)
+{
+    // A small tool window that is never shown: it only receives messages.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(Strings::AppTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
+    resize(100, 100);
+    OnCreate();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::OnCreate()
+{
+    m_wndView = new CChildView(this);
+    setCentralWidget(m_wndView);
+    CreateMenu();
+    m_timers.SetTimer(IDT_STARTUP, 100);
+}
+
+void CMainFrame::CreateMenu()
+{
+    QMenu* pFile = menuBar()->addMenu(Strings::MenuFile());
+    connect(pFile->addAction(Strings::MenuExit()), &QAction::triggered, this, &QWidget::close);
+    // The edit entries have no handler of their own; the pages handle their keys.
+    QMenu* pEdit = menuBar()->addMenu(Strings::MenuEdit());
+    pEdit->addAction(Strings::MenuUndo());
+    pEdit->addSeparator();
+    pEdit->addAction(Strings::MenuCut());
+    pEdit->addAction(Strings::MenuCopy());
+    pEdit->addAction(Strings::MenuPaste());
+    QMenu* pHelp = menuBar()->addMenu(Strings::MenuHelp());
+    connect(pHelp->addAction(Strings::MenuAbout()), &QAction::triggered, &theApp(),
+            &CZintarApp::OnAppAbout);
+}
+
+bool CMainFrame::event(QEvent* pEvent)
+{
+    switch (static_cast<int>(pEvent->type())) {
+    case WM_BROWSER_REGISTER:
+        OnBrowserRegister(static_cast<FrameHandleEvent*>(pEvent)->m_hWnd);
+        return true;
+    case WM_BROWSER_UNREGISTER:
+        OnBrowserUnregister(static_cast<FrameHandleEvent*>(pEvent)->m_hWnd);
+        return true;
+    case WM_SHOW_MAIN:
+        OnShowMain();
+        return true;
+    default:
+        return QMainWindow::event(pEvent);
+    }
+}
+
+void CMainFrame::timerEvent(QTimerEvent* pEvent)
+{
+    if (const int nId = m_timers.IdOf(pEvent))
+        OnTimer(nId);
+    else
+        QMainWindow::timerEvent(pEvent);
+}
+
+void CMainFrame::OnTimer(int nIDEvent)
+{
+    if (nIDEvent == IDT_STARTUP) {
+        m_timers.KillTimer(IDT_STARTUP);
+        GetMainBrowserFrame();
+    }
+}
+
+void CMainFrame::OnBrowserRegister(WindowHandle hWnd)
+{
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+        if (it->hWnd == hWnd)
+            return;
+    }
+    m_frames.push_back({CMyBrowserFrame::FromHandle(hWnd), hWnd});
+}
+
+void CMainFrame::OnBrowserUnregister(WindowHandle hWnd)
+{
+    std::lock_guard lock(m_framesLock);
+    for (qsizetype i = qsizetype(m_frames.size()) - 1; i >= 0; --i) {
+        FrameEntry& entry = m_frames[size_t(i)];
+        if (!entry.pFrame) {
+            // The frame closed itself and is gone already.
+            m_frames.erase(m_frames.begin() + i);
+        } else if (entry.hWnd == hWnd) {
+            CMyBrowserFrame* pFrame = entry.pFrame;
+            m_frames.erase(m_frames.begin() + i);
+            delete pFrame;
+        }
+    }
+}
+
+void CMainFrame::OnShowMain()
+{
+    CMyBrowserFrame* pFrame = GetMainBrowserFrame();
+    if (!pFrame->isVisible())
+        pFrame->show();
+    pFrame->raise();
+    pFrame->activateWindow();
+}
+
+CMyBrowserFrame* CMainFrame::GetMainBrowserFrame()
+{
+    for (const FrameEntry& entry : m_frames) {
+        if (entry.pFrame && entry.pFrame->m_nType == 1)
+            return entry.pFrame;
+    }
+    CPacket packet(0);
+    packet.AddTag(QStringLiteral("DLGTIT"), QStringLiteral("Zintar"));
+    packet.AddTagInt(QStringLiteral("TP"), 1);
+    packet.AddTag(QStringLiteral("URL"), QString());
+
+    auto* pFrame = new CMyBrowserFrame;
+    pFrame->CreateFromPacket(packet);
+    pFrame->show();
+    return pFrame;
+}
+
+CMyBrowserFrame* CMainFrame::FindFrameByTitle(const CPacket& packet) const
+{
+    const QString strTitle = packet.GetTag(QStringLiteral("DLGTIT"), QString());
+    for (const FrameEntry& entry : m_frames) {
+        if (entry.pFrame && entry.pFrame->windowTitle() == strTitle)
+            return entry.pFrame;
+    }
+    return nullptr;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // The tray icon and the server session are closed here once they exist.
+    pEvent->accept();
+    QCoreApplication::quit();
+}

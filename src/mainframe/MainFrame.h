@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Messages.h"
+#include "platform/WindowTimers.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CChildView;
+class CMyBrowserFrame;
+class CPacket;
+
+// The hidden hub of the program. It keeps the registry of open browser
+// frames, the stored alarm configuration and, later, the server session and
+// the tray icon; every other window reaches it with the program's messages.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum { IDT_STARTUP = 50000, IDT_KEEPALIVE = 50002, IDT_VERSION_CHECK = 50003 };
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The first registered live frame of type 1; made (and shown) when there is none.
+    CMyBrowserFrame* GetMainBrowserFrame();
+    // The first registered live frame whose title is the packet's "DLGTIT", exactly.
+    CMyBrowserFrame* FindFrameByTitle(const CPacket& packet) const;
+
+    const CPacket& AlarmConfig() const { return *m_pAlarmConfig; }
+
+    // A registry entry: the frame while its window lives, and its handle,
+    // which outlives it so that a dead entry can still be recognised.
+    struct FrameEntry
+    {
+        QPointer<CMyBrowserFrame> pFrame;
+        WindowHandle hWnd = 0;
+    };
+    const std::vector<FrameEntry>& Frames() const { return m_frames; }
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    void OnCreate();
+    void CreateMenu();
+    void OnTimer(int nIDEvent);
+    void OnBrowserRegister(WindowHandle hWnd);
+    void OnBrowserUnregister(WindowHandle hWnd);
+    void OnShowMain();
+
+    std::vector<FrameEntry> m_frames;
+    // Held while entries are removed.
+    std::recursive_mutex m_framesLock;
+    std::unique_ptr<CPacket> m_pAlarmConfig;
+    CChildView* m_wndView = nullptr;
+    CWindowTimers m_timers;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mutex>
+
+// One PKT packet: a flat tagged text <PKT><TAG>value</TAG>...</PKT>.
+//
+// Every lookup is a plain substring search from the start of the text, and
+// every edit rebuilds the string; that is what the pages and the server rely
+// on (first occurrence wins, no escaping, insertion order kept), so nothing
+// here parses the text in any other way.
+class CPacket
+{
+public:
+    // From text: every '%' becomes U+FF05 (fullwidth percent sign), so a packet
+    // received from a page or the server never holds a '%'.
+    explicit CPacket(const QString& text);
+    // From a kind: "<PKT><GBN>kind</GBN></PKT>".
+    explicit CPacket(int nKind);
+
+    CPacket(const CPacket&) = delete;
+    CPacket& operator=(const CPacket&) = delete;
+
+    QString GetText() const;
+    void SetText(const QString& text);
+    // The text escaped for a double-quoted script string literal.
+    QString GetScriptText() const;
+
+    QString GetTag(const QString& name, const QString& def) const;
+    int GetTagInt(const QString& name, int nDefault) const;
+    void AddTag(const QString& name, const QString& value);
+    void AddTagInt(const QString& name, int nValue);
+    void RemoveTag(const QString& name);
+    void SetTag(const QString& name, const QString& value);
+    void SetTagInt(const QString& name, int nValue);
+
+    // The wire form: UTF-8 bytes of the text followed by two zero bytes, both
+    // of which belong to the data sent.
+    QByteArray ToUtf8() const;
+
+private:
+    // Taken again by the compound operations, hence recursive.
+    mutable std::recursive_mutex m_lock;
+    QString m_strText;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QEvent>
+
+// The program's own window messages. Their numbers are the historical ones;
+// all of them lie between QEvent::User and QEvent::MaxUser, so they serve
+// directly as Qt event types. "Send" is QCoreApplication::sendEvent (the
+// sender keeps what it passes), "post" is postEvent (the event owns it).
+enum : int {
+    WM_BROWSER_CREATED = 0x813B,
+    WM_BROWSER_REGISTER = 0x8190,
+    WM_BROWSER_UNREGISTER = 0x8191,
+    WM_TRAY_NOTIFY = 0x8192,
+    WM_SHOW_MAIN = 0x8193,
+    WM_PACKET = 0x8194,
+    WM_PARENT_MOVED = 0x8195,
+};
+
+constexpr QEvent::Type EventType(int nMessage)
+{
+    return static_cast<QEvent::Type>(nMessage);
+}
+
+static_assert(WM_BROWSER_CREATED > int(QEvent::User) && WM_PARENT_MOVED < int(QEvent::MaxUser));
+
+#include <QtGlobal>
+
+// A window's handle: a number given to each top-level window of the program
+// when it is made and never given again, so a handle that outlives its window
+// names nothing instead of a newer window.
+using WindowHandle = quint64;
+
+// WM_BROWSER_REGISTER and WM_BROWSER_UNREGISTER: wParam is the frame's handle.
+class FrameHandleEvent : public QEvent
+{
+public:
+    FrameHandleEvent(int nMessage, WindowHandle hWnd)
+        : QEvent(EventType(nMessage))
+        , m_hWnd(hWnd)
+    {
+    }
+    WindowHandle m_hWnd;
+};

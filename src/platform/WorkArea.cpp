@@ -1,0 +1,36 @@
+#include "platform/WorkArea.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace WorkArea {
+
+WinRect DesktopRect()
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    return pScreen ? WinRect::FromQRect(pScreen->geometry()) : WinRect{};
+}
+
+std::optional<WinRect> TaskbarRect()
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return std::nullopt;
+    return TaskbarBetween(WinRect::FromQRect(pScreen->geometry()),
+                          WinRect::FromQRect(pScreen->availableGeometry()));
+}
+
+std::optional<WinRect> TaskbarBetween(const WinRect& s, const WinRect& a)
+{
+    if (a.bottom < s.bottom)
+        return WinRect{s.left, a.bottom, s.right, s.bottom};
+    if (a.right < s.right)
+        return WinRect{a.right, s.top, s.right, s.bottom};
+    if (a.top > s.top)
+        return WinRect{s.left, s.top, s.right, a.top};
+    if (a.left > s.left)
+        return WinRect{s.left, s.top, a.left, s.bottom};
+    return std::nullopt;
+}
+
+} // namespace WorkArea

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/WinRect.h"
+
+#include <optional>
+
+// The desktop and the panel (taskbar) of the primary screen.
+namespace WorkArea {
+
+// The primary screen's rectangle.
+WinRect DesktopRect();
+
+// The rectangle of the panel at the screen's edge, when there is one. The
+// panel is what the window manager keeps free of windows: the difference
+// between the screen and its available area, on the side where they differ.
+std::optional<WinRect> TaskbarRect();
+
+// The panel's rectangle from a screen and its available area (pure, so the
+// sides can be tested without a screen).
+std::optional<WinRect> TaskbarBetween(const WinRect& screen, const WinRect& available);
+
+} // namespace WorkArea

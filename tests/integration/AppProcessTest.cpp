@@ -1,0 +1,136 @@
+// The zintar program as a user starts it: command line, settings file,
+// profile on disk, single-instance lock (offscreen, real pages).
+
+#include "FixtureServer.h"
+#include "ZintarProcess.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray RunToEnd(const QStringList& arguments, QProcessEnvironment env, int* pExitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("ZINTAR_BINARY"), arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    *pExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAll();
+}
+
+} // namespace
+
+class AppProcessTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+
+    // Waits until a page of the program has reported its load; returns the
+    // cookies it saw.
+    QString WaitLoaded(int nLoadsBefore)
+    {
+        const QString strPath = QStringLiteral("/report/loaded");
+        if (!QTest::qWaitFor([&] { return m_server.RequestsFor(strPath).size() > nLoadsBefore; }, 20000))
+            return QStringLiteral("<not loaded>");
+        return QUrlQuery(m_server.RequestsFor(strPath).last().query).queryItemValue(QStringLiteral("cookie"),
+                                                                                      QUrl::FullyDecoded);
+    }
+
+private Q_SLOTS:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << "--start-url URL";
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << "zintar 1.0";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << "--bogus";
+        QTest::newRow("start url without value")
+            << QStringList{QStringLiteral("--start-url")} << 2 << "--start-url";
+    }
+
+    // Answers without a display: these are for terminals and scripts.
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        ZintarProcess::Home home;
+        QProcessEnvironment env = home.Environment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (exitCode == 0)
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        int nExit = 0;
+        const QByteArray out = RunToEnd(arguments, env, &nExit);
+        QCOMPARE(nExit, exitCode);
+        QVERIFY2(out.contains(output.toUtf8()), out.constData());
+    }
+
+    void startUrlComesFromTheSettingsFile()
+    {
+        ZintarProcess::Home home;
+        QSettings file(home.ConfigFile(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Settings/StartUrl"), m_server.BaseUrl());
+        file.sync();
+        const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess zintar(home);
+        zintar.Start({});
+        QCOMPARE(WaitLoaded(nBefore), QString());
+        QVERIFY(zintar.Stop());
+        QCOMPARE(zintar.Process().exitCode(), 0);
+    }
+
+    // A cookie the service sets is still there when the program starts again,
+    // even a session cookie: the user stays signed in.
+    void cookiesOutliveTheProgram()
+    {
+        ZintarProcess::Home home;
+        {
+            ZintarProcess first(home);
+            first.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("setcookie.html")});
+            QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/cookie-set")).size(), 1, 20000);
+            QVERIFY2(first.Stop(), first.Output().constData());
+        }
+        QVERIFY(!QDir(home.dir.filePath(QStringLiteral("data/Zintar"))).isEmpty());
+
+        const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess second(home);
+        second.Start({QStringLiteral("--start-url"), m_server.BaseUrl()});
+        QCOMPARE(WaitLoaded(nBefore), QStringLiteral("zintar_session=kept-42"));
+        QVERIFY(second.Stop());
+    }
+
+    // The lock dies with its process: a killed instance does not keep the
+    // next one from starting.
+    void killedInstanceDoesNotBlockTheNext()
+    {
+        ZintarProcess::Home home;
+        const QStringList args{QStringLiteral("--start-url"), m_server.BaseUrl()};
+        qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        {
+            ZintarProcess first(home);
+            first.Start(args);
+            QVERIFY(WaitLoaded(nBefore) != QLatin1String("<not loaded>"));
+            QVERIFY(QFile::exists(home.dir.filePath(QStringLiteral("runtime/zintar.lock"))));
+            first.Process().kill();
+            QVERIFY(first.WaitFinished(5000));
+        }
+        nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess next(home);
+        next.Start(args);
+        QVERIFY2(WaitLoaded(nBefore) != QLatin1String("<not loaded>"), next.Output().constData());
+        QVERIFY(next.Stop());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppProcessTest)
+#include "AppProcessTest.moc"

@@ -1,0 +1,232 @@
+// The hidden main frame with real browser frames and pages (offscreen).
+
+#include "FixtureServer.h"
+#include "TestMain.h"
+
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "mainframe/MainFrame.h"
+#include "packet/Packet.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QWebEngineView>
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+CMyBrowserFrame* OpenFrame(const QString& strPacket)
+{
+    auto* pFrame = new CMyBrowserFrame;
+    pFrame->CreateFromPacket(CPacket(strPacket));
+    pFrame->show();
+    return pFrame;
+}
+
+void Send(int nMessage, WindowHandle hWnd)
+{
+    FrameHandleEvent event(nMessage, hWnd);
+    QCoreApplication::sendEvent(Main(), &event);
+}
+
+int EntriesFor(WindowHandle hWnd)
+{
+    int n = 0;
+    for (const auto& entry : Main()->Frames())
+        n += entry.hWnd == hWnd;
+    return n;
+}
+
+void CloseAllFrames()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CMyBrowserFrame*>(pWidget))
+            delete pWidget;
+    }
+}
+
+} // namespace
+
+class MainFrameTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    QPointer<CMyBrowserFrame> m_pStartup;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings settings;
+        settings.strStartUrl = m_server.BaseUrl();
+        theApp().SetSettings(settings);
+    }
+
+    // Every case starts as the program does: a new main frame that opens the
+    // main browser window shortly after it is made.
+    void init()
+    {
+        m_server.Clear();
+        theApp().CreateMainFrame();
+        QVERIFY(Main()->Frames().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
+        m_pStartup = Main()->Frames().front().pFrame;
+        QVERIFY(m_pStartup);
+    }
+
+    void cleanup() { CloseAllFrames(); }
+
+    void startupOpensMainBrowserWindowOnStartPage()
+    {
+        QCOMPARE(m_pStartup->m_nType, 1);
+        QCOMPARE(m_pStartup->windowTitle(), QStringLiteral("Zintar"));
+        QVERIFY(m_pStartup->isVisible());
+        QCOMPARE(m_pStartup->m_pPacket->GetText(),
+                 QStringLiteral("<PKT><GBN>0</GBN><DLGTIT>Zintar</DLGTIT><TP>1</TP><URL></URL></PKT>"));
+        // The empty URL opens the start page itself.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        QCOMPARE(m_pStartup->m_wndView->url().toString(), m_server.BaseUrl());
+        QCOMPARE(m_server.Requests().front().headers.value("accept-language"), QByteArray("ko-KR,ko"));
+        // Asking again finds the same window.
+        QCOMPARE(Main()->GetMainBrowserFrame(), m_pStartup.data());
+        QCOMPARE(Main()->Frames().size(), size_t(1));
+    }
+
+    void registeringTwiceKeepsOneEntry()
+    {
+        CMyBrowserFrame* pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>a</DLGTIT></PKT>"));
+        Send(WM_BROWSER_REGISTER, pFrame->Handle());
+        Send(WM_BROWSER_REGISTER, pFrame->Handle());
+        QCOMPARE(EntriesFor(pFrame->Handle()), 1);
+        QCOMPARE(pFrame->m_nType, 3);  // no "TP": an ordinary window
+    }
+
+    void mainBrowserFrameIsFirstLiveTypeOne()
+    {
+        CMyBrowserFrame* pSecond = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
+        QCOMPARE(Main()->GetMainBrowserFrame(), m_pStartup.data());
+        // Once the first is gone, the next one registered takes its place.
+        delete m_pStartup.data();
+        QCOMPARE(Main()->GetMainBrowserFrame(), pSecond);
+        QCOMPARE(Main()->Frames().size(), size_t(2));  // the dead entry is only skipped
+    }
+
+    void findFrameByTitle_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<QString>("found");  // title of the frame found; "-" for none
+        QTest::newRow("exact") << "<PKT><DLGTIT>abc</DLGTIT></PKT>" << "abc";
+        QTest::newRow("longer title is no match") << "<PKT><DLGTIT>ab</DLGTIT></PKT>" << "-";
+        QTest::newRow("case matters") << "<PKT><DLGTIT>Abc</DLGTIT></PKT>" << "-";
+        QTest::newRow("prefix of another") << "<PKT><DLGTIT>abcd</DLGTIT></PKT>" << "abcd";
+        QTest::newRow("no DLGTIT finds the untitled frame") << "<PKT><GBN>9000</GBN></PKT>" << "";
+        QTest::newRow("main window") << "<PKT><DLGTIT>Zintar</DLGTIT></PKT>" << "Zintar";
+        QTest::newRow("closed window is skipped") << "<PKT><DLGTIT>gone</DLGTIT></PKT>" << "-";
+    }
+
+    void findFrameByTitle()
+    {
+        QFETCH(QString, packet);
+        QFETCH(QString, found);
+        for (const char* title : {"abcd", "ABC", "abc", ""})
+            OpenFrame(QStringLiteral("<PKT><DLGTIT>%1</DLGTIT></PKT>").arg(QLatin1String(title)));
+        delete OpenFrame(QStringLiteral("<PKT><DLGTIT>gone</DLGTIT></PKT>"));
+
+        CMyBrowserFrame* pFrame = Main()->FindFrameByTitle(CPacket(packet));
+        if (found == QLatin1String("-"))
+            QCOMPARE(pFrame, nullptr);
+        else
+            QCOMPARE(pFrame ? pFrame->windowTitle() : QStringLiteral("<none>"), found);
+    }
+
+    void closedFrameIsSkippedUntilItsUnregisterArrives()
+    {
+        QPointer<CMyBrowserFrame> pGone = OpenFrame(QStringLiteral("<PKT><DLGTIT>t</DLGTIT><TP>1</TP></PKT>"));
+        const WindowHandle hGone = pGone->Handle();
+        // Moved in front of the startup window, so a walk meets it first.
+        delete m_pStartup.data();
+        QPointer<CMyBrowserFrame> pMain = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
+        delete pGone.data();  // its window is gone, its entry is not yet
+        QCOMPARE(EntriesFor(hGone), 1);
+        QCOMPARE(Main()->GetMainBrowserFrame(), pMain.data());
+        QCOMPARE(Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))),
+                 nullptr);
+
+        // Any unregister prunes the dead entries and leaves the live ones.
+        Send(WM_BROWSER_UNREGISTER, 999999);
+        QCOMPARE(EntriesFor(hGone), 0);
+        QCOMPARE(EntriesFor(pMain->Handle()), 1);
+    }
+
+    void closingAFrameUnregistersAndDeletesIt()
+    {
+        QPointer<CMyBrowserFrame> pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"));
+        const WindowHandle hWnd = pFrame->Handle();
+        QCOMPARE(EntriesFor(hWnd), 1);
+        pFrame->close();
+        QTRY_VERIFY(pFrame.isNull());
+        QTRY_COMPARE(EntriesFor(hWnd), 0);
+        QCOMPARE(CMyBrowserFrame::FromHandle(hWnd), nullptr);
+    }
+
+    void unregisterOfALiveFrameDeletesIt()
+    {
+        QPointer<CMyBrowserFrame> pFrame = OpenFrame(QStringLiteral("<PKT></PKT>"));
+        Send(WM_BROWSER_UNREGISTER, pFrame->Handle());
+        QVERIFY(pFrame.isNull());
+        QCOMPARE(Main()->Frames().size(), size_t(1));
+    }
+
+    void showMainShowsOrMakesTheMainBrowserWindow()
+    {
+        // Hidden: shown again, no second window.
+        m_pStartup->hide();
+        QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
+        QTRY_VERIFY(m_pStartup->isVisible());
+        QCOMPARE(Main()->Frames().size(), size_t(1));
+
+        // Gone: a new one is made and shown.
+        m_pStartup->close();
+        QTRY_VERIFY(m_pStartup.isNull());
+        QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
+        QTRY_COMPARE(Main()->Frames().size(), size_t(1));
+        CMyBrowserFrame* pNew = Main()->Frames().front().pFrame;
+        QVERIFY(pNew);
+        QCOMPARE(pNew->m_nType, 1);
+        QCOMPARE(pNew->windowTitle(), QStringLiteral("Zintar"));
+        QVERIFY(pNew->isVisible());
+    }
+
+    void alarmConfigurationIsReadWhenTheFrameIsMade_data()
+    {
+        QTest::addColumn<QString>("stored");  // "-": nothing stored
+        QTest::addColumn<QString>("config");
+        QTest::newRow("nothing stored") << "-" << "<PKT></PKT>";
+        QTest::newRow("stored packet") << "<PKT><GBN>9000</GBN><CMD>30</CMD><V>1</V></PKT>"
+                                       << "<PKT><GBN>9000</GBN><CMD>30</CMD><V>1</V></PKT>";
+        // Read back as a packet from text, so a stored '%' comes back fullwidth.
+        QTest::newRow("percent") << "<PKT><P>50%</P></PKT>" << "<PKT><P>50％</P></PKT>";
+    }
+
+    void alarmConfigurationIsReadWhenTheFrameIsMade()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, config);
+        if (stored != QLatin1String("-"))
+            QVERIFY(theApp().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), stored));
+        theApp().CreateMainFrame();
+        QCOMPARE(Main()->AlarmConfig().GetText(), config);
+        // The stored value is a file of the user's, not memory of this process.
+        QSettings file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zintar/Zintar.conf"),
+                       QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("ALARM/CFG"), QStringLiteral("-")).toString(), stored);
+        file.remove(QStringLiteral("ALARM/CFG"));
+    }
+};
+
+ZINTAR_TEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"
