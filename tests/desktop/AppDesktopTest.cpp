@@ -1,0 +1,113 @@
+// The program on a real desktop (Xvfb, openbox, compositor, tray host): what
+// its main window looks like, and what a second start does.
+
+#include "FixtureServer.h"
+#include "X11Tools.h"
+#include "ZintarProcess.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+using namespace X11Tools;
+
+namespace {
+const QString kMainTitle = QStringLiteral("^Zintar$");
+constexpr QRgb kPageColour = qRgb(31, 122, 140);
+
+bool NearColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
+}
+} // namespace
+
+class AppDesktopTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    ZintarProcess::Home m_home;
+    std::unique_ptr<ZintarProcess> m_pFirst;
+    quint64 m_nMainWindow = 0;
+
+    bool WaitLoaded()
+    {
+        return QTest::qWaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); },
+                               20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pFirst = std::make_unique<ZintarProcess>(m_home);
+        m_pFirst->Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
+        m_nMainWindow = WaitForWindow(m_pFirst->Pid(), kMainTitle);
+        QVERIFY2(m_nMainWindow, m_pFirst->Output().constData());
+        QVERIFY(WaitLoaded());
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY(m_pFirst->Stop());
+        QCOMPARE(m_pFirst->Process().exitCode(), 0);
+    }
+
+    // Borderless, 1200 x 770, centred in the work area above the panel, and
+    // the page fills it.
+    void mainWindowIsBorderlessAndCentred()
+    {
+        const QRect work = WorkArea();
+        QVERIFY2(work.height() < 800, "the tray host's panel shrinks the work area");
+        QCOMPARE(Property(m_nMainWindow, QStringLiteral("_NET_FRAME_EXTENTS")), QStringLiteral("0, 0, 0, 0"));
+        const QRect expected((work.x() + work.width() - 1200) / 2, (work.y() + work.height() - 770) / 2, 1200, 770);
+        QTRY_COMPARE(Geometry(m_nMainWindow), expected);
+
+        QImage shot;
+        QVERIFY(QTest::qWaitFor([&] {
+            shot = Screenshot(QStringLiteral("main-window"));
+            return !shot.isNull() && NearColour(shot.pixel(expected.center()), kPageColour);
+        }, 10000));
+        // Corner to corner: no frame, no title bar.
+        QVERIFY(NearColour(shot.pixel(expected.topLeft() + QPoint(2, 2)), kPageColour));
+        QVERIFY(NearColour(shot.pixel(expected.bottomRight() - QPoint(2, 2)), kPageColour));
+        QVERIFY(!NearColour(shot.pixel(expected.topLeft() - QPoint(3, 3)), kPageColour));
+    }
+
+    // A second start says the program runs already, ends once the user has
+    // confirmed, and brings the running program's window to the front.
+    void secondInstanceShowsTheFirst()
+    {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.setGeometry(100, 100, 600, 400);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(ActiveWindow() != m_nMainWindow);
+
+        ZintarProcess second(m_home);
+        second.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
+        const quint64 nBox = WaitForWindow(second.Pid(), kMainTitle);
+        QVERIFY2(nBox, second.Output().constData());
+        // Only the message box: the second start opens no window of its own.
+        QCOMPARE(VisibleWindows(second.Pid(), QStringLiteral(".*")).size(), 1);
+        QVERIFY(Geometry(nBox).width() < 600);
+        QVERIFY(second.Process().state() == QProcess::Running);  // waits for the user
+
+        QElapsedTimer sinceConfirmed;
+        QVERIFY(PressKey(nBox, QStringLiteral("Return")));
+        sinceConfirmed.start();
+        QVERIFY(second.WaitFinished(5000));
+        const qint64 nExitMs = sinceConfirmed.elapsed();
+        QVERIFY2(nExitMs < 1000, qPrintable(QStringLiteral("ended %1 ms after the confirmation").arg(nExitMs)));
+        QCOMPARE(second.Process().exitCode(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), m_nMainWindow, 5000);
+        QCOMPARE(PidOf(ActiveWindow()), m_pFirst->Pid());
+        QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1);  // the first page only
+    }
+};
+
+QTEST_MAIN(AppDesktopTest)
+#include "AppDesktopTest.moc"
