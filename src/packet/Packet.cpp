@@ -98,9 +98,10 @@ void CPacket::SetText(const QString& text)
 QString CPacket::GetScriptText() const
 {
     // Only line ends and double quotes would break the double-quoted literal
-    // this text is put into. CR LF goes first so that it becomes one "\n",
-    // not two. Backslashes and single quotes pass as they are, which is what
-    // the receiving pages expect.
+    // this text is put into. A CR LF pair becomes one "\n" and a lone CR is
+    // dropped, so Windows and Unix line ends reach the page alike. Backslashes
+    // and single quotes pass as they are, which is what the receiving pages
+    // expect.
     QString text = m_strText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     text.remove(QLatin1Char('\r'));
