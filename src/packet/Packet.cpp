@@ -97,12 +97,14 @@ void CPacket::SetText(const QString& text)
 
 QString CPacket::GetScriptText() const
 {
-    // Only line ends and double quotes would break the double-quoted literal
-    // this text is put into. A CR LF pair becomes one "\n" and a lone CR is
-    // dropped, so Windows and Unix line ends reach the page alike. Backslashes
-    // and single quotes pass as they are, which is what the receiving pages
-    // expect.
+    // The text goes into a double-quoted script literal and must arrive as it
+    // is. A backslash is doubled first, so that no backslash in a value can
+    // turn the escape of a following quote into the end of the literal (and
+    // the rest of the packet into script). A CR LF pair becomes one "\n" and a
+    // lone CR is dropped, so Windows and Unix line ends reach the page alike.
+    // Single quotes need nothing.
     QString text = m_strText;
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));

@@ -389,8 +389,11 @@ void PacketTest::getScriptText_data()
     QTest::newRow("CR before a line end") << "a\r\r\nb" << R"(a\nb)";
     QTest::newRow("LF then CR: the CR goes") << "a\n\rb" << R"(a\nb)";
     QTest::newRow("two line ends") << "\r\n\r\n" << R"(\n\n)";
-    QTest::newRow("backslash and single quote unchanged") << R"(a\b'c)" << R"(a\b'c)";
-    QTest::newRow("backslash before a quote is not doubled") << R"(\")" << R"(\\")";
+    QTest::newRow("backslash doubled, single quote unchanged") << R"(a\b'c)" << R"(a\\b'c)";
+    QTest::newRow("backslash before a quote") << R"(\")" << R"(\\\")";
+    // A value cannot end the literal early and run the rest as script.
+    QTest::newRow("forged end of literal") << R"(<V>x\");alert(1);//</V>)" << R"(<V>x\\\");alert(1);//</V>)";
+    QTest::newRow("backslash n stays two characters") << R"(a\nb)" << R"(a\\nb)";
     QTest::newRow("nothing to escape") << "<PKT><A>1</A></PKT>" << "<PKT><A>1</A></PKT>";
 }
 
