@@ -16,6 +16,8 @@ QByteArray ContentTypeOf(const QString& strPath)
 {
     static const QHash<QString, QByteArray> types = {
         {QStringLiteral("html"), "text/html; charset=utf-8"},
+        // Pages that name no encoding at all, as some of the service's do.
+        {QStringLiteral("htm"), "text/html"},
         {QStringLiteral("js"), "text/javascript; charset=utf-8"},
         {QStringLiteral("css"), "text/css; charset=utf-8"},
         {QStringLiteral("png"), "image/png"},

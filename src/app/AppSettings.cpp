@@ -35,9 +35,14 @@ QString AppSettings::DefaultStartUrl()
 
 QString AppSettings::OriginOf(const QString& strUrl)
 {
-    const QUrl url(strUrl);
+    QUrl url(strUrl);
     if (url.host().isEmpty())
         return QString();
+    // The browser names an origin without its scheme's own port.
+    const bool bDefaultPort = (url.scheme() == QLatin1String("http") && url.port() == 80)
+        || (url.scheme() == QLatin1String("https") && url.port() == 443);
+    if (bDefaultPort)
+        url.setPort(-1);
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
                         | QUrl::RemoveFragment | QUrl::StripTrailingSlash)
         .toString();

@@ -84,7 +84,7 @@ bool CZintarApp::InitInstance()
     if (!ClaimSingleInstance())
         return false;
 
-    m_clientApp = std::make_unique<ClientApp>();
+    m_clientApp = std::make_unique<ClientApp>(m_settings.trustedOrigins);
     // The hidden main frame decides when the program ends, not its last window.
     setQuitOnLastWindowClosed(false);
     CreateMainFrame();

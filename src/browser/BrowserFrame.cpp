@@ -2,6 +2,7 @@
 
 #include "app/AppHelpers.h"
 #include "app/ZintarApp.h"
+#include "browser/BrowserView.h"
 #include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
@@ -9,8 +10,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <unordered_map>
 
@@ -70,9 +69,8 @@ bool CMyBrowserFrame::CreateFromPacket(const CPacket& packet)
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    m_wndView = new QWebEngineView(this);
-    m_wndView->setPage(new QWebEnginePage(theApp().m_clientApp->Profile(), m_wndView));
-    m_wndView->setContextMenuPolicy(Qt::NoContextMenu);
+    m_wndView = new CMyBrowserView(this);
+    m_wndView->m_pFrame = this;
     pLayout->addWidget(m_wndView);
 
     setWindowTitle(m_pPacket->GetTag(QStringLiteral("DLGTIT"), QString()));
@@ -103,7 +101,9 @@ void CMyBrowserFrame::OnTimer(int nIDEvent)
 void CMyBrowserFrame::OpenPage()
 {
     const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
-    m_wndView->load(QUrl(CompleteUrl(strUrl, theApp().Settings().strStartUrl)));
+    const QRect rect = m_wndView->rect();
+    theApp().m_clientApp->CreateChildBrowser(m_wndView, CompleteUrl(strUrl, theApp().Settings().strStartUrl),
+                                             0, 0, rect.width(), rect.height());
 }
 
 void CMyBrowserFrame::closeEvent(QCloseEvent* pEvent)

@@ -7,8 +7,8 @@
 
 #include <memory>
 
+class CMyBrowserView;
 class CPacket;
-class QWebEngineView;
 
 // A top-level, borderless window that shows one of the service's pages.
 // It owns itself: closing it unregisters it from the main frame and deletes it.
@@ -35,7 +35,7 @@ public:
 
     int m_nType = 3;
     std::unique_ptr<CPacket> m_pPacket;
-    QWebEngineView* m_wndView = nullptr;
+    CMyBrowserView* m_wndView = nullptr;
 
 protected:
     void timerEvent(QTimerEvent* pEvent) override;

@@ -1,7 +1,13 @@
 #include "web/ClientApp.h"
 
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
@@ -11,10 +17,19 @@ QString UserFolder(QStandardPaths::StandardLocation location)
     return QStandardPaths::writableLocation(location) + QStringLiteral("/Zintar");
 }
 
+QString ReadResource(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource %s", qPrintable(strPath));
+    return QString::fromUtf8(file.readAll());
+}
+
 } // namespace
 
-ClientApp::ClientApp()
-    : m_pProfile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
+ClientApp::ClientApp(const QStringList& trustedOrigins)
+    : m_pHandler(std::make_unique<ClientHandler>(trustedOrigins))
+    , m_pProfile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {
     // A named profile keeps its data on disk; where is the user's XDG folders.
     m_pProfile->setPersistentStoragePath(UserFolder(QStandardPaths::GenericDataLocation));
@@ -23,6 +38,40 @@ ClientApp::ClientApp()
     m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     m_pProfile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
     m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
+    InstallBridge();
 }
 
 ClientApp::~ClientApp() = default;
+
+QString ClientApp::BridgeScript()
+{
+    // One function holds both, so the channel's client stays out of the
+    // page's global names.
+    return QStringLiteral("(function () {\n") + ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
+        + QStringLiteral("\n") + ReadResource(QStringLiteral(":/web/zintar-bridge.js"))
+        + QStringLiteral("\n})();\n");
+}
+
+void ClientApp::InstallBridge()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("zintar-bridge"));
+    script.setSourceCode(BridgeScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    m_pProfile->scripts()->insert(script);
+}
+
+bool ClientApp::CreateChildBrowser(QWidget* pParent, const QString& strUrl, int nLeft, int nTop, int nRight,
+                                   int nBottom)
+{
+    if (!pParent)
+        return false;
+    auto* pBrowser = new ClientBrowser(m_pHandler.get(), m_pProfile.get(), pParent, true);
+    pBrowser->setGeometry(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+    pBrowser->show();
+    pBrowser->LoadUrl(QUrl(strUrl));
+    m_pHandler->OnAfterCreated(pBrowser);
+    return true;
+}

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
+class ClientHandler;
+class QString;
 class QWebEngineProfile;
+class QWidget;
 
 // The browser side of the program: the one web profile that every page of
-// every window shares, so cookies and storage are the same everywhere.
+// every window shares (so cookies and storage are the same everywhere), the
+// Zintar script object in all of its frames, and the making of browsers.
 class ClientApp
 {
 public:
-    ClientApp();
+    explicit ClientApp(const QStringList& trustedOrigins);
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk.
     ~ClientApp();
@@ -17,8 +23,21 @@ public:
     ClientApp(const ClientApp&) = delete;
     ClientApp& operator=(const ClientApp&) = delete;
 
+    // A visible browser as a child of parent at (left, top)-(right, bottom),
+    // loading url. The parent hears of it with WM_BROWSER_CREATED once this
+    // call has returned, and receives WM_PACKET for every packet its pages send.
+    bool CreateChildBrowser(QWidget* pParent, const QString& strUrl, int nLeft, int nTop, int nRight,
+                            int nBottom);
+
     QWebEngineProfile* Profile() const { return m_pProfile.get(); }
+    ClientHandler* Handler() const { return m_pHandler.get(); }
+
+    // The script given to every frame: the web channel's client and the bridge.
+    static QString BridgeScript();
 
 private:
+    void InstallBridge();
+
+    std::unique_ptr<ClientHandler> m_pHandler;
     std::unique_ptr<QWebEngineProfile> m_pProfile;
 };

@@ -1,0 +1,182 @@
+#include "browser/BrowserView.h"
+
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "mainframe/MainFrame.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/BrowserCreatedEvent.h"
+#include "web/ClientBrowser.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kBorderWidth = 2;
+const QColor kBorderColour(153, 153, 153);
+
+} // namespace
+
+CMyBrowserView::CMyBrowserView(QWidget* pParent)
+    : QWidget(pParent)
+    , m_timers(this)
+{
+    // The page covers the view; only the border is drawn by the view itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::ArrowCursor);
+}
+
+CMyBrowserView::~CMyBrowserView()
+{
+    ClearQueue();
+}
+
+void CMyBrowserView::Navigate(const QString& strUrl)
+{
+    if (m_browser)
+        m_browser->LoadUrl(QUrl(CMyBrowserFrame::CompleteUrl(strUrl, theApp().Settings().strStartUrl)));
+}
+
+void CMyBrowserView::RunScript(const QString& strScript)
+{
+    if (m_browser)
+        m_browser->page()->runJavaScript(strScript);
+}
+
+void CMyBrowserView::QueuePacket(std::unique_ptr<CPacket> pPacket)
+{
+    if (WaitingCount() > kMaxWaiting)
+        ClearQueue();
+    {
+        std::lock_guard lock(m_queueLock);
+        m_queue.push_back(std::move(pPacket));
+    }
+    UpdateDelivery();
+}
+
+void CMyBrowserView::ClearQueue()
+{
+    // Packets are deleted outside the lock.
+    while (std::unique_ptr<CPacket> pPacket = TakeHead()) {
+    }
+}
+
+size_t CMyBrowserView::WaitingCount() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_queue.size();
+}
+
+std::unique_ptr<CPacket> CMyBrowserView::TakeHead()
+{
+    std::lock_guard lock(m_queueLock);
+    if (m_queue.empty())
+        return nullptr;
+    std::unique_ptr<CPacket> pPacket = std::move(m_queue.front());
+    m_queue.pop_front();
+    return pPacket;
+}
+
+void CMyBrowserView::FitBrowser()
+{
+    if (!m_browser)
+        return;
+    QRect rect = this->rect();
+    if (!m_bMaximized)
+        rect.adjust(1, 1, -1, -1);
+    m_browser->setGeometry(rect);
+}
+
+bool CMyBrowserView::event(QEvent* pEvent)
+{
+    switch (static_cast<int>(pEvent->type())) {
+    case WM_BROWSER_CREATED:
+        OnBrowserCreated(static_cast<BrowserCreatedEvent*>(pEvent)->m_pBrowser);
+        return true;
+    case WM_PACKET:
+        if (std::unique_ptr<CPacket> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
+            OnPacket(std::move(pPacket));
+        return true;
+    default:
+        return QWidget::event(pEvent);
+    }
+}
+
+void CMyBrowserView::OnBrowserCreated(ClientBrowser* pBrowser)
+{
+    if (!pBrowser)
+        return;
+    if (m_browser && m_browser != pBrowser)
+        m_browser->deleteLater();
+    m_browser = pBrowser;
+    UpdateDelivery();
+    FitBrowser();
+}
+
+void CMyBrowserView::OnPacket(std::unique_ptr<CPacket> pPacket)
+{
+    // The page's requests go on to the main frame, which acts on them and
+    // passes them to the server.
+    if (CMainFrame* pMain = theApp().GetMainFrame()) {
+        PacketEvent forward(pPacket.get(), PacketEvent::ROUTE_SERVER);
+        QCoreApplication::sendEvent(pMain, &forward);
+    }
+}
+
+void CMyBrowserView::UpdateDelivery()
+{
+    const bool bWanted = m_browser && WaitingCount() > 0;
+    if (bWanted && !m_timers.IsActive(IDT_DELIVER))
+        m_timers.SetTimer(IDT_DELIVER, 1);
+    else if (!bWanted && m_timers.IsActive(IDT_DELIVER))
+        m_timers.KillTimer(IDT_DELIVER);
+}
+
+void CMyBrowserView::timerEvent(QTimerEvent* pEvent)
+{
+    if (const int nId = m_timers.IdOf(pEvent))
+        OnTimer(nId);
+    else
+        QWidget::timerEvent(pEvent);
+}
+
+void CMyBrowserView::OnTimer(int nIDEvent)
+{
+    if (nIDEvent == IDT_DELIVER)
+        DeliverNext();
+}
+
+void CMyBrowserView::DeliverNext()
+{
+    // One packet a tick, in arrival order, never into a page that is loading.
+    if (m_browser && !m_browser->IsLoading()) {
+        if (std::unique_ptr<CPacket> pPacket = TakeHead())
+            RunScript(QStringLiteral("JSRecv(\"") + pPacket->GetScriptText() + QStringLiteral("\")"));
+    }
+    UpdateDelivery();
+}
+
+void CMyBrowserView::paintEvent(QPaintEvent*)
+{
+    if (m_bMaximized)
+        return;
+    // A 2-pixel grey line centred on the edge of the 1-pixel inset, so one
+    // pixel of it shows around the page.
+    QPainter painter(this);
+    painter.setPen(QPen(kBorderColour, kBorderWidth));
+    const QRect r = rect().adjusted(1, 1, -1, -1);
+    const int nRight = r.x() + r.width();
+    const int nBottom = r.y() + r.height();
+    painter.drawLine(r.x() - 2, r.y(), nRight, r.y());
+    painter.drawLine(nRight, r.y(), nRight, nBottom);
+    painter.drawLine(nRight, nBottom, r.x(), nBottom);
+    painter.drawLine(r.x(), nBottom, r.x(), r.y());
+}
+
+void CMyBrowserView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    FitBrowser();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/WindowTimers.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class CMyBrowserFrame;
+class CPacket;
+class ClientBrowser;
+class PacketEvent;
+
+// The child window of a browser frame that hosts the frame's browser. It
+// keeps the browser fitted inside a thin grey border, and hands packets to
+// the page one at a time through the page's JSRecv(), never while a page is
+// loading.
+class CMyBrowserView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum { IDT_DELIVER = 50001 };
+    // More than this many waiting packets are dropped before a new one is queued.
+    static constexpr size_t kMaxWaiting = 20;
+
+    explicit CMyBrowserView(QWidget* pParent = nullptr);
+    ~CMyBrowserView() override;
+
+    // Loads an address in the page; a page name is appended to the start URL.
+    void Navigate(const QString& strUrl);
+    // Runs script in the page's main frame; no result is awaited.
+    void RunScript(const QString& strScript);
+    // Queues a packet for the page (the view owns it from now on).
+    void QueuePacket(std::unique_ptr<CPacket> pPacket);
+    // Drops every waiting packet.
+    void ClearQueue();
+    // Fits the browser to the view, inside the border unless maximised.
+    void FitBrowser();
+
+    size_t WaitingCount() const;
+    // True while the delivery tick runs.
+    bool IsDelivering() const { return m_timers.IsActive(IDT_DELIVER); }
+
+    QPointer<ClientBrowser> m_browser;
+    CMyBrowserFrame* m_pFrame = nullptr;
+    bool m_bMaximized = false;
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+    // A request from the page (window-local requests and forwarding).
+    virtual void OnPacket(std::unique_ptr<CPacket> pPacket);
+
+private:
+    void OnBrowserCreated(ClientBrowser* pBrowser);
+    void OnTimer(int nIDEvent);
+    void DeliverNext();
+    // The delivery tick runs only while packets wait for a browser that exists.
+    void UpdateDelivery();
+    std::unique_ptr<CPacket> TakeHead();
+
+    std::deque<std::unique_ptr<CPacket>> m_queue;
+    mutable std::mutex m_queueLock;
+    CWindowTimers m_timers;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CPacket;
+
+// WM_PACKET: a packet handed to a window, with its route. Sent (sendEvent),
+// the packet stays the sender's and lives for the call; posted (postEvent),
+// the event owns it: the receiver takes it, and an event that is never
+// delivered (its receiver gone) deletes it with itself.
+class PacketEvent : public QEvent
+{
+public:
+    enum Route {
+        ROUTE_NONE = 0,       // act on it, pass it nowhere
+        ROUTE_BROADCAST = 1,  // act on it, then to every registered browser frame
+        ROUTE_SERVER = 2,     // act on it, then to the push server
+        ROUTE_WINDOW = 3,     // from the requesting window named by Requester()
+    };
+
+    // Sent: pPacket stays the caller's.
+    PacketEvent(CPacket* pPacket, int nRoute, QWidget* pRequester = nullptr);
+    // Posted: the event owns the packet.
+    PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QWidget* pRequester = nullptr);
+    ~PacketEvent() override;
+
+    CPacket* Packet() const { return m_pPacket; }
+    // The packet of a posted event, now owned by the caller; null for a sent one.
+    std::unique_ptr<CPacket> TakePacket();
+    int Route() const { return m_nRoute; }
+    // The window that asked (ROUTE_WINDOW); null once that window is gone.
+    QWidget* Requester() const { return m_pRequester; }
+
+private:
+    CPacket* m_pPacket;
+    std::unique_ptr<CPacket> m_pOwned;
+    int m_nRoute;
+    QPointer<QWidget> m_pRequester;
+};

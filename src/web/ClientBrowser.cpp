@@ -1,0 +1,111 @@
+#include "web/ClientBrowser.h"
+
+#include "web/ClientPage.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+
+namespace {
+
+int NextIdentifier()
+{
+    static int nNext = 0;
+    return ++nNext;
+}
+
+bool IsDragEvent(const QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent,
+                             bool bWithBridge)
+    : QWebEngineView(pParent)
+    , m_nIdentifier(NextIdentifier())
+{
+    setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
+    connect(this, &QWebEngineView::loadFinished, this, [this] { m_bLoading = false; });
+}
+
+void ClientBrowser::LoadUrl(const QUrl& url)
+{
+    // Loading from the request on, not only once the engine reports it, so
+    // nothing is handed to the page that is about to be replaced.
+    m_bLoading = true;
+    load(url);
+}
+
+bool ClientBrowser::event(QEvent* pEvent)
+{
+    // The engine draws into a child widget of its own, which receives the
+    // keys and the drags; watch every such child.
+    if (pEvent->type() == QEvent::ChildAdded) {
+        QObject* pChild = static_cast<QChildEvent*>(pEvent)->child();
+        if (pChild->isWidgetType()) {
+            pChild->installEventFilter(this);
+            static_cast<QWidget*>(pChild)->setAcceptDrops(false);
+        }
+    }
+    return QWebEngineView::event(pEvent);
+}
+
+bool ClientBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (IsDragEvent(pEvent)) {
+        pEvent->ignore();
+        return true;
+    }
+    if (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress) {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        const QWebEnginePage::WebAction action = EditActionOf(pKey);
+        if (action != QWebEnginePage::NoWebAction) {
+            // The engine must see neither: from the shortcut check it would
+            // remember the command and run it with the next key.
+            if (pEvent->type() == QEvent::KeyPress)
+                page()->triggerAction(action);
+            pEvent->accept();
+            return true;
+        }
+    }
+    return QWebEngineView::eventFilter(pWatched, pEvent);
+}
+
+QWebEnginePage::WebAction ClientBrowser::EditActionOf(const QKeyEvent* pEvent)
+{
+    if (!(pEvent->modifiers() & Qt::ControlModifier))
+        return QWebEnginePage::NoWebAction;
+    switch (pEvent->key()) {
+    case Qt::Key_C: return QWebEnginePage::Copy;
+    case Qt::Key_V: return QWebEnginePage::Paste;
+    case Qt::Key_X: return QWebEnginePage::Cut;
+    default: return QWebEnginePage::NoWebAction;
+    }
+}
+
+void ClientBrowser::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    pEvent->ignore();
+}
+
+void ClientBrowser::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    pEvent->ignore();
+}
+
+void ClientBrowser::dropEvent(QDropEvent* pEvent)
+{
+    pEvent->ignore();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+class ClientHandler;
+class QWebEngineProfile;
+
+// A browser: the engine's view with what this program changes about it. No
+// context menu, nothing can be dropped onto the page, and Ctrl+C, Ctrl+V and
+// Ctrl+X copy, paste and cut in the focused frame.
+class ClientBrowser : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    // pParent is the hosting window (null for a window of its own);
+    // bWithBridge gives the page the channel for its packets.
+    ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent, bool bWithBridge);
+
+    int Identifier() const { return m_nIdentifier; }
+    // True from a load request until that load has finished.
+    bool IsLoading() const { return m_bLoading; }
+    void LoadUrl(const QUrl& url);
+
+protected:
+    bool event(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
+private:
+    static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
+
+    const int m_nIdentifier;
+    bool m_bLoading = false;
+};

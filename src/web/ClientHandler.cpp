@@ -1,0 +1,55 @@
+#include "web/ClientHandler.h"
+
+#include "app/AppSettings.h"
+#include "app/Logging.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/BrowserCreatedEvent.h"
+#include "web/ClientBrowser.h"
+
+#include <QCoreApplication>
+
+ClientHandler::ClientHandler(const QStringList& trustedOrigins)
+{
+    SetTrustedOrigins(trustedOrigins);
+}
+
+void ClientHandler::SetTrustedOrigins(const QStringList& trustedOrigins)
+{
+    m_trustedOrigins.clear();
+    for (const QString& strOrigin : trustedOrigins) {
+        const QString strNormal = AppSettings::OriginOf(strOrigin);
+        if (!strNormal.isEmpty())
+            m_trustedOrigins.append(strNormal);
+    }
+}
+
+bool ClientHandler::IsTrusted(const QString& strOrigin) const
+{
+    const QString strNormal = AppSettings::OriginOf(strOrigin);
+    return !strNormal.isEmpty() && m_trustedOrigins.contains(strNormal);
+}
+
+void ClientHandler::OnAfterCreated(ClientBrowser* pBrowser)
+{
+    if (QWidget* pHost = pBrowser->parentWidget())
+        QCoreApplication::postEvent(pHost, new BrowserCreatedEvent(pBrowser->Identifier(), pBrowser));
+}
+
+void ClientHandler::OnJsPacket(ClientBrowser* pBrowser, const QString& strTopOrigin,
+                               const QString& strFrameOrigin, const QString& strText)
+{
+    // A foreign page, or a foreign frame inside one of ours, may not drive the
+    // program; nor may any frame inside a foreign page, which could relay
+    // whatever origin it likes.
+    if (!IsTrusted(strTopOrigin) || !IsTrusted(strFrameOrigin)) {
+        qCDebug(lcWeb) << "packet from an untrusted frame dropped:" << strFrameOrigin << "in" << strTopOrigin;
+        return;
+    }
+    QWidget* pHost = pBrowser->parentWidget();
+    if (!pHost || strText.isEmpty())
+        return;
+    qCDebug(lcPacket) << "from page:" << strText;
+    QCoreApplication::postEvent(
+        pHost, new PacketEvent(std::make_unique<CPacket>(strText), PacketEvent::ROUTE_NONE));
+}

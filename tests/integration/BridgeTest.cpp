@@ -1,0 +1,275 @@
+// The page script interface and browser creation, with real pages in the
+// real engine: Zintar in every frame, packets from trusted frames only, each
+// to the window that hosts its browser.
+
+#include "FixtureServer.h"
+#include "HostWindow.h"
+#include "PageScript.h"
+#include "TestMain.h"
+
+#include "app/AppSettings.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QMenu>
+#include <QUrlQuery>
+
+namespace {
+
+ClientApp* Client()
+{
+    return theApp().m_clientApp.get();
+}
+
+} // namespace
+
+class BridgeTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    std::unique_ptr<HostWindow> m_pHost;
+
+    // The trusted origin is 127.0.0.1; the same server named "localhost" is a
+    // foreign site.
+    QString Trusted(const QString& strPage) const { return m_server.BaseUrl() + strPage; }
+    QString Foreign(const QString& strPage) const
+    {
+        return QStringLiteral("http://localhost:%1/").arg(m_server.Port()) + strPage;
+    }
+
+    ClientBrowser* OpenBrowser(const QString& strUrl)
+    {
+        if (!Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return !m_pHost->m_created.isEmpty(); }, 5000))
+            return nullptr;
+        return m_pHost->m_created.last().pBrowser;
+    }
+
+    // Tags of the frames that reported whether they see Zintar.isPC() as true.
+    QStringList IsPCReports() const
+    {
+        QStringList tags;
+        for (const auto& request : m_server.RequestsFor(QStringLiteral("/report/ispc"))) {
+            const QUrlQuery query(request.query);
+            if (query.queryItemValue(QStringLiteral("v")) == QLatin1String("true"))
+                tags.append(query.queryItemValue(QStringLiteral("tag")));
+        }
+        tags.sort();
+        return tags;
+    }
+
+    bool WaitReports(int nCount)
+    {
+        return QTest::qWaitFor([&] { return m_server.RequestsFor(QStringLiteral("/report/ispc")).size() >= nCount; },
+                               20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Client()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
+    }
+
+    void init()
+    {
+        m_server.Clear();
+        m_pHost = std::make_unique<HostWindow>();
+        m_pHost->show();
+    }
+
+    void cleanup()
+    {
+        m_pHost.reset();
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ClientBrowser*>(pWidget))
+                delete pWidget;  // pop-ups
+        }
+    }
+
+    // The hosting window hears of its browser once, after the call returned.
+    void browserCreationIsAnnouncedOnceAfterTheCall()
+    {
+        QVERIFY(Client()->CreateChildBrowser(m_pHost.get(), Trusted(QStringLiteral("index.html")), 10, 20, 410, 320));
+        QVERIFY(m_pHost->m_created.isEmpty());
+        QTRY_COMPARE(m_pHost->m_created.size(), 1);
+        ClientBrowser* pBrowser = m_pHost->m_created.front().pBrowser;
+        QVERIFY(pBrowser);
+        QCOMPARE(m_pHost->m_created.front().nIdentifier, pBrowser->Identifier());
+        QCOMPARE(pBrowser->parentWidget(), m_pHost.get());
+        QCOMPARE(pBrowser->geometry(), QRect(10, 20, 400, 300));
+        QVERIFY(pBrowser->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        QTest::qWait(100);
+        QCOMPARE(m_pHost->m_created.size(), 1);
+        QVERIFY(!Client()->CreateChildBrowser(nullptr, Trusted(QStringLiteral("index.html")), 0, 0, 1, 1));
+    }
+
+    void jsPacketCalls_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("packets");
+        QTest::newRow("one packet") << R"(Zintar.jsPacket("<PKT><GBN>9000</GBN></PKT>", "cb"))"
+                                    << QStringList{"<PKT><GBN>9000</GBN></PKT>"};
+        QTest::newRow("empty text sends nothing") << R"(Zintar.jsPacket("", "cb"))" << QStringList{};
+        QTest::newRow("a number is no text") << R"(Zintar.jsPacket(12, "cb"))" << QStringList{};
+        QTest::newRow("no arguments") << R"(Zintar.jsPacket())" << QStringList{};
+        QTest::newRow("function callback") << R"(Zintar.jsPacket("<PKT>f</PKT>", function () {}))"
+                                           << QStringList{"<PKT>f</PKT>"};
+        QTest::newRow("percent and Hangul") << R"(Zintar.jsPacket("<PKT><V>50% 가</V></PKT>"))"
+                                            << QStringList{"<PKT><V>50％ 가</V></PKT>"};
+        QTest::newRow("call order kept")
+            << R"((() => { for (let i = 0; i < 40; ++i) Zintar.jsPacket("<PKT><N>" + i + "</N></PKT>", ""); })())" << [] {
+                   QStringList list;
+                   for (int i = 0; i < 40; ++i)
+                       list.append(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i));
+                   return list;
+               }();
+    }
+
+    // From a trusted top frame: one packet per call with a text, in call
+    // order, each a packet made from the text (so "%" comes fullwidth).
+    void jsPacketCalls()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, packets);
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        // Returns at once with nothing, and never calls back.
+        const QString strCall = QStringLiteral("window.called = 0; (function () { const r = (%1); "
+                                               "return r === undefined; })()").arg(script);
+        QCOMPARE(RunAndWait(pBrowser->page(), strCall), QVariant(true));
+        // A marker packet behind them shows that everything before it has arrived.
+        RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
+        QTRY_VERIFY(!m_pHost->m_packets.isEmpty() && m_pHost->m_packets.last() == QLatin1String("<PKT>end</PKT>"));
+        m_pHost->m_packets.removeLast();
+        QCOMPARE(m_pHost->m_packets, packets);
+        QVERIFY(std::all_of(m_pHost->m_routes.begin(), m_pHost->m_routes.end(), [](int n) { return n == 0; }));
+    }
+
+    void callbackIsNeverCalled()
+    {
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        QTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
+        RunAndWait(pBrowser->page(), QStringLiteral(
+            "window.called = false; Zintar.jsPacket('<PKT>x</PKT>', function () { window.called = true; })"));
+        QTRY_COMPARE(m_pHost->m_packets.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("window.called")), QVariant(false));
+    }
+
+    // Zintar.isPC() answers in every frame; packets come from trusted frames
+    // of trusted pages only.
+    void framesAndOrigins_data()
+    {
+        QTest::addColumn<bool>("foreignTop");
+        QTest::addColumn<QStringList>("isPC");
+        QTest::addColumn<QStringList>("packets");
+        QTest::newRow("trusted page, trusted and foreign frame")
+            << false << QStringList{"foreign", "top", "trusted"}
+            << QStringList{"<PKT><FROM>top</FROM></PKT>", "<PKT><FROM>trusted</FROM></PKT>"};
+        QTest::newRow("foreign page in the window") << true << QStringList{"foreign", "top", "trusted"}
+                                                    << QStringList{};
+    }
+
+    void framesAndOrigins()
+    {
+        QFETCH(bool, foreignTop);
+        QFETCH(QStringList, isPC);
+        QFETCH(QStringList, packets);
+        const QString strQuery = QStringLiteral("parent.html?tag=top&a=%1&b=%2")
+                                     .arg(QString::fromUtf8(QUrl::toPercentEncoding(Trusted(QStringLiteral("frame.html?tag=trusted")))),
+                                          QString::fromUtf8(QUrl::toPercentEncoding(Foreign(QStringLiteral("frame.html?tag=foreign")))));
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("index.html")));
+        QVERIFY(pBrowser);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        // The page in the window navigates: to another of ours, or to a foreign site.
+        pBrowser->LoadUrl(QUrl(foreignTop ? Foreign(strQuery) : Trusted(strQuery)));
+        QVERIFY(WaitReports(3));
+        QCOMPARE(IsPCReports(), isPC);
+        // Every frame has called by the time the top frame's marker arrives.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
+        RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
+        QTest::qWait(300);
+        QStringList got = m_pHost->m_packets;
+        got.removeAll(QStringLiteral("<PKT>end</PKT>"));
+        got.sort();
+        QCOMPARE(got, packets);
+        QCOMPARE(m_pHost->m_packets.contains(QStringLiteral("<PKT>end</PKT>")), !foreignTop);
+    }
+
+    // window.open gives a plain window of its own: Zintar is there, but its
+    // packets reach no window of the program.
+    void popupReachesNoWindow()
+    {
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        RunAndWait(pBrowser->page(), QStringLiteral("window.open('frame.html?tag=popup')"));
+        QVERIFY(WaitReports(1));
+        QCOMPARE(IsPCReports(), QStringList{QStringLiteral("popup")});
+        ClientBrowser* pPopup = nullptr;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<ClientBrowser*>(pWidget))
+                pPopup = p;
+        }
+        QVERIFY(pPopup);
+        QVERIFY(pPopup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!pPopup->IsLoading(), 10000);
+        RunAndWait(pPopup->page(), QStringLiteral("Zintar.jsPacket('<PKT>from popup</PKT>', '')"));
+        RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
+        QTRY_COMPARE(m_pHost->m_packets.size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>end</PKT>")});
+        QVERIFY(!pPopup->parentWidget());
+    }
+
+    void twoBrowsersEachToItsOwnWindow()
+    {
+        HostWindow other;
+        other.show();
+        ClientBrowser* pFirst = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(Client()->CreateChildBrowser(&other, Trusted(QStringLiteral("recv.html")), 0, 0, 300, 200));
+        QTRY_COMPARE(other.m_created.size(), 1);
+        QVERIFY(pFirst && other.m_created.front().nIdentifier != pFirst->Identifier());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
+        RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));
+        RunAndWait(other.m_created.front().pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>2</PKT>', '')"));
+        QTRY_COMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>1</PKT>")});
+        QTRY_COMPARE(other.m_packets, QStringList{QStringLiteral("<PKT>2</PKT>")});
+    }
+
+    // A page that names no encoding is read as UTF-8.
+    void defaultEncodingIsUtf8()
+    {
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("enc.htm")));
+        QVERIFY(pBrowser);
+        QTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
+        QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.characterSet")), QVariant("UTF-8"));
+        QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('t').textContent")),
+                 QVariant(QStringLiteral("가나다")));
+    }
+
+    void rightClickShowsNoMenu()
+    {
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        QTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
+        QTRY_VERIFY(pBrowser->focusProxy());
+        // On the page, on a text field, on selected text.
+        RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').select()"));
+        for (const QPoint& at : {QPoint(300, 300), QPoint(20, 10)}) {
+            QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
+            QTest::qWait(300);
+            for (QWidget* pWidget : QApplication::topLevelWidgets())
+                QVERIFY2(!(qobject_cast<QMenu*>(pWidget) && pWidget->isVisible()), "a context menu is shown");
+        }
+    }
+};
+
+ZINTAR_TEST_MAIN(BridgeTest)
+#include "BridgeTest.moc"

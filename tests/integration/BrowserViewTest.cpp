@@ -1,0 +1,266 @@
+// The browser view with a real page: packets handed to JSRecv one at a time,
+// never while the page loads; the border, the fit, drops, the edit keys, and
+// the opacity helper.
+
+#include "FixtureServer.h"
+#include "PageScript.h"
+#include "TestMain.h"
+
+#include "app/AppSettings.h"
+#include "browser/BrowserView.h"
+#include "browser/LayeredWindowHelper.h"
+#include "packet/Packet.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+namespace {
+
+constexpr QRgb kPageColour = qRgb(31, 122, 140);
+
+std::unique_ptr<CPacket> Packet(const QString& strText)
+{
+    return std::make_unique<CPacket>(strText);
+}
+
+} // namespace
+
+class BrowserViewTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    std::unique_ptr<QWidget> m_pWindow;
+    CMyBrowserView* m_pView = nullptr;
+
+    bool OpenPage(const QString& strPage = QStringLiteral("recv.html"))
+    {
+        const QRect r = m_pView->rect();
+        theApp().m_clientApp->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, r.width(), r.height());
+        return QTest::qWaitFor([&] { return m_pView->m_browser; }, 5000);
+    }
+
+    bool WaitLoaded()
+    {
+        return QTest::qWaitFor([&] { return m_pView->m_browser && !m_pView->m_browser->IsLoading(); }, 15000);
+    }
+
+    QStringList Received()
+    {
+        return RunAndWait(m_pView->m_browser->page(), QStringLiteral("window.received")).toStringList();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings settings;
+        settings.strStartUrl = m_server.BaseUrl();
+        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
+        theApp().SetSettings(settings);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+    }
+
+    void init()
+    {
+        m_pWindow = std::make_unique<QWidget>();
+        m_pWindow->resize(600, 400);
+        m_pView = new CMyBrowserView(m_pWindow.get());
+        m_pView->setGeometry(0, 0, 600, 400);
+        m_pWindow->show();
+    }
+
+    void cleanup() { m_pWindow.reset(); }
+
+    // The text arrives as one string, as it is, but for line ends: CR LF and
+    // LF become LF, a lone CR goes.
+    void jsRecvGetsThePacketText()
+    {
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        const QString strText = QStringLiteral("<PKT><A>say \"hi\"\r\nnext\nlast\rend \\ 'q' 가</A></PKT>");
+        m_pView->QueuePacket(Packet(strText));
+        QTRY_COMPARE(Received().size(), 1);
+        QCOMPARE(Received().front(), QStringLiteral("<PKT><A>say \"hi\"\nnext\nlastend \\ 'q' 가</A></PKT>"));
+    }
+
+    // 25 packets while the page loads: the 22nd finds 21 waiting and drops
+    // them, so the page gets 22 to 25, in order.
+    void queueWhileLoadingKeepsTheNewest()
+    {
+        QVERIFY(OpenPage());
+        QVERIFY(m_pView->m_browser->IsLoading());
+        for (int i = 1; i <= 25; ++i)
+            m_pView->QueuePacket(Packet(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i)));
+        QCOMPARE(m_pView->WaitingCount(), size_t(4));
+        QVERIFY(WaitLoaded());
+        QTRY_COMPARE(m_pView->WaitingCount(), size_t(0));
+        QTRY_COMPARE(Received(), (QStringList{"<PKT><N>22</N></PKT>", "<PKT><N>23</N></PKT>",
+                                               "<PKT><N>24</N></PKT>", "<PKT><N>25</N></PKT>"}));
+    }
+
+    // Packets broadcast before the browser exists wait for its first page.
+    void packetsBeforeTheBrowserWaitForItsPage()
+    {
+        m_pView->QueuePacket(Packet(QStringLiteral("<PKT>1</PKT>")));
+        m_pView->QueuePacket(Packet(QStringLiteral("<PKT>2</PKT>")));
+        QVERIFY(!m_pView->IsDelivering());
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        QTRY_COMPARE(Received(), (QStringList{"<PKT>1</PKT>", "<PKT>2</PKT>"}));
+        // With nothing left to deliver, the tick stops.
+        QVERIFY(!m_pView->IsDelivering());
+    }
+
+    void clearQueueDropsEverything()
+    {
+        for (int i = 0; i < 5; ++i)
+            m_pView->QueuePacket(Packet(QStringLiteral("<PKT>%1</PKT>").arg(i)));
+        m_pView->ClearQueue();
+        QCOMPARE(m_pView->WaitingCount(), size_t(0));
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        m_pView->QueuePacket(Packet(QStringLiteral("<PKT>after</PKT>")));
+        QTRY_COMPARE(Received(), QStringList{"<PKT>after</PKT>"});
+    }
+
+    // Inside a grey line while restored; edge to edge when maximised.
+    void borderAndFit()
+    {
+        QVERIFY(OpenPage(QStringLiteral("colour.html")));
+        QVERIFY(WaitLoaded());
+        QCOMPARE(m_pView->m_browser->geometry(), QRect(1, 1, 598, 398));
+        const QList<QPoint> edges{QPoint(0, 200), QPoint(599, 200), QPoint(300, 0), QPoint(300, 399)};
+        const QColor grey(153, 153, 153);
+        QImage shot;
+        // The page paints a moment after it has loaded: wait for the final picture.
+        const auto restored = [&] {
+            shot = m_pView->grab().toImage();
+            return shot.pixel(300, 200) == kPageColour && shot.pixel(2, 2) == kPageColour
+                && std::all_of(edges.begin(), edges.end(), [&](QPoint p) { return QColor(shot.pixel(p)) == grey; });
+        };
+        QVERIFY(QTest::qWaitFor(restored, 10000));
+
+        m_pView->m_bMaximized = true;
+        m_pView->FitBrowser();
+        QCOMPARE(m_pView->m_browser->geometry(), QRect(0, 0, 600, 400));
+        const auto maximised = [&] {
+            shot = m_pView->grab().toImage();
+            return std::all_of(edges.begin(), edges.end(), [&](QPoint p) { return shot.pixel(p) == kPageColour; });
+        };
+        QVERIFY(QTest::qWaitFor(maximised, 10000));
+    }
+
+    void navigateCompletesPageNames_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("loaded");  // relative to the server
+        QTest::newRow("page name") << "colour.html" << "colour.html";
+        QTest::newRow("full address") << "%1index.html" << "index.html";
+    }
+
+    void navigateCompletesPageNames()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, loaded);
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        m_pView->Navigate(address.contains(QLatin1String("%1")) ? address.arg(m_server.BaseUrl()) : address);
+        QTRY_COMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + loaded);
+        QVERIFY(WaitLoaded());
+        m_pView->RunScript(QStringLiteral("document.title = 'ran'"));
+        QTRY_COMPARE(m_pView->m_browser->title(), QStringLiteral("ran"));
+    }
+
+    // Dropping a file onto the page does not open it. The drag is routed as
+    // the window routes a real one: to the nearest widget under the pointer
+    // that takes drops.
+    void dropsAreRefused()
+    {
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        QTRY_VERIFY(m_pView->m_browser->focusProxy());
+        QMimeData mime;
+        mime.setUrls({QUrl(m_server.BaseUrl() + QStringLiteral("colour.html"))});
+        const QPoint at(200, 200);
+        QWidget* pTarget = m_pWindow->childAt(at);
+        while (pTarget && !pTarget->acceptDrops())
+            pTarget = pTarget->parentWidget();
+        if (pTarget) {
+            const QPoint local = pTarget->mapFrom(m_pWindow.get(), at);
+            QDragEnterEvent enter(local, Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(pTarget, &enter);
+            QDragMoveEvent move(local, Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(pTarget, &move);
+            QDropEvent drop(QPointF(local), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(pTarget, &drop);
+            QVERIFY(!drop.isAccepted());
+        }
+        QTest::qWait(1000);
+        QCOMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("recv.html"));
+    }
+
+    void editKeys()
+    {
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        QTRY_VERIFY(m_pView->m_browser->focusProxy());
+        QWidget* pInner = m_pView->m_browser->focusProxy();
+        QClipboard* pClipboard = QGuiApplication::clipboard();
+        ClientBrowser* pBrowser = m_pView->m_browser;
+
+        pClipboard->setText(QStringLiteral("before"));
+        RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').focus(); "
+                                                    "document.getElementById('area').select()"));
+        QTest::keyClick(pInner, Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(pClipboard->text(), QStringLiteral("copy me"));
+
+        RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').focus()"));
+        QTest::keyClick(pInner, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
+                     QVariant(QStringLiteral("copy me")));  // pasted once, not twice
+
+        pClipboard->setText(QStringLiteral("other"));
+        RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').select()"));
+        QTest::keyClick(pInner, Qt::Key_X, Qt::ControlModifier);
+
+        QTRY_COMPARE(pClipboard->text(), QStringLiteral("copy me"));
+        QTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
+                     QVariant(QString()));
+
+        // Other keys still reach the page.
+        QTest::keyClicks(pInner, QStringLiteral("ok"));
+        QTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
+                     QVariant(QStringLiteral("ok")));
+    }
+
+    void opacityPercent_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("0") << 0 << 51;
+        QTest::newRow("1") << 1 << 51;
+        QTest::newRow("19") << 19 << 51;
+        QTest::newRow("negative") << -40 << 51;
+        QTest::newRow("20") << 20 << 51;
+        QTest::newRow("50 truncates") << 50 << 127;
+        QTest::newRow("75") << 75 << 191;
+        QTest::newRow("100") << 100 << 255;
+        QTest::newRow("101") << 101 << 255;
+    }
+
+    void opacityPercent()
+    {
+        QFETCH(int, percent);
+        QFETCH(int, alpha);
+        CLayeredWindowHelperST helper;
+        QVERIFY(helper.SetOpacityPercent(m_pWindow.get(), percent));
+        QCOMPARE(qRound(m_pWindow->windowOpacity() * 255), alpha);
+    }
+};
+
+ZINTAR_TEST_MAIN(BrowserViewTest)
+#include "BrowserViewTest.moc"
