@@ -111,18 +111,10 @@ void CMyBrowserView::OnBrowserCreated(ClientBrowser* pBrowser)
     if (m_browser && m_browser != pBrowser)
         m_browser->deleteLater();
     m_browser = pBrowser;
+    // Inside a frame, right clicks do nothing: the frame consumes them.
+    m_browser->SetRightButtonBlocked(m_pFrame != nullptr);
     UpdateDelivery();
     FitBrowser();
-}
-
-void CMyBrowserView::OnPacket(std::unique_ptr<CPacket> pPacket)
-{
-    // The page's requests go on to the main frame, which acts on them and
-    // passes them to the server.
-    if (CMainFrame* pMain = theApp().GetMainFrame()) {
-        PacketEvent forward(pPacket.get(), PacketEvent::ROUTE_SERVER);
-        QCoreApplication::sendEvent(pMain, &forward);
-    }
 }
 
 void CMyBrowserView::UpdateDelivery()

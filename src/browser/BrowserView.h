@@ -53,10 +53,23 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
-    // A request from the page (window-local requests and forwarding).
+    // A request from the page: what concerns only this window is done here,
+    // the rest goes on to the main frame.
     virtual void OnPacket(std::unique_ptr<CPacket> pPacket);
 
 private:
+    void OnCommand(int nCommand, CPacket& packet);
+    void OnHide(const CPacket& packet);
+    void OnMaximizeOrRestore(const CPacket& packet);
+    void OnStartSystemMoveOrResize(int nCommand);
+    void OnGeometry(const CPacket& packet);
+    void OnOpenWindow(const CPacket& packet);
+    void OnOpenAddress(const CPacket& packet);
+    // Hands the changed request to the page at once, past the queue.
+    void ReplyNow(const CPacket& packet);
+    // Sends a copy to the main frame; the copy lives for the call.
+    void ForwardToMain(const CPacket& packet, int nRoute);
+
     void OnBrowserCreated(ClientBrowser* pBrowser);
     void OnTimer(int nIDEvent);
     void DeliverNext();

@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -21,6 +22,18 @@ bool IsDragEvent(const QEvent* pEvent)
     case QEvent::DragLeave:
     case QEvent::Drop:
         return true;
+    default:
+        return false;
+    }
+}
+
+bool IsRightButtonEvent(const QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<const QMouseEvent*>(pEvent)->button() == Qt::RightButton;
     default:
         return false;
     }
@@ -68,6 +81,8 @@ bool ClientBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
         pEvent->ignore();
         return true;
     }
+    if (m_bRightButtonBlocked && IsRightButtonEvent(pEvent))
+        return true;
     if (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const QWebEnginePage::WebAction action = EditActionOf(pKey);

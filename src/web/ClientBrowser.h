@@ -21,6 +21,8 @@ public:
     // True from a load request until that load has finished.
     bool IsLoading() const { return m_bLoading; }
     void LoadUrl(const QUrl& url);
+    // Right clicks reach neither the page nor its menu.
+    void SetRightButtonBlocked(bool bBlocked) { m_bRightButtonBlocked = bBlocked; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -34,4 +36,5 @@ private:
 
     const int m_nIdentifier;
     bool m_bLoading = false;
+    bool m_bRightButtonBlocked = false;
 };

@@ -1,6 +1,7 @@
 // The program on a real desktop (Xvfb, openbox, compositor, tray host): what
 // its main window looks like, and what a second start does.
 
+#include "Wait.h"
 #include "FixtureServer.h"
 #include "X11Tools.h"
 #include "ZintarProcess.h"
@@ -33,7 +34,7 @@ class AppDesktopTest : public QObject
 
     bool WaitLoaded()
     {
-        return QTest::qWaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); },
+        return WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); },
                                20000);
     }
 
@@ -61,10 +62,10 @@ private Q_SLOTS:
         QVERIFY2(work.height() < 800, "the tray host's panel shrinks the work area");
         QCOMPARE(Property(m_nMainWindow, QStringLiteral("_NET_FRAME_EXTENTS")), QStringLiteral("0, 0, 0, 0"));
         const QRect expected((work.x() + work.width() - 1200) / 2, (work.y() + work.height() - 770) / 2, 1200, 770);
-        QTRY_COMPARE(Geometry(m_nMainWindow), expected);
+        ZTRY_COMPARE(Geometry(m_nMainWindow), expected);
 
         QImage shot;
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(WaitFor([&] {
             shot = Screenshot(QStringLiteral("main-window"));
             return !shot.isNull() && NearColour(shot.pixel(expected.center()), kPageColour);
         }, 10000));
@@ -84,7 +85,7 @@ private Q_SLOTS:
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QTRY_VERIFY(ActiveWindow() != m_nMainWindow);
+        ZTRY_VERIFY(ActiveWindow() != m_nMainWindow);
 
         ZintarProcess second(m_home);
         second.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QVERIFY2(nExitMs < 1000, qPrintable(QStringLiteral("ended %1 ms after the confirmation").arg(nExitMs)));
         QCOMPARE(second.Process().exitCode(), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), m_nMainWindow, 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), m_nMainWindow, 5000);
         QCOMPARE(PidOf(ActiveWindow()), m_pFirst->Pid());
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1);  // the first page only
     }

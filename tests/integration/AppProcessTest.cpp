@@ -1,6 +1,7 @@
 // The zintar program as a user starts it: command line, settings file,
 // profile on disk, single-instance lock (offscreen, real pages).
 
+#include "Wait.h"
 #include "FixtureServer.h"
 #include "ZintarProcess.h"
 
@@ -38,7 +39,7 @@ class AppProcessTest : public QObject
     QString WaitLoaded(int nLoadsBefore)
     {
         const QString strPath = QStringLiteral("/report/loaded");
-        if (!QTest::qWaitFor([&] { return m_server.RequestsFor(strPath).size() > nLoadsBefore; }, 20000))
+        if (!WaitFor([&] { return m_server.RequestsFor(strPath).size() > nLoadsBefore; }, 20000))
             return QStringLiteral("<not loaded>");
         return QUrlQuery(m_server.RequestsFor(strPath).last().query).queryItemValue(QStringLiteral("cookie"),
                                                                                       QUrl::FullyDecoded);
@@ -97,7 +98,7 @@ private Q_SLOTS:
         {
             ZintarProcess first(home);
             first.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("setcookie.html")});
-            QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/cookie-set")).size(), 1, 20000);
+            ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/cookie-set")).size(), 1, 20000);
             QVERIFY2(first.Stop(), first.Output().constData());
         }
         QVERIFY(!QDir(home.dir.filePath(QStringLiteral("data/Zintar"))).isEmpty());

@@ -2,6 +2,7 @@
 // real engine: Zintar in every frame, packets from trusted frames only, each
 // to the window that hosts its browser.
 
+#include "Wait.h"
 #include "FixtureServer.h"
 #include "HostWindow.h"
 #include "PageScript.h"
@@ -43,7 +44,7 @@ class BridgeTest : public QObject
     {
         if (!Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return !m_pHost->m_created.isEmpty(); }, 5000))
+        if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }, 5000))
             return nullptr;
         return m_pHost->m_created.last().pBrowser;
     }
@@ -63,7 +64,7 @@ class BridgeTest : public QObject
 
     bool WaitReports(int nCount)
     {
-        return QTest::qWaitFor([&] { return m_server.RequestsFor(QStringLiteral("/report/ispc")).size() >= nCount; },
+        return WaitFor([&] { return m_server.RequestsFor(QStringLiteral("/report/ispc")).size() >= nCount; },
                                20000);
     }
 
@@ -94,15 +95,15 @@ private Q_SLOTS:
     {
         QVERIFY(Client()->CreateChildBrowser(m_pHost.get(), Trusted(QStringLiteral("index.html")), 10, 20, 410, 320));
         QVERIFY(m_pHost->m_created.isEmpty());
-        QTRY_COMPARE(m_pHost->m_created.size(), 1);
+        ZTRY_COMPARE(m_pHost->m_created.size(), 1);
         ClientBrowser* pBrowser = m_pHost->m_created.front().pBrowser;
         QVERIFY(pBrowser);
         QCOMPARE(m_pHost->m_created.front().nIdentifier, pBrowser->Identifier());
         QCOMPARE(pBrowser->parentWidget(), m_pHost.get());
         QCOMPARE(pBrowser->geometry(), QRect(10, 20, 400, 300));
         QVERIFY(pBrowser->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        QTest::qWait(100);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        Pause(100);
         QCOMPARE(m_pHost->m_created.size(), 1);
         QVERIFY(!Client()->CreateChildBrowser(nullptr, Trusted(QStringLiteral("index.html")), 0, 0, 1, 1));
     }
@@ -137,14 +138,14 @@ private Q_SLOTS:
         QFETCH(QStringList, packets);
         ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         // Returns at once with nothing, and never calls back.
         const QString strCall = QStringLiteral("window.called = 0; (function () { const r = (%1); "
                                                "return r === undefined; })()").arg(script);
         QCOMPARE(RunAndWait(pBrowser->page(), strCall), QVariant(true));
         // A marker packet behind them shows that everything before it has arrived.
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
-        QTRY_VERIFY(!m_pHost->m_packets.isEmpty() && m_pHost->m_packets.last() == QLatin1String("<PKT>end</PKT>"));
+        ZTRY_VERIFY(!m_pHost->m_packets.isEmpty() && m_pHost->m_packets.last() == QLatin1String("<PKT>end</PKT>"));
         m_pHost->m_packets.removeLast();
         QCOMPARE(m_pHost->m_packets, packets);
         QVERIFY(std::all_of(m_pHost->m_routes.begin(), m_pHost->m_routes.end(), [](int n) { return n == 0; }));
@@ -154,11 +155,11 @@ private Q_SLOTS:
     {
         ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
-        QTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         RunAndWait(pBrowser->page(), QStringLiteral(
             "window.called = false; Zintar.jsPacket('<PKT>x</PKT>', function () { window.called = true; })"));
-        QTRY_COMPARE(m_pHost->m_packets.size(), 1);
-        QTest::qWait(200);
+        ZTRY_COMPARE(m_pHost->m_packets.size(), 1);
+        Pause(200);
         QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("window.called")), QVariant(false));
     }
 
@@ -186,15 +187,15 @@ private Q_SLOTS:
                                           QString::fromUtf8(QUrl::toPercentEncoding(Foreign(QStringLiteral("frame.html?tag=foreign")))));
         ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("index.html")));
         QVERIFY(pBrowser);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         // The page in the window navigates: to another of ours, or to a foreign site.
         pBrowser->LoadUrl(QUrl(foreignTop ? Foreign(strQuery) : Trusted(strQuery)));
         QVERIFY(WaitReports(3));
         QCOMPARE(IsPCReports(), isPC);
         // Every frame has called by the time the top frame's marker arrives.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
-        QTest::qWait(300);
+        Pause(300);
         QStringList got = m_pHost->m_packets;
         got.removeAll(QStringLiteral("<PKT>end</PKT>"));
         got.sort();
@@ -208,7 +209,7 @@ private Q_SLOTS:
     {
         ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         RunAndWait(pBrowser->page(), QStringLiteral("window.open('frame.html?tag=popup')"));
         QVERIFY(WaitReports(1));
         QCOMPARE(IsPCReports(), QStringList{QStringLiteral("popup")});
@@ -219,11 +220,11 @@ private Q_SLOTS:
         }
         QVERIFY(pPopup);
         QVERIFY(pPopup->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!pPopup->IsLoading(), 10000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pPopup->IsLoading(), 10000);
         RunAndWait(pPopup->page(), QStringLiteral("Zintar.jsPacket('<PKT>from popup</PKT>', '')"));
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
-        QTRY_COMPARE(m_pHost->m_packets.size(), 1);
-        QTest::qWait(300);
+        ZTRY_COMPARE(m_pHost->m_packets.size(), 1);
+        Pause(300);
         QCOMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>end</PKT>")});
         QVERIFY(!pPopup->parentWidget());
     }
@@ -234,13 +235,13 @@ private Q_SLOTS:
         other.show();
         ClientBrowser* pFirst = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(Client()->CreateChildBrowser(&other, Trusted(QStringLiteral("recv.html")), 0, 0, 300, 200));
-        QTRY_COMPARE(other.m_created.size(), 1);
+        ZTRY_COMPARE(other.m_created.size(), 1);
         QVERIFY(pFirst && other.m_created.front().nIdentifier != pFirst->Identifier());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));
         RunAndWait(other.m_created.front().pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>2</PKT>', '')"));
-        QTRY_COMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>1</PKT>")});
-        QTRY_COMPARE(other.m_packets, QStringList{QStringLiteral("<PKT>2</PKT>")});
+        ZTRY_COMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>1</PKT>")});
+        ZTRY_COMPARE(other.m_packets, QStringList{QStringLiteral("<PKT>2</PKT>")});
     }
 
     // A page that names no encoding is read as UTF-8.
@@ -248,7 +249,7 @@ private Q_SLOTS:
     {
         ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("enc.htm")));
         QVERIFY(pBrowser);
-        QTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.characterSet")), QVariant("UTF-8"));
         QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('t').textContent")),
                  QVariant(QStringLiteral("가나다")));
@@ -258,13 +259,13 @@ private Q_SLOTS:
     {
         ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
-        QTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
-        QTRY_VERIFY(pBrowser->focusProxy());
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
+        ZTRY_VERIFY(pBrowser->focusProxy());
         // On the page, on a text field, on selected text.
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').select()"));
         for (const QPoint& at : {QPoint(300, 300), QPoint(20, 10)}) {
             QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
-            QTest::qWait(300);
+            Pause(300);
             for (QWidget* pWidget : QApplication::topLevelWidgets())
                 QVERIFY2(!(qobject_cast<QMenu*>(pWidget) && pWidget->isVisible()), "a context menu is shown");
         }

@@ -2,6 +2,7 @@
 // never while the page loads; the border, the fit, drops, the edit keys, and
 // the opacity helper.
 
+#include "Wait.h"
 #include "FixtureServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
@@ -41,12 +42,12 @@ class BrowserViewTest : public QObject
     {
         const QRect r = m_pView->rect();
         theApp().m_clientApp->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, r.width(), r.height());
-        return QTest::qWaitFor([&] { return m_pView->m_browser; }, 5000);
+        return WaitFor([&] { return m_pView->m_browser; }, 5000);
     }
 
     bool WaitLoaded()
     {
-        return QTest::qWaitFor([&] { return m_pView->m_browser && !m_pView->m_browser->IsLoading(); }, 15000);
+        return WaitFor([&] { return m_pView->m_browser && !m_pView->m_browser->IsLoading(); }, 15000);
     }
 
     QStringList Received()
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(WaitLoaded());
         const QString strText = QStringLiteral("<PKT><A>say \"hi\"\r\nnext\nlast\rend \\ 'q' 가</A></PKT>");
         m_pView->QueuePacket(Packet(strText));
-        QTRY_COMPARE(Received().size(), 1);
+        ZTRY_COMPARE(Received().size(), 1);
         QCOMPARE(Received().front(), QStringLiteral("<PKT><A>say \"hi\"\nnext\nlastend \\ 'q' 가</A></PKT>"));
     }
 
@@ -97,8 +98,8 @@ private Q_SLOTS:
             m_pView->QueuePacket(Packet(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i)));
         QCOMPARE(m_pView->WaitingCount(), size_t(4));
         QVERIFY(WaitLoaded());
-        QTRY_COMPARE(m_pView->WaitingCount(), size_t(0));
-        QTRY_COMPARE(Received(), (QStringList{"<PKT><N>22</N></PKT>", "<PKT><N>23</N></PKT>",
+        ZTRY_COMPARE(m_pView->WaitingCount(), size_t(0));
+        ZTRY_COMPARE(Received(), (QStringList{"<PKT><N>22</N></PKT>", "<PKT><N>23</N></PKT>",
                                                "<PKT><N>24</N></PKT>", "<PKT><N>25</N></PKT>"}));
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!m_pView->IsDelivering());
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
-        QTRY_COMPARE(Received(), (QStringList{"<PKT>1</PKT>", "<PKT>2</PKT>"}));
+        ZTRY_COMPARE(Received(), (QStringList{"<PKT>1</PKT>", "<PKT>2</PKT>"}));
         // With nothing left to deliver, the tick stops.
         QVERIFY(!m_pView->IsDelivering());
     }
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
         m_pView->QueuePacket(Packet(QStringLiteral("<PKT>after</PKT>")));
-        QTRY_COMPARE(Received(), QStringList{"<PKT>after</PKT>"});
+        ZTRY_COMPARE(Received(), QStringList{"<PKT>after</PKT>"});
     }
 
     // Inside a grey line while restored; edge to edge when maximised.
@@ -142,7 +143,7 @@ private Q_SLOTS:
             return shot.pixel(300, 200) == kPageColour && shot.pixel(2, 2) == kPageColour
                 && std::all_of(edges.begin(), edges.end(), [&](QPoint p) { return QColor(shot.pixel(p)) == grey; });
         };
-        QVERIFY(QTest::qWaitFor(restored, 10000));
+        QVERIFY(WaitFor(restored, 10000));
 
         m_pView->m_bMaximized = true;
         m_pView->FitBrowser();
@@ -151,7 +152,7 @@ private Q_SLOTS:
             shot = m_pView->grab().toImage();
             return std::all_of(edges.begin(), edges.end(), [&](QPoint p) { return shot.pixel(p) == kPageColour; });
         };
-        QVERIFY(QTest::qWaitFor(maximised, 10000));
+        QVERIFY(WaitFor(maximised, 10000));
     }
 
     void navigateCompletesPageNames_data()
@@ -169,10 +170,10 @@ private Q_SLOTS:
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
         m_pView->Navigate(address.contains(QLatin1String("%1")) ? address.arg(m_server.BaseUrl()) : address);
-        QTRY_COMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + loaded);
+        ZTRY_COMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + loaded);
         QVERIFY(WaitLoaded());
         m_pView->RunScript(QStringLiteral("document.title = 'ran'"));
-        QTRY_COMPARE(m_pView->m_browser->title(), QStringLiteral("ran"));
+        ZTRY_COMPARE(m_pView->m_browser->title(), QStringLiteral("ran"));
     }
 
     // Dropping a file onto the page does not open it. The drag is routed as
@@ -182,7 +183,7 @@ private Q_SLOTS:
     {
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
-        QTRY_VERIFY(m_pView->m_browser->focusProxy());
+        ZTRY_VERIFY(m_pView->m_browser->focusProxy());
         QMimeData mime;
         mime.setUrls({QUrl(m_server.BaseUrl() + QStringLiteral("colour.html"))});
         const QPoint at(200, 200);
@@ -199,7 +200,7 @@ private Q_SLOTS:
             QApplication::sendEvent(pTarget, &drop);
             QVERIFY(!drop.isAccepted());
         }
-        QTest::qWait(1000);
+        Pause(1000);
         QCOMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("recv.html"));
     }
 
@@ -207,7 +208,7 @@ private Q_SLOTS:
     {
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
-        QTRY_VERIFY(m_pView->m_browser->focusProxy());
+        ZTRY_VERIFY(m_pView->m_browser->focusProxy());
         QWidget* pInner = m_pView->m_browser->focusProxy();
         QClipboard* pClipboard = QGuiApplication::clipboard();
         ClientBrowser* pBrowser = m_pView->m_browser;
@@ -216,24 +217,24 @@ private Q_SLOTS:
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').focus(); "
                                                     "document.getElementById('area').select()"));
         QTest::keyClick(pInner, Qt::Key_C, Qt::ControlModifier);
-        QTRY_COMPARE(pClipboard->text(), QStringLiteral("copy me"));
+        ZTRY_COMPARE(pClipboard->text(), QStringLiteral("copy me"));
 
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').focus()"));
         QTest::keyClick(pInner, Qt::Key_V, Qt::ControlModifier);
-        QTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
+        ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
                      QVariant(QStringLiteral("copy me")));  // pasted once, not twice
 
         pClipboard->setText(QStringLiteral("other"));
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').select()"));
         QTest::keyClick(pInner, Qt::Key_X, Qt::ControlModifier);
 
-        QTRY_COMPARE(pClipboard->text(), QStringLiteral("copy me"));
-        QTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
+        ZTRY_COMPARE(pClipboard->text(), QStringLiteral("copy me"));
+        ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
                      QVariant(QString()));
 
         // Other keys still reach the page.
         QTest::keyClicks(pInner, QStringLiteral("ok"));
-        QTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
+        ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('field').value")),
                      QVariant(QStringLiteral("ok")));
     }
 

@@ -1,5 +1,6 @@
 // The hidden main frame with real browser frames and pages (offscreen).
 
+#include "Wait.h"
 #include "FixtureServer.h"
 #include "TestMain.h"
 
@@ -74,7 +75,7 @@ private Q_SLOTS:
         m_server.Clear();
         theApp().CreateMainFrame();
         QVERIFY(Main()->Frames().empty());
-        QTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
         m_pStartup = Main()->Frames().front().pFrame;
         QVERIFY(m_pStartup);
     }
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(m_pStartup->m_pPacket->GetText(),
                  QStringLiteral("<PKT><GBN>0</GBN><DLGTIT>Zintar</DLGTIT><TP>1</TP><URL></URL></PKT>"));
         // The empty URL opens the start page itself.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         QCOMPARE(m_pStartup->m_wndView->m_browser->url().toString(), m_server.BaseUrl());
         QCOMPARE(m_server.Requests().front().headers.value("accept-language"), QByteArray("ko-KR,ko"));
         // Asking again finds the same window.
@@ -169,8 +170,8 @@ private Q_SLOTS:
         const WindowHandle hWnd = pFrame->Handle();
         QCOMPARE(EntriesFor(hWnd), 1);
         pFrame->close();
-        QTRY_VERIFY(pFrame.isNull());
-        QTRY_COMPARE(EntriesFor(hWnd), 0);
+        ZTRY_VERIFY(pFrame.isNull());
+        ZTRY_COMPARE(EntriesFor(hWnd), 0);
         QCOMPARE(CMyBrowserFrame::FromHandle(hWnd), nullptr);
     }
 
@@ -187,14 +188,14 @@ private Q_SLOTS:
         // Hidden: shown again, no second window.
         m_pStartup->hide();
         QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
-        QTRY_VERIFY(m_pStartup->isVisible());
+        ZTRY_VERIFY(m_pStartup->isVisible());
         QCOMPARE(Main()->Frames().size(), size_t(1));
 
         // Gone: a new one is made and shown.
         m_pStartup->close();
-        QTRY_VERIFY(m_pStartup.isNull());
+        ZTRY_VERIFY(m_pStartup.isNull());
         QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
-        QTRY_COMPARE(Main()->Frames().size(), size_t(1));
+        ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
         CMyBrowserFrame* pNew = Main()->Frames().front().pFrame;
         QVERIFY(pNew);
         QCOMPARE(pNew->m_nType, 1);

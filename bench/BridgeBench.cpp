@@ -1,0 +1,235 @@
+// bridgebench: the page bridge's figures.
+//   jspacket_calls       page -> program Zintar.jsPacket() calls delivered per second
+//   jsrecv_deliveries    program -> page JSRecv() deliveries per second, queue kept full
+//   idle_cpu_view        CPU of the whole process tree over 10 s with one view showing a page
+//   idle_cpu_plain       the same with a plain QWebEngineView
+//   idle_ratio           view / plain
+// One figure a line: name value unit.
+
+#include "ProcessCpu.h"
+
+#include "HttpServer.h"
+#include "app/AppSettings.h"
+#include "app/ZintarApp.h"
+#include "browser/BrowserView.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kCalls = 50000;
+constexpr int kIdleMs = 10000;
+
+const QByteArray kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>bench</title></head>
+<body><p>bench</p><script>
+window.received = 0;
+function JSRecv(text) { window.received++; }
+function burst(n) { for (let i = 0; i < n; ++i) Zintar.jsPacket("<PKT><GBN>9000</GBN><N>" + i + "</N></PKT>", ""); }
+</script></body></html>)";
+
+void Pause(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Print(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// Counts the packets that reach it.
+class CountingHost : public QWidget
+{
+public:
+    int m_nPackets = 0;
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() == EventType(WM_PACKET)) {
+            static_cast<PacketEvent*>(pEvent)->TakePacket();
+            ++m_nPackets;
+            return true;
+        }
+        return QWidget::event(pEvent);
+    }
+};
+
+// A view whose page requests are only counted.
+class BenchView : public CMyBrowserView
+{
+public:
+    using CMyBrowserView::CMyBrowserView;
+    int m_nPackets = 0;
+
+protected:
+    void OnPacket(std::unique_ptr<CPacket>) override { ++m_nPackets; }
+};
+
+// Runs the event loop until pred holds. (QTest::qWaitFor sleeps between
+// turns of the loop and would measure its own pauses.)
+bool WaitUntil(const std::function<bool()>& pred, int nTimeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
+    check.start(1);
+    if (!pred())
+        loop.exec();
+    return pred();
+}
+
+QVariant Run(QWebEnginePage* pPage, const QString& strScript)
+{
+    QVariant result;
+    bool bDone = false;
+    pPage->runJavaScript(strScript, [&](const QVariant& v) { result = v; bDone = true; });
+    WaitUntil([&] { return bDone; }, 10000);
+    return result;
+}
+
+bool WaitLoaded(ClientBrowser* pBrowser)
+{
+    return WaitUntil([&] { return !pBrowser->IsLoading(); }, 20000);
+}
+
+BenchView* OpenView(QWidget* pWindow, const QString& strUrl)
+{
+    auto* pView = new BenchView(pWindow);
+    pView->setGeometry(0, 0, 800, 600);
+    pWindow->show();
+    theApp().m_clientApp->CreateChildBrowser(pView, strUrl, 0, 0, 800, 600);
+    WaitUntil([&] { return pView->m_browser; }, 5000);
+    if (!pView->m_browser || !WaitLoaded(pView->m_browser))
+        qFatal("page did not load");
+    return pView;
+}
+
+void MeasureJsPacket(const QString& strUrl)
+{
+    QWidget window;
+    BenchView* pView = OpenView(&window, strUrl);
+    Run(pView->m_browser->page(), QStringLiteral("burst(100)"));  // warm up
+    WaitUntil([&] { return pView->m_nPackets == 100; }, 10000);
+    pView->m_nPackets = 0;
+    QElapsedTimer timer;
+    timer.start();
+    pView->m_browser->page()->runJavaScript(QStringLiteral("burst(%1)").arg(kCalls));
+    WaitUntil([&] { return pView->m_nPackets == kCalls; }, 60000);
+    const double dSeconds = timer.nsecsElapsed() / 1e9;
+    if (pView->m_nPackets != kCalls)
+        qFatal("only %d of %d packets arrived", pView->m_nPackets, kCalls);
+    Print("jspacket_calls", kCalls / dSeconds, "calls/s");
+}
+
+void MeasureJsRecv(const QString& strUrl)
+{
+    QWidget window;
+    BenchView* pView = OpenView(&window, strUrl);
+    // Keep the queue full for two seconds and count what the page receives.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2000) {
+        while (pView->WaitingCount() < CMyBrowserView::kMaxWaiting)
+            pView->QueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT><GBN>1</GBN></PKT>")));
+        Pause(5);
+    }
+    const double dSeconds = timer.nsecsElapsed() / 1e9;
+    pView->ClearQueue();
+    Pause(50);
+    const int nReceived = Run(pView->m_browser->page(), QStringLiteral("window.received")).toInt();
+    Print("jsrecv_deliveries", nReceived / dSeconds, "deliveries/s");
+}
+
+// Runs in a process of its own: one window idling on the page.
+int IdleChild(const QString& strKind, const QString& strUrl)
+{
+    QWidget window;
+    window.resize(800, 600);
+    if (strKind == QLatin1String("view")) {
+        OpenView(&window, strUrl);
+    } else {
+        auto* pPlain = new QWebEngineView(theApp().m_clientApp->Profile(), &window);
+        pPlain->setGeometry(0, 0, 800, 600);
+        window.show();
+        bool bLoaded = false;
+        QObject::connect(pPlain, &QWebEngineView::loadFinished, [&] { bLoaded = true; });
+        pPlain->load(QUrl(strUrl));
+        WaitUntil([&] { return bLoaded; }, 20000);
+    }
+    Pause(2000);  // let start-up work settle
+    const qint64 nBefore = ProcessTreeCpuMs(QCoreApplication::applicationPid());
+    Pause(kIdleMs);
+    const qint64 nAfter = ProcessTreeCpuMs(QCoreApplication::applicationPid());
+    std::printf("%lld\n", static_cast<long long>(nAfter - nBefore));
+    return 0;
+}
+
+// The child serves its own page: this process waits without an event loop.
+qint64 IdleOf(const QString& strKind)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle"), strKind});
+    if (!child.waitForFinished(kIdleMs + 60000)) {
+        child.kill();
+        child.waitForFinished();
+        qFatal("idle child did not finish");
+    }
+    return child.readAllStandardOutput().trimmed().toLongLong();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    CZintarApp::PrepareProcess();
+    CZintarApp app(argc, argv);
+    const QStringList args = app.arguments();
+
+    HttpServer server{QString()};
+    server.SetHandler([](const HttpServer::Request&, HttpServer::Response& response) {
+        response.contentType = "text/html; charset=utf-8";
+        response.body = kPage;
+        return true;
+    });
+    if (!server.Listen())
+        qFatal("no loopback port");
+    const QString strUrl = server.BaseUrl() + QStringLiteral("bench.html");
+    app.m_clientApp = std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)});
+
+    if (args.size() >= 3 && args[1] == QLatin1String("--idle"))
+        return IdleChild(args[2], strUrl);
+
+    MeasureJsPacket(strUrl);
+    MeasureJsRecv(strUrl);
+    const qint64 nView = IdleOf(QStringLiteral("view"));
+    const qint64 nPlain = IdleOf(QStringLiteral("plain"));
+    Print("idle_cpu_view", double(nView), "ms/10s");
+    Print("idle_cpu_plain", double(nPlain), "ms/10s");
+    Print("idle_ratio", nPlain > 0 ? double(nView) / double(nPlain) : 0.0, "x");
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "browser/FrameGeometry.h"
+
+#include "packet/Packet.h"
+
+namespace {
+
+WinRect Sized(int x, int y, int nWidth, int nHeight)
+{
+    return {x, y, x + nWidth, y + nHeight};
+}
+
+WinRect CentredDefault(const WinRect& work)
+{
+    // The halves truncate toward zero and use the work area's right and
+    // bottom themselves: the desktop starts at 0, 0.
+    return Sized((work.right - CFrameGeometry::kDefaultWidth) / 2,
+                 (work.bottom - CFrameGeometry::kDefaultHeight) / 2, CFrameGeometry::kDefaultWidth,
+                 CFrameGeometry::kDefaultHeight);
+}
+
+} // namespace
+
+WinRect CFrameGeometry::Creation(const CPacket& packet, int nType, const WinRect& work, const ChatProfile& chat)
+{
+    const WinRect centred = CentredDefault(work);
+    int x = packet.GetTagInt(QStringLiteral("XX"), centred.left);
+    int y = packet.GetTagInt(QStringLiteral("YY"), centred.top);
+    int nWidth = packet.GetTagInt(QStringLiteral("WW"), kDefaultWidth);
+    int nHeight = packet.GetTagInt(QStringLiteral("HH"), kDefaultHeight);
+    if (nType == 2 && chat) {
+        x = chat(QStringLiteral("XX"), x);
+        y = chat(QStringLiteral("YY"), y);
+        nWidth = chat(QStringLiteral("WW"), nWidth);
+        nHeight = chat(QStringLiteral("HH"), nHeight);
+    }
+    // Off to the left or top, or below the bottom: the centred default. A
+    // place far to the right is kept.
+    if (x < 0 || y < 0 || y > work.bottom)
+        return centred;
+    return Sized(x, y, nWidth, nHeight);
+}
+
+int CFrameGeometry::MaxTrackHeight(const WinRect& desktop, const std::optional<WinRect>& taskbar)
+{
+    // Only a panel at the bottom limits the height; one at the top or a side
+    // would otherwise leave no height at all.
+    const int nBottom = taskbar && taskbar->top > desktop.top ? taskbar->top : desktop.bottom;
+    return (nBottom - desktop.top) + 2 * kFrameBorder;
+}
+
+CFrameGeometry::Beside CFrameGeometry::LinkedChild(const WinRect& frame, const WinRect& work)
+{
+    Beside result;
+    result.rcFrame = frame;
+    const int nLeft = frame.right - kFrameBorder;
+    result.rcChild = {nLeft, frame.top, nLeft + frame.Width(), frame.bottom};
+    if (result.rcChild.right > work.right) {
+        const int dx = work.right - result.rcChild.right;
+        result.rcFrame.left += dx;
+        result.rcFrame.right += dx;
+        result.rcChild.left += dx;
+        result.rcChild.right += dx;
+    }
+    result.bMoveFrame = result.rcFrame.left >= work.left;
+    return result;
+}
+
+std::optional<WinRect> CFrameGeometry::FollowParent(const WinRect& parent, const WinRect& own,
+                                                    const WinRect& desktop)
+{
+    const int nLeft = parent.right - kFrameBorder;
+    const WinRect moved{nLeft, parent.top, own.right + (nLeft - own.left), own.bottom + (parent.top - own.top)};
+    if (!desktop.Contains(moved.right, moved.bottom))
+        return std::nullopt;
+    return moved;
+}
+
+WinRect CFrameGeometry::Requested(const CPacket& packet, const WinRect& frame, const WinRect& work, bool bLogout)
+{
+    if (bLogout) {
+        return Sized(packet.GetTagInt(QStringLiteral("XX"), work.right - 400),
+                     packet.GetTagInt(QStringLiteral("YY"), work.bottom - 600),
+                     packet.GetTagInt(QStringLiteral("WW"), 400), packet.GetTagInt(QStringLiteral("HH"), 600));
+    }
+    return Sized(packet.GetTagInt(QStringLiteral("XX"), frame.left), packet.GetTagInt(QStringLiteral("YY"), frame.top),
+                 packet.GetTagInt(QStringLiteral("WW"), frame.Width()),
+                 packet.GetTagInt(QStringLiteral("HH"), frame.Height()));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/WinRect.h"
+
+#include <functional>
+#include <optional>
+
+class CPacket;
+class QString;
+
+// Where browser frames go: the rules for placing a new frame, the frame beside
+// it that a page opens, and a linked frame following its parent. Plain
+// arithmetic on window rectangles, so that it can be checked without windows.
+class CFrameGeometry
+{
+public:
+    static constexpr int kDefaultWidth = 1200;
+    static constexpr int kDefaultHeight = 770;
+    // The width of a frame's sizing border: none, the frames have no border.
+    static constexpr int kFrameBorder = 0;
+
+    // A stored value of section "CHAT" by entry, or the default given.
+    using ChatProfile = std::function<int(const QString& strEntry, int nDefault)>;
+
+    // The rectangle of a new frame from its opening packet ("XX", "YY", "WW",
+    // "HH"); a type-2 frame takes the stored chat geometry instead. A place
+    // left or above the work area, or below its bottom, gives the centred
+    // default.
+    static WinRect Creation(const CPacket& packet, int nType, const WinRect& work, const ChatProfile& chat);
+
+    // The largest height a frame may be: from the top of the screen down to
+    // a panel at the bottom.
+    static int MaxTrackHeight(const WinRect& desktop, const std::optional<WinRect>& taskbar);
+
+    // The rectangle of the frame a page opens beside its own (same size, to
+    // the right, overlapping by the border), shifted left with its frame when
+    // it would leave the work area on the right. bMoveFrame: the frame moves
+    // to rcFrame only when that stays inside the work area on the left.
+    struct Beside
+    {
+        WinRect rcChild;
+        WinRect rcFrame;
+        bool bMoveFrame = false;
+    };
+    static Beside LinkedChild(const WinRect& frame, const WinRect& work);
+
+    // Where a linked frame goes when its parent moves: to the parent's right
+    // edge, the same size; nothing when its bottom-right corner would leave
+    // the desktop.
+    static std::optional<WinRect> FollowParent(const WinRect& parent, const WinRect& own, const WinRect& desktop);
+
+    // A page's request for its frame's geometry (missing values keep the
+    // current ones) or, when logging out, for a 400 x 600 frame in the work
+    // area's bottom-right corner.
+    static WinRect Requested(const CPacket& packet, const WinRect& frame, const WinRect& work, bool bLogout);
+};

@@ -1,0 +1,221 @@
+// The requests a page makes of its own window (CMyBrowserView::OnPacket).
+
+#include "browser/BrowserView.h"
+
+#include "app/AppHelpers.h"
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "browser/FrameGeometry.h"
+#include "mainframe/MainFrame.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientBrowser.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineHistory>
+#include <QWindow>
+
+namespace {
+
+enum : int {
+    GBN_COMMAND = 9000,
+    GBN_MAXSTATE_QUERY = 7503,
+};
+
+// Which edges a page-driven resize takes (commands 11 to 18); 10 is a move.
+Qt::Edges EdgesOf(int nCommand)
+{
+    switch (nCommand) {
+    case 11: return Qt::TopEdge;
+    case 12: return Qt::BottomEdge;
+    case 13: return Qt::TopEdge | Qt::LeftEdge;
+    case 14: return Qt::BottomEdge | Qt::RightEdge;
+    case 15: return Qt::TopEdge | Qt::RightEdge;
+    case 16: return Qt::BottomEdge | Qt::LeftEdge;
+    case 17: return Qt::LeftEdge;
+    case 18: return Qt::RightEdge;
+    default: return {};
+    }
+}
+
+void BringToFront(QWidget* pWindow)
+{
+    pWindow->raise();
+    pWindow->activateWindow();
+}
+
+} // namespace
+
+void CMyBrowserView::OnPacket(std::unique_ptr<CPacket> pPacket)
+{
+    // The request is ours for the whole call and goes with it, whatever the
+    // path: also when closing the frame takes this view with it.
+    const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
+    if (nKind == GBN_COMMAND) {
+        OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
+    } else if (nKind == GBN_MAXSTATE_QUERY) {
+        pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_bMaximized ? 1 : 0);
+        ReplyNow(*pPacket);
+    } else {
+        ForwardToMain(*pPacket, PacketEvent::ROUTE_SERVER);
+    }
+}
+
+void CMyBrowserView::OnCommand(int nCommand, CPacket& packet)
+{
+    if (!m_pFrame)
+        return;
+    switch (nCommand) {
+    case 1: OnHide(packet); break;
+    case 2: m_pFrame->showMinimized(); break;
+    case 3: OnMaximizeOrRestore(packet); break;
+    case 6: case 22: case 25: case 26: case 30: case 40:
+        ForwardToMain(packet, PacketEvent::ROUTE_WINDOW);
+        break;
+    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+        OnStartSystemMoveOrResize(nCommand);
+        break;
+    case 19: OnGeometry(packet); break;
+    case 20: OnOpenWindow(packet); break;
+    case 21: m_pFrame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0)); break;
+    case 23: OnOpenAddress(packet); break;
+    case 24: QApplication::alert(m_pFrame); break;
+    case 29: m_pFrame->m_bLinked = packet.GetTagInt(QStringLiteral("V"), 0) != 0; break;
+    case 41:
+        packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
+        packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
+        ReplyNow(packet);
+        break;
+    default:
+        break;  // not a request of this window
+    }
+}
+
+void CMyBrowserView::OnHide(const CPacket& packet)
+{
+    switch (packet.GetTagInt(QStringLiteral("HIDE"), 0)) {
+    case 1:
+        m_pFrame->hide();
+        break;
+    case 2:
+        // The program ends, once this request is done.
+        if (CMainFrame* pMain = theApp().GetMainFrame())
+            QTimer::singleShot(0, pMain, &QWidget::close);
+        break;
+    default:
+        // The main browser window only hides: the program lives on in the tray.
+        if (m_pFrame->m_nType == 1)
+            m_pFrame->hide();
+        else
+            m_pFrame->close();
+        break;
+    }
+}
+
+void CMyBrowserView::OnMaximizeOrRestore(const CPacket& packet)
+{
+    if (m_pFrame->isMinimized()) {
+        m_bMaximized = false;
+        m_pFrame->showNormal();
+        BringToFront(m_pFrame);
+        return;
+    }
+    const bool bMaximize = !m_pFrame->isMaximized();
+    m_bMaximized = bMaximize;
+    if (bMaximize)
+        m_pFrame->showMaximized();
+    else
+        m_pFrame->showNormal();
+    FitBrowser();
+    update();
+    auto pReply = std::make_unique<CPacket>(packet.GetText());
+    pReply->SetTag(QStringLiteral("WND"), bMaximize ? QStringLiteral("MAXIMIZE") : QStringLiteral("NORMAL"));
+    m_pFrame->EnqueuePacket(std::move(pReply));
+    BringToFront(m_pFrame);
+}
+
+void CMyBrowserView::OnStartSystemMoveOrResize(int nCommand)
+{
+    // The window manager moves or sizes the frame from here on, following
+    // the pointer while the page's mouse button is held.
+    QWindow* pWindow = m_pFrame->windowHandle();
+    if (!pWindow)
+        return;
+    if (QWidget* pGrabber = QWidget::mouseGrabber())
+        pGrabber->releaseMouse();
+    if (nCommand == 10)
+        pWindow->startSystemMove();
+    else
+        pWindow->startSystemResize(EdgesOf(nCommand));
+}
+
+void CMyBrowserView::OnGeometry(const CPacket& packet)
+{
+    const WinRect frame = m_pFrame->WindowRect();
+    if (packet.GetTagInt(QStringLiteral("CALL"), 0) > 0) {
+        auto pReply = std::make_unique<CPacket>(packet.GetText());
+        pReply->SetTagInt(QStringLiteral("XX"), frame.left);
+        pReply->SetTagInt(QStringLiteral("YY"), frame.top);
+        pReply->SetTagInt(QStringLiteral("WW"), frame.Width());
+        pReply->SetTagInt(QStringLiteral("HH"), frame.Height());
+        QueuePacket(std::move(pReply));
+        return;
+    }
+    const bool bLogout = packet.GetTagInt(QStringLiteral("LOGOUT"), 0) == 1;
+    m_pFrame->SetWindowPos(CFrameGeometry::Requested(packet, frame, GetWorkArea(), bLogout));
+}
+
+void CMyBrowserView::OnOpenWindow(const CPacket& packet)
+{
+    CPacket request(packet.GetText());
+    if (m_pFrame->m_nType != 2 && request.GetTagInt(QStringLiteral("TP"), 0) != 4) {
+        ForwardToMain(request, PacketEvent::ROUTE_NONE);
+        return;
+    }
+    // Opened beside this frame as its linked child; its title differs from
+    // this one's, since windows are found again by their titles.
+    request.SetTag(QStringLiteral("DLGTIT"), m_pFrame->windowTitle() + QStringLiteral(",s"));
+    const CFrameGeometry::Beside beside = CFrameGeometry::LinkedChild(m_pFrame->WindowRect(), GetWorkArea());
+    request.SetTagInt(QStringLiteral("XX"), beside.rcChild.left);
+    request.SetTagInt(QStringLiteral("YY"), beside.rcChild.top);
+    request.SetTagInt(QStringLiteral("WW"), beside.rcChild.Width());
+    request.SetTagInt(QStringLiteral("HH"), beside.rcChild.Height());
+    QPointer<CMyBrowserFrame> pFrame = m_pFrame;
+    ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
+    // The child exists now and follows the frame as it makes room.
+    if (pFrame && beside.bMoveFrame) {
+        pFrame->move(beside.rcFrame.left, beside.rcFrame.top);
+        pFrame->FitView();
+    }
+}
+
+void CMyBrowserView::OnOpenAddress(const CPacket& packet)
+{
+    // Only web addresses go to the system's browser: never a file, a
+    // program or another scheme that a page or the server could name.
+    const QUrl url(packet.GetTag(QStringLiteral("URL"), QString()), QUrl::StrictMode);
+    const QString strScheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty()
+        && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")))
+        QDesktopServices::openUrl(url);
+}
+
+void CMyBrowserView::ReplyNow(const CPacket& packet)
+{
+    // Escaped like every packet a page receives: a quote in the request must
+    // not end the script's string and lose the answer.
+    RunScript(QStringLiteral("JSRecv(\"") + packet.GetScriptText() + QStringLiteral("\")"));
+}
+
+void CMyBrowserView::ForwardToMain(const CPacket& packet, int nRoute)
+{
+    CMainFrame* pMain = theApp().GetMainFrame();
+    if (!pMain)
+        return;
+    CPacket copy(packet.GetText());
+    PacketEvent forward(&copy, nRoute, nRoute == PacketEvent::ROUTE_WINDOW ? m_pFrame : nullptr);
+    QCoreApplication::sendEvent(pMain, &forward);
+}

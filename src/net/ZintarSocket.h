@@ -1,0 +1,95 @@
+#pragma once
+
+#include "net/AsyncSocketEx.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+
+class CMyBrowserView;
+class CPacket;
+
+// The one connection of the program to the service's push server. It greets
+// the server on every connection, sends packets on request, cuts the byte
+// stream it receives into PKT packets and hands each one to the main frame
+// (which dispatches it and passes it on to the browser windows). It never
+// reconnects by itself: the main frame watches m_bConnected and asks again.
+//
+// On the wire, a packet to the server is its UTF-8 text and two zero bytes;
+// a packet from the server is UTF-8 text ending in "</PKT>" and one
+// terminator byte of any value.
+class CZintarSocket : public CAsyncSocketEx
+{
+    Q_OBJECT
+public:
+    // Sent as the first packet of every connection, with the tag ZINTARSEQ.
+    static constexpr int kKindGreeting = 7501;
+    // From the server: after its dispatch, the main page's waiting packets go.
+    static constexpr int kKindClearQueue = 3025;
+    // Bytes held without a complete packet among them. A stream that runs
+    // this long without ending a packet is not sending packets: what was held
+    // is dropped, and the connection stays.
+    static constexpr qsizetype kMaxBuffered = 4 * 1024 * 1024;
+    // Both socket buffers: room for a burst of packets; beyond that the
+    // bytes wait at the other end (TCP flow control), not in our memory.
+    static constexpr int kSocketBufferSize = 16384;
+    // Bytes taken from the socket per read.
+    static constexpr int kReadChunk = 512;
+
+    // pMainWnd receives every packet from the server as WM_PACKET (route:
+    // broadcast); the session does not own it.
+    explicit CZintarSocket(QObject* pMainWnd, QObject* pParent = nullptr);
+    ~CZintarSocket() override;
+
+    // Drops any previous connection and what it left unread, then connects
+    // to host (a name or a dotted IPv4 address) and port. The outcome comes
+    // later, in m_bConnected; the result (-1 when no socket could be made,
+    // else Connect()'s) need not be looked at.
+    int ConnectServer(const QString& strHost, int nPort);
+    // Sends the packet's wire bytes. What the socket cannot take at once is
+    // kept, in order, and sent when it can; -1 (and the session down) when
+    // the connection has failed, else the number of bytes.
+    int SendPacket(const CPacket& packet);
+    // Also forgets what was received and not yet sent.
+    void Close() override;
+
+    // True from a successful connection until it fails or closes; the main
+    // frame reads it to choose between a keep-alive and a reconnect.
+    bool m_bConnected = false;
+    // The main browser window's view, set by the creator; it may go away.
+    QPointer<CMyBrowserView> m_pMainView;
+
+protected:
+    void OnConnect(int nError) override;
+    void OnReceive(int nError) override;
+    void OnSend(int nError) override;
+    void OnClose(int nError) override;
+
+    // The next complete packet text cut from the front of m_received, or an
+    // empty text when none is complete yet.
+    QString ExtractPacket();
+    // Hands one packet to the main frame and returns its kind.
+    virtual int DeliverPacket(const QString& strText);
+
+private:
+    void SendGreeting();
+    // Sends what is kept from earlier sends; false when the connection failed.
+    bool FlushUnsent();
+    void DropSentBytes();
+    // Where the next search for "</PKT>" may start.
+    qsizetype MarkerSearchStart() const;
+
+    QPointer<QObject> m_pMainWnd;
+    // The bytes of one read.
+    std::array<char, kReadChunk> m_readBuffer{};
+    QByteArray m_received;
+    // m_received before this position holds no usable "</PKT>", so the search
+    // for one does not start over each time a few bytes arrive.
+    qsizetype m_nSearched = 0;
+    // Wire bytes of sent packets that the socket has not taken yet: those
+    // from m_nUnsentPos on.
+    QByteArray m_unsent;
+    qsizetype m_nUnsentPos = 0;
+};

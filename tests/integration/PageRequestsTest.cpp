@@ -1,0 +1,468 @@
+// What a page asks of its own window, sent from a real page in a real frame:
+// the window's answer, or the packet passed on to the main frame.
+
+#include "Wait.h"
+#include "FixtureServer.h"
+#include "PacketRecorder.h"
+#include "PageScript.h"
+#include "TestMain.h"
+
+#include "app/AppHelpers.h"
+#include "app/AppSettings.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "mainframe/MainFrame.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+// Addresses handed to the system's browser, by scheme.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> m_urls;
+public Q_SLOTS:
+    void Open(const QUrl& url) { m_urls.append(url); }
+};
+
+QString Js(const QString& strText)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class PageRequestsTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    PacketRecorder* m_pRecorder = nullptr;
+    QList<QEvent::Type> m_mainEvents;
+
+    CMyBrowserFrame* Open(const QString& strPacket)
+    {
+        auto* pFrame = new CMyBrowserFrame;
+        pFrame->CreateFromPacket(CPacket(strPacket));
+        pFrame->show();
+        if (!WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); },
+                             15000))
+            return nullptr;
+        return pFrame;
+    }
+
+    CMyBrowserFrame* OpenRequests(int nType = 3, const QString& strTitle = QStringLiteral("win"))
+    {
+        return Open(QStringLiteral("<PKT><TP>%1</TP><DLGTIT>%2</DLGTIT><URL>requests.html</URL></PKT>")
+                        .arg(nType).arg(strTitle));
+    }
+
+    static QWebEnginePage* Page(CMyBrowserFrame* pFrame) { return pFrame->m_wndView->m_browser->page(); }
+
+    static void Send(CMyBrowserFrame* pFrame, const QString& strText)
+    {
+        RunAndWait(Page(pFrame), QStringLiteral("send(%1[0])").arg(Js(strText)));
+    }
+
+    static QStringList Received(CMyBrowserFrame* pFrame)
+    {
+        return RunAndWait(Page(pFrame), QStringLiteral("window.received")).toStringList();
+    }
+
+    // Sends a marker that is passed to the server route and waits for it, so
+    // everything sent before it has been handled.
+    bool Settle(CMyBrowserFrame* pFrame)
+    {
+        const QString strMarker = QStringLiteral("<PKT><GBN>1</GBN><MARK>%1</MARK></PKT>").arg(m_pRecorder->m_entries.size());
+        Send(pFrame, strMarker);
+        return WaitFor([&] {
+            return !m_pRecorder->m_entries.isEmpty() && m_pRecorder->m_entries.last().strText == strMarker;
+        }, 5000);
+    }
+
+    // The forwarded packets, without the markers.
+    QList<PacketRecorder::Entry> Forwarded() const
+    {
+        QList<PacketRecorder::Entry> result;
+        for (const auto& entry : m_pRecorder->m_entries) {
+            if (!entry.strText.contains(QLatin1String("<MARK>")))
+                result.append(entry);
+        }
+        return result;
+    }
+
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        m_mainEvents.append(pEvent->type());
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings settings;
+        settings.strStartUrl = m_server.BaseUrl();
+        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
+        theApp().SetSettings(settings);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+    }
+
+    void init()
+    {
+        theApp().CreateMainFrame();
+        m_pRecorder = new PacketRecorder(theApp().GetMainFrame());
+        m_mainEvents.clear();
+        theApp().GetMainFrame()->installEventFilter(this);
+    }
+
+    void cleanup()
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CMyBrowserFrame*>(pWidget))
+                delete pWidget;
+        }
+    }
+
+    void hide_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("hide");  // "-": no HIDE tag
+        QTest::addColumn<QString>("result");  // hidden, closed, shown (the program ends)
+        QTest::newRow("HIDE 1 hides") << 3 << "1" << "hidden";
+        QTest::newRow("main window hides") << 1 << "0" << "hidden";
+        QTest::newRow("main window without HIDE") << 1 << "-" << "hidden";
+        QTest::newRow("other window closes") << 3 << "0" << "closed";
+        QTest::newRow("any other value closes") << 2 << "7" << "closed";
+        QTest::newRow("HIDE 2 ends the program") << 3 << "2" << "ending";
+    }
+
+    void hide()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, hide);
+        QFETCH(QString, result);
+        QPointer<CMyBrowserFrame> pFrame = OpenRequests(type);
+        QVERIFY(pFrame);
+        const WindowHandle hWnd = pFrame->Handle();
+        Send(pFrame, hide == QLatin1String("-") ? QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>")
+                                                : QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD><HIDE>%1</HIDE></PKT>").arg(hide));
+        if (result == QLatin1String("hidden")) {
+            ZTRY_VERIFY(pFrame->isHidden());
+            QVERIFY(CMyBrowserFrame::FromHandle(hWnd));
+        } else if (result == QLatin1String("closed")) {
+            ZTRY_VERIFY(pFrame.isNull());
+            ZTRY_VERIFY(std::none_of(theApp().GetMainFrame()->Frames().begin(), theApp().GetMainFrame()->Frames().end(),
+                                     [&](const auto& e) { return e.hWnd == hWnd; }));
+        } else {
+            ZTRY_VERIFY(m_mainEvents.contains(QEvent::Close));
+            QVERIFY(pFrame && pFrame->isVisible());
+        }
+    }
+
+    void minimiseMaximiseRestore()
+    {
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        const QString strMax = QStringLiteral("<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID></PKT>");
+        const QString strQuery = QStringLiteral("<PKT><GBN>7503</GBN></PKT>");
+
+        Send(pFrame, strMax);
+        ZTRY_VERIFY(pFrame->isMaximized());
+        QVERIFY(pFrame->m_wndView->m_bMaximized);
+        ZTRY_COMPARE(Received(pFrame),
+                     QStringList{"<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>MAXIMIZE</WND></PKT>"});
+        Send(pFrame, strQuery);
+        ZTRY_COMPARE(Received(pFrame).size(), 2);
+        QCOMPARE(Received(pFrame).last(), QStringLiteral("<PKT><GBN>7503</GBN><MAXSTATE>1</MAXSTATE></PKT>"));
+
+        Send(pFrame, strMax);
+        ZTRY_VERIFY(!pFrame->isMaximized());
+        QVERIFY(!pFrame->m_wndView->m_bMaximized);
+        ZTRY_COMPARE(Received(pFrame).size(), 3);
+        QCOMPARE(Received(pFrame).last(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>NORMAL</WND></PKT>"));
+        Send(pFrame, strQuery);
+        ZTRY_COMPARE(Received(pFrame).size(), 4);
+        QCOMPARE(Received(pFrame).last(), QStringLiteral("<PKT><GBN>7503</GBN><MAXSTATE>0</MAXSTATE></PKT>"));
+
+        // Minimised: the same request only restores, without an answer.
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>2</CMD></PKT>"));
+        ZTRY_VERIFY(pFrame->isMinimized());
+        Send(pFrame, strMax);
+        ZTRY_VERIFY(!pFrame->isMinimized());
+        QVERIFY(!pFrame->isMaximized());
+        QVERIFY(Settle(pFrame));
+        Pause(100);
+        QCOMPARE(Received(pFrame).size(), 4);
+    }
+
+    void forwarded_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<int>("route");  // -1: nothing reaches the main frame
+        for (int nCommand : {6, 22, 25, 26, 30, 40})
+            QTest::addRow("command %d with the window", nCommand)
+                << QStringLiteral("<PKT><GBN>9000</GBN><CMD>%1</CMD><X>1</X></PKT>").arg(nCommand)
+                << int(PacketEvent::ROUTE_WINDOW);
+        QTest::newRow("other kind to the server") << "<PKT><GBN>5000</GBN><Q>\"x\"</Q></PKT>" << int(PacketEvent::ROUTE_SERVER);
+        QTest::newRow("no kind to the server") << "<PKT><Q>1</Q></PKT>" << int(PacketEvent::ROUTE_SERVER);
+        QTest::newRow("unknown command dropped") << "<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>" << -1;
+        QTest::newRow("command 20 from an ordinary window, as it is")
+            << "<PKT><GBN>9000</GBN><CMD>20</CMD><XX>5</XX><DLGTIT>d</DLGTIT></PKT>" << int(PacketEvent::ROUTE_NONE);
+    }
+
+    void forwarded()
+    {
+        QFETCH(QString, packet);
+        QFETCH(int, route);
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        Send(pFrame, packet);
+        QVERIFY(Settle(pFrame));
+        const auto forwarded = Forwarded();
+        if (route < 0) {
+            QCOMPARE(forwarded.size(), 0);
+            return;
+        }
+        QCOMPARE(forwarded.size(), 1);
+        QCOMPARE(forwarded.front().strText, CPacket(packet).GetText());
+        QCOMPARE(forwarded.front().nRoute, route);
+        QCOMPARE(forwarded.front().pRequester.data(), route == PacketEvent::ROUTE_WINDOW ? pFrame : nullptr);
+    }
+
+    void geometry()
+    {
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        pFrame->move(30, 40);
+        const WinRect before = pFrame->WindowRect();
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><CALL>1</CALL><XX>1</XX></PKT>"));
+        ZTRY_COMPARE(Received(pFrame).size(), 1);
+        const CPacket reply(Received(pFrame).front());
+        QCOMPARE(reply.GetTagInt(QStringLiteral("XX"), -1), before.left);
+        QCOMPARE(reply.GetTagInt(QStringLiteral("YY"), -1), before.top);
+        QCOMPARE(reply.GetTagInt(QStringLiteral("WW"), -1), before.Width());
+        QCOMPARE(reply.GetTagInt(QStringLiteral("HH"), -1), before.Height());
+        QCOMPARE(pFrame->WindowRect(), before);  // reporting moves nothing
+
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><XX>10</XX><YY>20</YY><WW>1300</WW></PKT>"));
+        ZTRY_COMPARE(pFrame->WindowRect(), (WinRect{10, 20, 1310, 20 + before.Height()}));
+
+        // Logging out: bottom-right corner of the work area, no smaller than a frame may be.
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><LOGOUT>1</LOGOUT></PKT>"));
+        const WinRect work = GetWorkArea();
+        ZTRY_COMPARE(pFrame->WindowRect(), (WinRect{work.right - 400, work.bottom - 600, work.right + 800, work.bottom + 170}));
+    }
+
+    // From a type-2 window (or asked with TP 4) the new window is this
+    // window's linked child, beside it, with its own title.
+    void openWindowBeside_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("tp");
+        QTest::newRow("from a type-2 window") << 2 << "";
+        QTest::newRow("asked for as TP 4") << 3 << "<TP>4</TP>";
+    }
+
+    void openWindowBeside()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, tp);
+        CMyBrowserFrame* pFrame = OpenRequests(type, QStringLiteral("chat"));
+        QVERIFY(pFrame);
+        pFrame->move(0, 10);
+        const WinRect frame = pFrame->WindowRect();
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD>%1<URL>x.html</URL></PKT>").arg(tp));
+        QVERIFY(Settle(pFrame));
+        const auto forwarded = Forwarded();
+        QCOMPARE(forwarded.size(), 1);
+        QCOMPARE(forwarded.front().nRoute, int(PacketEvent::ROUTE_WINDOW));
+        QCOMPARE(forwarded.front().pRequester.data(), pFrame);
+        const CPacket sent(forwarded.front().strText);
+        QCOMPARE(sent.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("chat,s"));
+        QCOMPARE(sent.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("x.html"));
+        // The work area here is narrower than two frames: both shift, and the
+        // frame, which would leave on the left, stays where it is.
+        const WinRect work = GetWorkArea();
+        const int nChildLeft = std::min(frame.right, work.right - frame.Width());
+        QCOMPARE(sent.GetTagInt(QStringLiteral("XX"), -1), nChildLeft);
+        QCOMPARE(sent.GetTagInt(QStringLiteral("YY"), -1), frame.top);
+        QCOMPARE(sent.GetTagInt(QStringLiteral("WW"), -1), frame.Width());
+        QCOMPARE(sent.GetTagInt(QStringLiteral("HH"), -1), frame.Height());
+        QCOMPARE(pFrame->WindowRect(), frame);
+    }
+
+    void opacity()
+    {
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        const auto setOpacity = [&](int nValue) {
+            Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>%1</V></PKT>").arg(nValue));
+            QVERIFY(Settle(pFrame));
+        };
+        setOpacity(50);
+        QCOMPARE(pFrame->m_nOpacity, 50);
+        QCOMPARE(qRound(pFrame->windowOpacity() * 255), 127);
+        setOpacity(0);  // stored as 1, shown as 20 %
+        QCOMPARE(pFrame->m_nOpacity, 1);
+        QCOMPARE(qRound(pFrame->windowOpacity() * 255), 51);
+        // Asking for what it is already does nothing.
+        pFrame->setWindowOpacity(0.8);
+        setOpacity(-5);
+        QCOMPARE(qRound(pFrame->windowOpacity() * 255), 204);
+        setOpacity(100);
+        QCOMPARE(pFrame->m_nOpacity, 100);
+        QCOMPARE(pFrame->windowOpacity(), 1.0);
+    }
+
+    void openAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << "http://example.com/a?b=1" << true;
+        QTest::newRow("https") << "https://example.com/" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("bare path") << "/usr/bin/xterm" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("other scheme") << "mailto:a@example.com" << false;
+        QTest::newRow("http without a host") << "http:/etc/passwd" << false;
+    }
+
+    // Only web addresses go to the system's browser.
+    void openAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        UrlCatcher catcher;
+        for (const char* scheme : {"http", "https", "file", "javascript", "mailto", ""})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "Open");
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>23</CMD><URL>%1</URL></PKT>").arg(url));
+        QVERIFY(Settle(pFrame));
+        for (const char* scheme : {"http", "https", "file", "javascript", "mailto", ""})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        QCOMPARE(catcher.m_urls.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(catcher.m_urls.front(), QUrl(url));
+    }
+
+    void following()
+    {
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>1</V></PKT>"));
+        QVERIFY(Settle(pFrame));
+        QVERIFY(pFrame->m_bLinked);
+        Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>0</V></PKT>"));
+        QVERIFY(Settle(pFrame));
+        QVERIFY(!pFrame->m_bLinked);
+    }
+
+    // Answered at once with the navigation state; a quote in the request
+    // comes back as it was.
+    void navigationState()
+    {
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        const QString strAsk = QStringLiteral("<PKT><GBN>9000</GBN><CMD>41</CMD><Q>say \"hi\"</Q></PKT>");
+        Send(pFrame, strAsk);
+        ZTRY_COMPARE(Received(pFrame).size(), 1);
+        QCOMPARE(Received(pFrame).front(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>41</CMD><Q>say \"hi\"</Q><B>0</B><F>0</F></PKT>"));
+
+        pFrame->Navigate(QStringLiteral("requests.html?second"));
+        ZTRY_VERIFY(pFrame->m_wndView->m_browser->url().toString().endsWith(QLatin1String("?second")));
+        ZTRY_VERIFY(!pFrame->m_wndView->m_browser->IsLoading());
+        Send(pFrame, strAsk);
+        ZTRY_COMPARE(Received(pFrame).size(), 1);
+        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 1);
+        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 0);
+
+        pFrame->m_wndView->m_browser->back();
+        ZTRY_VERIFY(!pFrame->m_wndView->m_browser->url().toString().endsWith(QLatin1String("?second")));
+        ZTRY_VERIFY(!pFrame->m_wndView->m_browser->IsLoading());
+        Send(pFrame, strAsk);
+        ZTRY_COMPARE(Received(pFrame).size(), 1);
+        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 0);
+        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 1);
+    }
+
+    void rightClicksDoNothing()
+    {
+        CMyBrowserFrame* pFrame = OpenRequests();
+        QVERIFY(pFrame);
+        ClientBrowser* pBrowser = pFrame->m_wndView->m_browser;
+        ZTRY_VERIFY(pBrowser->focusProxy());
+        QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
+        Pause(300);
+        QCOMPARE(RunAndWait(Page(pFrame), QStringLiteral("window.rightClicks")), QVariant(0));
+    }
+
+    // Type-2 windows keep their place for the next time, unless closed minimised.
+    void chatGeometryIsKept()
+    {
+        QSettings file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zintar/Zintar.conf"), QSettings::IniFormat);
+        file.remove(QStringLiteral("CHAT"));
+        file.sync();
+        QPointer<CMyBrowserFrame> pFrame = OpenRequests(2);
+        QVERIFY(pFrame);
+        pFrame->setGeometry(15, 25, 1250, 780);
+        const WinRect rect = pFrame->WindowRect();
+        pFrame->close();
+        ZTRY_VERIFY(pFrame.isNull());
+        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
+        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("YY"), -1), rect.top);
+        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("WW"), -1), 1250);
+        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("HH"), -1), 780);
+
+        QPointer<CMyBrowserFrame> pAgain = OpenRequests(2);
+        QVERIFY(pAgain);
+        QCOMPARE(pAgain->WindowRect(), rect);
+        pAgain->move(400, 300);
+        pAgain->showMinimized();
+        ZTRY_VERIFY(pAgain->isMinimized());
+        pAgain->close();
+        ZTRY_VERIFY(pAgain.isNull());
+        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
+    }
+
+    // Closing a link parent closes its child and so on down; not upward.
+    void closeChain()
+    {
+        QPointer<CMyBrowserFrame> pTop = OpenRequests(3, QStringLiteral("a"));
+        QPointer<CMyBrowserFrame> pMiddle = OpenRequests(4, QStringLiteral("b"));
+        QPointer<CMyBrowserFrame> pBottom = OpenRequests(4, QStringLiteral("c"));
+        QVERIFY(pTop && pMiddle && pBottom);
+        pTop->m_hLinkChild = pMiddle->Handle();
+        pMiddle->m_hLinkParent = pTop->Handle();
+        pMiddle->m_hLinkChild = pBottom->Handle();
+        pBottom->m_hLinkParent = pMiddle->Handle();
+
+        pBottom->close();
+        ZTRY_VERIFY(pBottom.isNull());
+        Pause(100);
+        QVERIFY(pTop && pMiddle);
+
+        QPointer<CMyBrowserFrame> pNewBottom = OpenRequests(4, QStringLiteral("c2"));
+        QVERIFY(pNewBottom);
+        pMiddle->m_hLinkChild = pNewBottom->Handle();
+        pTop->close();
+        ZTRY_VERIFY(pTop.isNull());
+        ZTRY_VERIFY(pMiddle.isNull());
+        ZTRY_VERIFY(pNewBottom.isNull());
+    }
+};
+
+ZINTAR_TEST_MAIN(PageRequestsTest)
+#include "PageRequestsTest.moc"

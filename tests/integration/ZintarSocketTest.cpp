@@ -1,0 +1,660 @@
+// The server session against real loopback TCP servers: the test's own push
+// server, which writes exactly the bytes a case gives it, and the demo
+// service's push server.
+
+#include "PushTestServer.h"
+#include "TestMain.h"
+
+#include "app/ZintarApp.h"
+#include "browser/BrowserView.h"
+#include "net/ZintarSocket.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
+
+using namespace SocketErrors;
+
+namespace {
+
+// Bytes from a literal, zero bytes included.
+template <size_t N>
+QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QByteArray Wire(const QString& strText)
+{
+    return CPacket(strText).ToUtf8();
+}
+
+// The main frame's place: records every WM_PACKET it is sent.
+class PacketSink : public QObject
+{
+public:
+    struct Delivery
+    {
+        QString text;
+        int nRoute = -1;
+        bool bOwned = false;  // the event handed the packet over (it was posted)
+        int nReceiveCall = 0; // which OnReceive() call it came from
+        qint64 nAtMs = 0;
+    };
+
+    const int* m_pReceiveCalls = nullptr;
+    // Runs inside the dispatch, as the main frame's handler would.
+    std::function<void(CPacket&)> onPacket;
+    QList<Delivery> deliveries;
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const Delivery& delivery : deliveries)
+            texts.append(delivery.text);
+        return texts;
+    }
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() != EventType(WM_PACKET))
+            return QObject::event(pEvent);
+        auto* pPacketEvent = static_cast<PacketEvent*>(pEvent);
+        Delivery delivery;
+        delivery.text = pPacketEvent->Packet()->GetText();
+        delivery.nRoute = pPacketEvent->Route();
+        delivery.bOwned = pPacketEvent->TakePacket() != nullptr;
+        delivery.nReceiveCall = m_pReceiveCalls ? *m_pReceiveCalls : 0;
+        delivery.nAtMs = QDateTime::currentMSecsSinceEpoch();
+        deliveries.append(delivery);
+        if (onPacket)
+            onPacket(*pPacketEvent->Packet());
+        return true;
+    }
+};
+
+// The session with a window on its handlers and on the calls its base makes.
+class TestSocket : public CZintarSocket
+{
+public:
+    explicit TestSocket(PacketSink* pSink)
+        : CZintarSocket(pSink)
+    {
+        pSink->m_pReceiveCalls = &m_nReceiveCalls;
+    }
+
+    int m_nReceiveCalls = 0;
+    QList<int> m_connectErrors;
+    int m_nCloses = 0;
+    int m_nAddressConnects = 0;
+    int m_nBlockedSends = 0;
+
+    using CZintarSocket::Connect;
+    bool Connect(const QHostAddress& address, quint16 nPort) override
+    {
+        ++m_nAddressConnects;
+        return CZintarSocket::Connect(address, nPort);
+    }
+    int Send(const void* pData, int nLength) override
+    {
+        const int nSent = CZintarSocket::Send(pData, nLength);
+        if (nSent == SOCKET_ERROR && GetLastError() == WSAEWOULDBLOCK)
+            ++m_nBlockedSends;
+        return nSent;
+    }
+
+protected:
+    void OnConnect(int nError) override
+    {
+        m_connectErrors.append(nError);
+        CZintarSocket::OnConnect(nError);
+    }
+    void OnReceive(int nError) override
+    {
+        ++m_nReceiveCalls;
+        CZintarSocket::OnReceive(nError);
+    }
+    void OnClose(int nError) override
+    {
+        ++m_nCloses;
+        CZintarSocket::OnClose(nError);
+    }
+};
+
+const QByteArray kGreetingPrefix = QByteArrayLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>");
+
+QByteArray Greeting(int nSeq)
+{
+    return kGreetingPrefix + QByteArray::number(nSeq) + QByteArrayLiteral("</ZINTARSEQ></PKT>") + Bytes("\0\0");
+}
+
+// A line of the demo server's output, waited for.
+bool WaitForLine(QProcess& process, QByteArray& output, const QByteArray& line, int nTimeoutMs = 10000)
+{
+    QDeadlineTimer deadline(nTimeoutMs);
+    while (!output.split('\n').contains(line)) {
+        if (deadline.hasExpired() || process.state() != QProcess::Running)
+            return false;
+        process.waitForReadyRead(50);
+        output += process.readAllStandardOutput();
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+} // namespace
+
+// Runs a helper that checks with QTRY_* and ends the test if it failed.
+#define CHECKED(call)                      \
+    do {                                   \
+        call;                              \
+        if (QTest::currentTestFailed())    \
+            return;                        \
+    } while (false)
+
+class ZintarSocketTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PushTestServer> m_pServer;
+    std::unique_ptr<PacketSink> m_pSink;
+    std::unique_ptr<TestSocket> m_pSocket;
+
+    // A session connected to the test server, past its greeting.
+    void ConnectSession()
+    {
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->Received(0).startsWith(kGreetingPrefix), 5000);
+    }
+
+    // Writes bytes and waits until the session has read something of them.
+    void WriteAndWaitForRead(const QByteArray& bytes)
+    {
+        const int nBefore = m_pSocket->m_nReceiveCalls;
+        m_pServer->Write(bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_nReceiveCalls > nBefore, 5000);
+    }
+
+    // Starts the demo server on free ports; the push port, or 0.
+    quint16 StartDemoServer(QProcess& process, QByteArray& output, const QStringList& extra)
+    {
+        process.start(qEnvironmentVariable("ZINTAR_DEMO_SERVER"),
+                      QStringList{QStringLiteral("--http-port"), QStringLiteral("0"),
+                                  QStringLiteral("--push-port"), QStringLiteral("0")} + extra);
+        if (!process.waitForStarted(5000))
+            return 0;
+        QDeadlineTimer deadline(10000);
+        static const QRegularExpression portLine(QStringLiteral("^push-port (\\d+)$"),
+                                                 QRegularExpression::MultilineOption);
+        QRegularExpressionMatch match;
+        while (!(match = portLine.match(QString::fromUtf8(output))).hasMatch() && !deadline.hasExpired()) {
+            process.waitForReadyRead(100);
+            output += process.readAllStandardOutput();
+        }
+        return match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+    }
+
+    void StopDemoServer(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();  // SIGTERM to its PID
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        theApp().m_nServerSeq = 0;
+        m_pServer = std::make_unique<PushTestServer>();
+        m_pSink = std::make_unique<PacketSink>();
+        m_pSocket = std::make_unique<TestSocket>(m_pSink.get());
+    }
+
+    void cleanup()
+    {
+        m_pSocket.reset();
+        m_pSink.reset();
+        m_pServer.reset();
+    }
+
+    // How the byte stream from the server is cut into packets. Each chunk is
+    // written on its own and read by the session before the next one goes;
+    // "delivered" lists the packets that must have reached the main frame
+    // once each chunk has been read, all of them in one OnReceive() call.
+    void cutting_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QStringList>>("delivered");
+        const QString a = QStringLiteral("<PKT><A>1</A></PKT>");
+        const QString b = QStringLiteral("<PKT><A>2</A></PKT>");
+
+        QTest::newRow("one packet") << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\0")}
+                                    << QList<QStringList>{{a}};
+        QTest::newRow("two packets in one read")
+            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
+            << QList<QStringList>{{a, b}};
+        QTest::newRow("the terminator may be any byte")
+            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\n<PKT><A>2</A></PKT>\xff")}
+            << QList<QStringList>{{a, b}};
+        QTest::newRow("terminator still missing")
+            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>"), Bytes("\0")}
+            << QList<QStringList>{{}, {a}};
+        QTest::newRow("terminator arrives with the next packet")
+            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>"), Bytes("\0<PKT><A>2</A></PKT>"), Bytes("\0")}
+            << QList<QStringList>{{}, {a}, {b}};
+        QTest::newRow("split over several reads")
+            << QList<QByteArray>{Bytes("<PKT><A>hel"), Bytes("lo</A></PK"), Bytes("T>"), Bytes("\0")}
+            << QList<QStringList>{{}, {}, {}, {QStringLiteral("<PKT><A>hello</A></PKT>")}};
+        QTest::newRow("garbage in front is removed")
+            << QList<QByteArray>{Bytes("stray line\r\n<PKT><A>1</A></PKT>\0")}
+            << QList<QStringList>{{a}};
+        QTest::newRow("block without <PKT> dropped, next delivered in the same call")
+            << QList<QByteArray>{Bytes("<PK><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
+            << QList<QStringList>{{b}};
+        QTest::newRow("<pkt> in lower case is no start")
+            << QList<QByteArray>{Bytes("<pkt><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
+            << QList<QStringList>{{b}};
+        QTest::newRow("first byte zero drops the block")
+            << QList<QByteArray>{Bytes("\0<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
+            << QList<QStringList>{{b}};
+        QTest::newRow("a second terminator byte starts the next block")
+            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\0\0<PKT><A>2</A></PKT>\0")}
+            << QList<QStringList>{{a}};
+        QTest::newRow("zero byte inside a block ends its text")
+            << QList<QByteArray>{Bytes("<PKT><A>1</A>\0<B>2</B></PKT>\0")}
+            << QList<QStringList>{{QStringLiteral("<PKT><A>1</A>")}};
+        QTest::newRow("end marker at the very start is no end")
+            << QList<QByteArray>{Bytes("</PKT><PKT><A>1</A></PKT>\0")}
+            << QList<QStringList>{{a}};
+        QTest::newRow("percent arrives as fullwidth percent")
+            << QList<QByteArray>{Bytes("<PKT><V>50%</V></PKT>\0")}
+            << QList<QStringList>{{QStringLiteral("<PKT><V>50\uFF05</V></PKT>")}};
+        QTest::newRow("Hangul value")
+            << QList<QByteArray>{QStringLiteral("<PKT><V>새 알림이 도착했습니다</V></PKT>").toUtf8() + '\0'}
+            << QList<QStringList>{{QStringLiteral("<PKT><V>새 알림이 도착했습니다</V></PKT>")}};
+        const QByteArray hangul = QStringLiteral("<PKT><V>한</V></PKT>").toUtf8() + '\0';
+        QTest::newRow("Hangul character split between reads")
+            << QList<QByteArray>{hangul.left(9), hangul.mid(9)}
+            << QList<QStringList>{{}, {QStringLiteral("<PKT><V>한</V></PKT>")}};
+        QTest::newRow("kind 3025 without a main view is delivered")
+            << QList<QByteArray>{Bytes("<PKT><GBN>3025</GBN></PKT>\0")}
+            << QList<QStringList>{{QStringLiteral("<PKT><GBN>3025</GBN></PKT>")}};
+    }
+
+    void cutting()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QStringList>, delivered);
+        CHECKED(ConnectSession());
+
+        QStringList expected;
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            const qsizetype nBefore = m_pSink->deliveries.size();
+            CHECKED(WriteAndWaitForRead(chunks[i]));
+            expected += delivered[i];
+            QCOMPARE(m_pSink->Texts(), expected);
+            for (qsizetype k = nBefore; k < m_pSink->deliveries.size(); ++k)
+                QCOMPARE(m_pSink->deliveries[k].nReceiveCall, m_pSink->deliveries[nBefore].nReceiveCall);
+        }
+        for (const PacketSink::Delivery& delivery : m_pSink->deliveries) {
+            QCOMPARE(delivery.nRoute, int(PacketEvent::ROUTE_BROADCAST));
+            QVERIFY(!delivery.bOwned);  // sent: the packet stays the session's
+        }
+        QVERIFY(m_pSocket->m_bConnected);
+    }
+
+    void greetingOpensEveryConnection()
+    {
+        theApp().m_nServerSeq = 4711;
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(4711), 5000);
+
+        // A new connection (by name this time) greets again, with the number
+        // as it is now; the old connection is closed.
+        theApp().m_nServerSeq = 12;
+        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(12), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
+        QCOMPARE(m_pServer->Received(0), Greeting(4711));
+        QCOMPARE(m_pSocket->m_connectErrors, (QList<int>{0, 0}));
+        QCOMPARE(m_pSocket->m_nAddressConnects, 2);
+    }
+
+    void sentPacketsEndInTwoZeroBytes()
+    {
+        CHECKED(ConnectSession());
+        const QString keepAlive = QStringLiteral("<PKT><GBN>900000</GBN></PKT>");
+        const QString hangul = QStringLiteral("<PKT><GBN>9000</GBN><MSG>안녕</MSG></PKT>");
+        QCOMPARE(m_pSocket->SendPacket(CPacket(keepAlive)), int(keepAlive.size()) + 2);
+        QCOMPARE(m_pSocket->SendPacket(CPacket(hangul)), int(hangul.toUtf8().size()) + 2);
+        const QByteArray expected = Greeting(0) + keepAlive.toUtf8() + Bytes("\0\0") + hangul.toUtf8()
+            + Bytes("\0\0");
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), expected, 5000);
+        QVERIFY(m_pSocket->m_bConnected);
+    }
+
+    // A failed connection is told to OnConnect() and leaves the session down;
+    // a name that cannot be looked up makes no connect attempt at all.
+    void connectFailures_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QList<int>>("errors");  // any of these
+        QTest::addColumn<int>("addressConnects");
+        QTest::newRow("connection refused") << "127.0.0.1" << QList<int>{WSAECONNREFUSED} << 1;
+        QTest::newRow("name not found")
+            << "nonexistent.invalid" << QList<int>{WSAHOST_NOT_FOUND, WSANO_RECOVERY} << 0;
+    }
+
+    void connectFailures()
+    {
+        QFETCH(QString, host);
+        QFETCH(QList<int>, errors);
+        QFETCH(int, addressConnects);
+        m_pSocket->ConnectServer(host, PushTestServer::UnusedPort());
+        // The resolver may take its time over a name; the wait is bounded.
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors.size(), 1, 15000);
+        QVERIFY2(errors.contains(m_pSocket->m_connectErrors.front()),
+                 qPrintable(QString::number(m_pSocket->m_connectErrors.front())));
+        QVERIFY(!m_pSocket->m_bConnected);
+        QCOMPARE(m_pSocket->m_nAddressConnects, addressConnects);
+        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+    }
+
+    void serverClosingEndsSession()
+    {
+        CHECKED(ConnectSession());
+        // What the server sent right before closing still arrives.
+        m_pServer->Write(Bytes("<PKT><A>last</A></PKT>\0"));
+        m_pServer->CloseNewest();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pSocket->m_bConnected, 5000);
+        QCOMPARE(m_pSocket->m_nCloses, 1);
+        QCOMPARE(m_pSink->Texts(), QStringList{QStringLiteral("<PKT><A>last</A></PKT>")});
+        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+
+        // The main frame's reconnect works on the same object.
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
+    }
+
+    void createTwiceAndAfterClose()
+    {
+        CAsyncSocketEx socket;
+        QVERIFY(socket.Create());
+        QVERIFY(!socket.Create());
+        QCOMPARE(socket.GetLastError(), WSAEALREADY);
+        socket.Close();
+        QVERIFY(socket.Create());
+        char c;
+        QCOMPARE(socket.Receive(&c, 1), CAsyncSocketEx::SOCKET_ERROR);
+        QCOMPARE(socket.GetLastError(), WSAENOTCONN);
+    }
+
+    // Connect() answers at once; a dotted address is under way (false), a
+    // name is being looked up (true); both end in OnConnect(0).
+    void connectAnswersAtOnce_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("dotted address") << "127.0.0.1" << false;
+        QTest::newRow("name") << "localhost" << true;
+    }
+
+    void connectAnswersAtOnce()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, result);
+        QVERIFY(m_pSocket->Create());
+        QCOMPARE(m_pSocket->Connect(host, m_pServer->Port()), result);
+        QCOMPARE(m_pSocket->GetLastError(), WSAEWOULDBLOCK);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors, QList<int>{0}, 10000);
+        QCOMPARE(m_pSocket->m_nAddressConnects, 1);
+    }
+
+    void closeCancelsPendingLookup()
+    {
+        QVERIFY(m_pSocket->Create());
+        QVERIFY(m_pSocket->Connect(QStringLiteral("localhost"), m_pServer->Port()));
+        m_pSocket->Close();
+        // Long enough for a lookup of localhost to have answered.
+        QTest::qWait(500);
+        QVERIFY(m_pSocket->m_connectErrors.isEmpty());
+        QCOMPARE(m_pSocket->m_nAddressConnects, 0);
+        QCOMPARE(m_pServer->ConnectionCount(), 0);
+
+        // Cancelled and started again at once: only the second one connects.
+        QVERIFY(m_pSocket->Create());
+        QVERIFY(m_pSocket->Connect(QStringLiteral("localhost"), m_pServer->Port()));
+        m_pSocket->Close();
+        QVERIFY(m_pSocket->Create());
+        QVERIFY(m_pSocket->Connect(QStringLiteral("localhost"), m_pServer->Port()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors, QList<int>{0}, 10000);
+        QTest::qWait(300);
+        QCOMPARE(m_pSocket->m_connectErrors, QList<int>{0});
+        QCOMPARE(m_pSocket->m_nAddressConnects, 1);
+        QCOMPARE(m_pServer->ConnectionCount(), 1);
+    }
+
+    // Bytes held without a complete packet are capped: past the cap they are
+    // dropped and the connection goes on; a big packet under the cap is whole.
+    void bufferCap_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("delivered");
+        const QByteArray good = Bytes("<PKT><GBN>1</GBN></PKT>\0");
+        const QString goodText = QStringLiteral("<PKT><GBN>1</GBN></PKT>");
+        // Opens like a packet and never ends: held up to the cap, then gone.
+        const QByteArray endless = "<PKT><V>" + QByteArray(CZintarSocket::kMaxBuffered + 1000, 'x');
+        QTest::newRow("past the cap") << endless + good << QStringList{goodText};
+        const QByteArray value(3 * 1024 * 1024, 'y');
+        QTest::newRow("big packet under the cap")
+            << "<PKT><V>" + value + "</V></PKT>" + Bytes("\0") + good
+            << QStringList{QStringLiteral("<PKT><V>") + QString::fromLatin1(value) + QStringLiteral("</V></PKT>"),
+                           goodText};
+    }
+
+    void bufferCap()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, delivered);
+        CHECKED(ConnectSession());
+        m_pServer->Write(bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), delivered.size(), 20000);
+        // Compared without printing megabytes on failure.
+        for (qsizetype i = 0; i < delivered.size(); ++i)
+            QVERIFY2(m_pSink->deliveries[i].text == delivered[i],
+                     qPrintable(QStringLiteral("packet %1: %2 characters, %3 expected")
+                                    .arg(i).arg(m_pSink->deliveries[i].text.size()).arg(delivered[i].size())));
+        QVERIFY(m_pSocket->m_bConnected);
+        CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>2</GBN></PKT>\0")));
+        QCOMPARE(m_pSink->deliveries.size(), delivered.size() + 1);
+        QCOMPARE(m_pServer->ConnectionCount(), 1);
+    }
+
+    // Everything that arrives is read, even when Qt has announced it only
+    // once: the last packet of a burst does not wait for another one.
+    void largeBurstIsNotStranded()
+    {
+        CHECKED(ConnectSession());
+        constexpr int kPackets = 5000;
+        QByteArray burst;
+        for (int i = 0; i < kPackets; ++i)
+            burst += "<PKT><GBN>1</GBN><N>" + QByteArray::number(i) + "</N></PKT>" + Bytes("\0");
+        m_pServer->Write(burst);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), kPackets, 20000);
+        for (int i = 0; i < kPackets; i += 499)
+            QCOMPARE(m_pSink->deliveries[i].text, QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(i));
+        QCOMPARE(m_pSink->deliveries.last().text,
+                 QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(kPackets - 1));
+    }
+
+    // A server that does not read fills the socket's buffers; what does not
+    // fit is kept and sent, in order, once the server reads again.
+    void sendThatCannotGoAtOnceIsKept()
+    {
+        CHECKED(ConnectSession());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(0), 5000);
+        m_pServer->Pause();
+        QByteArray expected = Greeting(0);
+        const QString big = QStringLiteral("<PKT><GBN>9000</GBN><V>%1</V></PKT>")
+                                .arg(QString(8 * 1024 * 1024, QLatin1Char('z')));
+        QList<QString> packets{big};
+        for (int i = 0; i < 3; ++i)
+            packets.append(QStringLiteral("<PKT><GBN>900000</GBN><N>%1</N></PKT>").arg(i));
+        for (const QString& text : packets) {
+            QCOMPARE(m_pSocket->SendPacket(CPacket(text)), int(text.size()) + 2);
+            expected += Wire(text);
+        }
+        QTest::qWait(200);
+        QVERIFY(m_pSocket->m_nBlockedSends > 0);  // the buffers really were full
+        QVERIFY(m_pSocket->m_bConnected);
+
+        m_pServer->Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0).size(), expected.size(), 20000);
+        QVERIFY(m_pServer->Received(0) == expected);
+        QVERIFY(m_pSocket->m_bConnected);
+    }
+
+    // The dispatch may end the session (the program quits, or the session
+    // is replaced): the rest of the read is not delivered, and nothing is
+    // touched that is gone.
+    void endingTheSessionInsideTheDispatch_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("closed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void endingTheSessionInsideTheDispatch()
+    {
+        QFETCH(bool, destroy);
+        CHECKED(ConnectSession());
+        m_pSink->onPacket = [&](CPacket&) {
+            if (!destroy) {
+                m_pSocket->Close();
+                return;
+            }
+            m_pSink->m_pReceiveCalls = nullptr;
+            m_pSocket.reset();
+        };
+        m_pServer->Write(Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
+        QTest::qWait(100);  // deferred deletions run
+        QCOMPARE(m_pSink->Texts(), QStringList{QStringLiteral("<PKT><A>1</A></PKT>")});
+        if (destroy)
+            return;
+        m_pSink->onPacket = nullptr;
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
+    }
+
+    // Kind 3025 empties the main page's queue after its dispatch, so what
+    // the dispatch queued for the page goes too; a packet behind it in the
+    // same read is queued again as usual.
+    void kind3025ClearsMainQueueAfterDispatch()
+    {
+        CMyBrowserView view;
+        m_pSocket->m_pMainView = &view;
+        size_t nWaitingAt3025 = 0;
+        m_pSink->onPacket = [&](CPacket& packet) {
+            // The broadcast's part: every packet is queued for the page.
+            view.QueuePacket(std::make_unique<CPacket>(packet.GetText()));
+            if (packet.GetTagInt(QStringLiteral("GBN"), 0) == 3025)
+                nWaitingAt3025 = view.WaitingCount();
+        };
+        CHECKED(ConnectSession());
+        CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>1</GBN></PKT>\0<PKT><GBN>2</GBN></PKT>\0")));
+        QCOMPARE(view.WaitingCount(), size_t(2));
+
+        CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>3025</GBN></PKT>\0<PKT><GBN>4</GBN></PKT>\0")));
+        QCOMPARE(m_pSink->deliveries.size(), 4);
+        QCOMPARE(nWaitingAt3025, size_t(3));  // dispatched before the queue was emptied
+        QCOMPARE(view.WaitingCount(), size_t(1));  // only the packet behind it
+    }
+
+    // The demo service's push server: prints what a client sends, keeps
+    // quiet about keep-alives, and pushes the lines it is given.
+    void demoServerPushesStandardInput()
+    {
+        QProcess demo;
+        QByteArray output;
+        const quint16 nPort = StartDemoServer(demo, output, {});
+        QVERIFY2(nPort != 0, output.constData());
+
+        theApp().m_nServerSeq = 5;
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
+        QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>7501</GBN><ZINTARSEQ>5</ZINTARSEQ></PKT>"),
+                 output.constData());
+        m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));
+        m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>")));
+        QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>9000</GBN><CMD>99</CMD></PKT>"), output.constData());
+        QVERIFY2(!output.contains("900000"), output.constData());
+
+        demo.write(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>안녕</MSG></PKT>\n").toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->Texts(),
+                                  QStringList{QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>안녕</MSG></PKT>")},
+                                  10000);
+
+        // The pages learn the push port from the HTTP side.
+        const QRegularExpressionMatch http =
+            QRegularExpression(QStringLiteral("(?m)^http-port (\\d+)$")).match(QString::fromUtf8(output));
+        QVERIFY(http.hasMatch());
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy);
+        std::unique_ptr<QNetworkReply> pReply(manager.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/config.js").arg(http.captured(1))))));
+        QTRY_VERIFY_WITH_TIMEOUT(pReply->isFinished(), 10000);
+        QCOMPARE(pReply->readAll(), "var ZINTAR_PUSH_PORT = " + QByteArray::number(nPort) + ";\n");
+        StopDemoServer(demo);
+    }
+
+    void demoServerPlaysScript()
+    {
+        QTemporaryFile script;
+        QVERIFY(script.open());
+        script.write("# two packets, a little apart\n"
+                     "<PKT><GBN>1</GBN></PKT>\n"
+                     "\n"
+                     "sleep 200\n"
+                     "<PKT><GBN>2</GBN></PKT>\n");
+        script.close();
+        QProcess demo;
+        QByteArray output;
+        const quint16 nPort = StartDemoServer(demo, output, {QStringLiteral("--script"), script.fileName()});
+        QVERIFY2(nPort != 0, output.constData());
+
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->Texts(),
+                                  (QStringList{QStringLiteral("<PKT><GBN>1</GBN></PKT>"),
+                                               QStringLiteral("<PKT><GBN>2</GBN></PKT>")}),
+                                  10000);
+        // "sleep 200" stood between them.
+        QVERIFY(m_pSink->deliveries[1].nAtMs - m_pSink->deliveries[0].nAtMs >= 150);
+        StopDemoServer(demo);
+    }
+};
+
+ZINTAR_TEST_MAIN(ZintarSocketTest)
+#include "ZintarSocketTest.moc"

@@ -1,0 +1,163 @@
+// Where frames go: a new frame from its packet, the frame a page opens beside
+// its own, a linked frame following its parent, a page's geometry request.
+
+#include "browser/FrameGeometry.h"
+#include "packet/Packet.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(WinRect)
+using OptRect = std::optional<WinRect>;
+Q_DECLARE_METATYPE(OptRect)
+
+namespace {
+// 1920 x 1080 with a 40-pixel panel at the bottom.
+constexpr WinRect kWork{0, 0, 1920, 1040};
+}
+
+class FrameGeometryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void creation_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("chatStored");  // chat profile holds 50, 60, 1300, 800
+        QTest::addColumn<WinRect>("rect");
+        QTest::newRow("no geometry: centred default") << "<PKT></PKT>" << 3 << false
+                                                      << WinRect{360, 135, 1560, 905};
+        QTest::newRow("given geometry") << "<PKT><XX>10</XX><YY>20</YY><WW>1300</WW><HH>900</HH></PKT>" << 3
+                                        << false << WinRect{10, 20, 1310, 920};
+        QTest::newRow("negative XX") << "<PKT><XX>-1</XX><YY>20</YY><WW>500</WW></PKT>" << 3 << false
+                                     << WinRect{360, 135, 1560, 905};
+        QTest::newRow("negative YY") << "<PKT><XX>5</XX><YY>-3</YY></PKT>" << 3 << false
+                                     << WinRect{360, 135, 1560, 905};
+        QTest::newRow("YY below the work area") << "<PKT><XX>5</XX><YY>1041</YY></PKT>" << 3 << false
+                                                << WinRect{360, 135, 1560, 905};
+        QTest::newRow("YY at the bottom is kept") << "<PKT><XX>5</XX><YY>1040</YY></PKT>" << 3 << false
+                                                  << WinRect{5, 1040, 1205, 1810};
+        QTest::newRow("huge XX is kept") << "<PKT><XX>99999</XX><YY>0</YY></PKT>" << 3 << false
+                                         << WinRect{99999, 0, 101199, 770};
+        QTest::newRow("type 2 takes the stored chat geometry")
+            << "<PKT><XX>10</XX><YY>20</YY></PKT>" << 2 << true << WinRect{50, 60, 1350, 860};
+        QTest::newRow("type 2 without stored geometry uses the packet")
+            << "<PKT><XX>10</XX><YY>20</YY></PKT>" << 2 << false << WinRect{10, 20, 1210, 790};
+        QTest::newRow("type 3 ignores the chat geometry") << "<PKT><XX>10</XX><YY>20</YY></PKT>" << 3 << true
+                                                          << WinRect{10, 20, 1210, 790};
+    }
+
+    void creation()
+    {
+        QFETCH(QString, packet);
+        QFETCH(int, type);
+        QFETCH(bool, chatStored);
+        const CFrameGeometry::ChatProfile chat = [&](const QString& strEntry, int nDefault) {
+            if (!chatStored)
+                return nDefault;
+            static const QHash<QString, int> stored{{"XX", 50}, {"YY", 60}, {"WW", 1300}, {"HH", 800}};
+            return stored.value(strEntry, nDefault);
+        };
+        QTEST(CFrameGeometry::Creation(CPacket(packet), type, kWork, chat), "rect");
+    }
+
+    void centringTruncatesTowardZero()
+    {
+        // A work area narrower than the default gives a negative half, cut toward zero.
+        const WinRect small{0, 0, 1199, 771};
+        QCOMPARE(CFrameGeometry::Creation(CPacket(QStringLiteral("<PKT></PKT>")), 3, small, {}),
+                 (WinRect{0, 0, 1200, 770}));
+        const WinRect odd{0, 0, 1921, 1041};
+        QCOMPARE(CFrameGeometry::Creation(CPacket(QStringLiteral("<PKT></PKT>")), 3, odd, {}),
+                 (WinRect{360, 135, 1560, 905}));
+    }
+
+    void maxTrackHeight_data()
+    {
+        QTest::addColumn<OptRect>("taskbar");
+        QTest::addColumn<int>("height");
+        QTest::newRow("panel at the bottom") << OptRect(WinRect{0, 1040, 1920, 1080}) << 1040;
+        QTest::newRow("no panel") << OptRect() << 1080;
+        QTest::newRow("panel at the top leaves the screen") << OptRect(WinRect{0, 0, 1920, 30}) << 1080;
+        QTest::newRow("panel on the right") << OptRect(WinRect{1880, 0, 1920, 1080}) << 1080;
+    }
+
+    void maxTrackHeight()
+    {
+        QFETCH(OptRect, taskbar);
+        QTEST(CFrameGeometry::MaxTrackHeight(WinRect{0, 0, 1920, 1080}, taskbar), "height");
+    }
+
+    void linkedChild_data()
+    {
+        QTest::addColumn<WinRect>("frame");
+        QTest::addColumn<WinRect>("child");
+        QTest::addColumn<WinRect>("movedFrame");
+        QTest::addColumn<bool>("move");
+        QTest::newRow("room on the right") << WinRect{0, 100, 600, 900} << WinRect{600, 100, 1200, 900}
+                                           << WinRect{0, 100, 600, 900} << true;
+        QTest::newRow("near the right edge: both shift left")
+            << WinRect{1000, 50, 1600, 850} << WinRect{1320, 50, 1920, 850} << WinRect{720, 50, 1320, 850} << true;
+        QTest::newRow("exactly fits") << WinRect{720, 0, 1320, 800} << WinRect{1320, 0, 1920, 800}
+                                      << WinRect{720, 0, 1320, 800} << true;
+        QTest::newRow("frame would leave on the left: it stays")
+            << WinRect{500, 0, 1700, 770} << WinRect{720, 0, 1920, 770} << WinRect{-480, 0, 720, 770} << false;
+    }
+
+    void linkedChild()
+    {
+        QFETCH(WinRect, frame);
+        const CFrameGeometry::Beside beside = CFrameGeometry::LinkedChild(frame, kWork);
+        QTEST(beside.rcChild, "child");
+        QTEST(beside.rcFrame, "movedFrame");
+        QTEST(beside.bMoveFrame, "move");
+    }
+
+    void followParent_data()
+    {
+        QTest::addColumn<WinRect>("parent");
+        QTest::addColumn<WinRect>("own");
+        QTest::addColumn<OptRect>("moved");
+        QTest::newRow("to the parent's right edge, same size")
+            << WinRect{100, 200, 700, 800} << WinRect{0, 0, 300, 400} << OptRect(WinRect{700, 200, 1000, 600});
+        QTest::newRow("corner would leave the desktop")
+            << WinRect{1500, 0, 1800, 400} << WinRect{0, 0, 300, 400} << OptRect();
+        // The desktop's right edge itself lies outside it.
+        QTest::newRow("corner on the right edge") << WinRect{1520, 0, 1620, 400} << WinRect{0, 0, 300, 400}
+                                                  << OptRect();
+        QTest::newRow("corner just inside") << WinRect{1519, 0, 1619, 400} << WinRect{0, 0, 300, 400}
+                                            << OptRect(WinRect{1619, 0, 1919, 400});
+    }
+
+    void followParent()
+    {
+        QFETCH(WinRect, parent);
+        QFETCH(WinRect, own);
+        QTEST(CFrameGeometry::FollowParent(parent, own, WinRect{0, 0, 1920, 1080}), "moved");
+    }
+
+    void requested_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<bool>("logout");
+        QTest::addColumn<WinRect>("rect");
+        QTest::newRow("missing tags keep the frame") << "<PKT></PKT>" << false << WinRect{100, 100, 1300, 870};
+        QTest::newRow("only XX") << "<PKT><XX>5</XX></PKT>" << false << WinRect{5, 100, 1205, 870};
+        QTest::newRow("all four") << "<PKT><XX>1</XX><YY>2</YY><WW>3</WW><HH>4</HH></PKT>" << false
+                                  << WinRect{1, 2, 4, 6};
+        QTest::newRow("logout: bottom-right 400 x 600") << "<PKT></PKT>" << true << WinRect{1520, 440, 1920, 1040};
+        QTest::newRow("logout with geometry") << "<PKT><XX>0</XX><YY>0</YY></PKT>" << true
+                                              << WinRect{0, 0, 400, 600};
+    }
+
+    void requested()
+    {
+        QFETCH(QString, packet);
+        QFETCH(bool, logout);
+        QTEST(CFrameGeometry::Requested(CPacket(packet), WinRect{100, 100, 1300, 870}, kWork, logout), "rect");
+    }
+};
+
+QTEST_APPLESS_MAIN(FrameGeometryTest)
+#include "FrameGeometryTest.moc"
