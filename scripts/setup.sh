@@ -15,7 +15,7 @@ packages=(
     # desktop tests: X server, window manager, compositor, tray host,
     # notification daemon, D-Bus, sound, screenshots
     xvfb xauth x11-utils xdotool wmctrl openbox picom trayer dunst dbus-x11
-    pulseaudio pulseaudio-utils sox imagemagick python3-dbus python3-gi
+    pulseaudio pulseaudio-utils sox imagemagick python3-dbus python3-gi libglib2.0-bin
 )
 
 missing=()

@@ -57,6 +57,8 @@ AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOve
         : settings.value(QStringLiteral("StartUrl"), DefaultStartUrl()).toString());
     result.strUpdateCheckUrl = settings.value(QStringLiteral("UpdateCheckUrl"),
                                               DefaultUpdateCheckUrl(result.strStartUrl)).toString();
+    result.strElevateCommand = settings.value(QStringLiteral("ElevateCommand"),
+                                              result.strElevateCommand).toString();
     const QString strOrigins = settings.value(QStringLiteral("TrustedOrigins")).toString();
     result.trustedOrigins = strOrigins.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (result.trustedOrigins.isEmpty())

@@ -14,6 +14,9 @@ struct AppSettings
     QString strStartUrl;
     // Handed to the updater when a page names none.
     QString strUpdateCheckUrl;
+    // The program that starts another one with administrator rights, given
+    // that program and its arguments (pkexec's command line).
+    QString strElevateCommand = QStringLiteral("pkexec");
     // Origins (scheme://host[:port]) whose pages may send packets.
     QStringList trustedOrigins;
 

@@ -25,6 +25,23 @@ inline QString MenuPaste() { return QStringLiteral("붙여넣기(&P)\tCtrl+V"); 
 inline QString MenuHelp() { return QStringLiteral("도움말(&H)"); }
 inline QString MenuAbout() { return QStringLiteral("Pelloq.PC 정보(&A)..."); }
 
+// Starting a program at a page's request. The updater's text names the
+// default updater whatever file the page asked for.
+inline QString UpdaterMissing()
+{
+    return QStringLiteral("Kadru.exe 파일을 찾을수 없습니다.\nZintar를 재설치 해 주세요.!");
+}
+inline QString LaunchError(quint32 nErrorCode)
+{
+    return QStringLiteral("프로그램 실행 에러 !!.\r\n0x%1").arg(nErrorCode, 0, 16);
+}
+
+// Tray icon.
+inline QString TrayTip() { return QStringLiteral("Zintar"); }
+inline QString TrayHide() { return QStringLiteral("숨기기"); }
+inline QString TrayExit() { return QStringLiteral("종료"); }
+inline QString ConfirmExit() { return QStringLiteral("Zintar를 종료하시겠습니까?"); }
+
 // Command line.
 inline QString UsageText()
 {

@@ -120,13 +120,15 @@ void CZintarApp::CreateMainFrame()
 
 int CZintarApp::ExitInstance()
 {
-    // Pages first, then the profile that they use.
+    // Pages first, then the profile that they use. The main frame goes
+    // first: it owns the tray icon and its menu.
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
     QList<QPointer<QWidget>> windows;
     for (QWidget* pWidget : topLevelWidgets())
         windows.append(pWidget);
     for (const QPointer<QWidget>& pWidget : windows)
         delete pWidget.data();
-    m_pMainWnd = nullptr;
     m_clientApp.reset();
     m_pSingleInstance.reset();
     return m_nExitCode;

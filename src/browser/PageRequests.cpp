@@ -12,6 +12,7 @@
 #include "web/ClientBrowser.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
@@ -142,7 +143,10 @@ void CMyBrowserView::OnStartSystemMoveOrResize(int nCommand)
     // The window manager moves or sizes the frame from here on, following
     // the pointer while the page's mouse button is held.
     QWindow* pWindow = m_pFrame->windowHandle();
-    if (!pWindow)
+    // Only while the button that pressed the page is still down: a move
+    // started after its release would stick the window to the pointer until
+    // the next click.
+    if (!pWindow || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         return;
     if (QWidget* pGrabber = QWidget::mouseGrabber())
         pGrabber->releaseMouse();

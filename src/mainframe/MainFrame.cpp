@@ -3,11 +3,17 @@
 #include "app/Strings.h"
 #include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
 #include "browser/ChildView.h"
+#include "mainframe/TrayIcon.h"
+#include "net/ZintarSocket.h"
 #include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "platform/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTimerEvent>
 
 CMainFrame::CMainFrame()
@@ -31,6 +37,13 @@ void CMainFrame::OnCreate()
     m_wndView = new CChildView(this);
     setCentralWidget(m_wndView);
     CreateMenu();
+    // Without a tray host the program still runs: its main window is on
+    // screen, and the tray icon appears once a host does.
+    m_trayIcon = std::make_unique<CTrayIcon>();
+    m_trayIcon->Create(Strings::TrayTip());
+    m_trayIcon->SetIconFromResource();
+    connect(m_trayIcon.get(), &CTrayIcon::Clicked, this, &CMainFrame::OnTrayClicked);
+    connect(m_trayIcon.get(), &CTrayIcon::Command, this, &CMainFrame::OnTrayCommand);
     m_timers.SetTimer(IDT_STARTUP, 100);
 }
 
@@ -62,6 +75,9 @@ bool CMainFrame::event(QEvent* pEvent)
     case WM_SHOW_MAIN:
         OnShowMain();
         return true;
+    case WM_PACKET:
+        OnPacket(*static_cast<PacketEvent*>(pEvent));
+        return true;
     default:
         return QMainWindow::event(pEvent);
     }
@@ -77,9 +93,44 @@ void CMainFrame::timerEvent(QTimerEvent* pEvent)
 
 void CMainFrame::OnTimer(int nIDEvent)
 {
-    if (nIDEvent == IDT_STARTUP) {
+    switch (nIDEvent) {
+    case IDT_STARTUP:
+        // Once: at start, and once more one second after a lost connection.
         m_timers.KillTimer(IDT_STARTUP);
         GetMainBrowserFrame();
+        if (m_pServer)
+            m_pServer->ConnectServer(theApp().m_strServerHost, theApp().m_nServerPort);
+        m_timers.SetTimer(IDT_VERSION_CHECK, 15000);
+        break;
+    case IDT_KEEPALIVE:
+        OnTimerKeepAlive();
+        break;
+    case IDT_VERSION_CHECK:
+        OnTimerVersionCheck();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnTimerKeepAlive()
+{
+    if (m_pServer && m_pServer->m_bConnected) {
+        m_pServer->SendPacket(CPacket(900000));
+        return;
+    }
+    // Down: keep-alives stop, and one reconnection follows a second later.
+    m_timers.KillTimer(IDT_KEEPALIVE);
+    m_timers.SetTimer(IDT_STARTUP, 1000);
+}
+
+void CMainFrame::OnTimerVersionCheck()
+{
+    // The main page hears the program's version once it is on screen.
+    CMyBrowserFrame* pMain = GetMainBrowserFrame();
+    if (pMain->isVisible()) {
+        pMain->m_wndView->RunScript(QStringLiteral("JSVerCheck('1.0')"));
+        m_timers.KillTimer(IDT_VERSION_CHECK);
     }
 }
 
@@ -144,9 +195,36 @@ CMyBrowserFrame* CMainFrame::FindFrameByTitle(const CPacket& packet) const
     return nullptr;
 }
 
+void CMainFrame::OnTrayClicked()
+{
+    CMyBrowserFrame* pFrame = GetMainBrowserFrame();
+    if (!pFrame->isVisible()) {
+        pFrame->show();
+    } else if (pFrame->isMinimized()) {
+        pFrame->showNormal();
+    }
+    pFrame->raise();
+    pFrame->activateWindow();
+}
+
+void CMainFrame::OnTrayCommand(int nId)
+{
+    if (nId == CTrayIcon::ID_TRAY_HIDE) {
+        GetMainBrowserFrame()->hide();
+    } else if (nId == CTrayIcon::ID_TRAY_EXIT) {
+        if (AfxMessageBox(Strings::ConfirmExit(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+            == QMessageBox::Yes)
+            QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    // The tray icon and the server session are closed here once they exist.
+    if (m_trayIcon)
+        m_trayIcon->Remove();
+    if (m_pServer)
+        m_pServer->Close();
     pEvent->accept();
+    // The hidden main frame's end is the program's end.
     QCoreApplication::quit();
 }

@@ -13,6 +13,9 @@
 class CChildView;
 class CMyBrowserFrame;
 class CPacket;
+class CTrayIcon;
+class CZintarSocket;
+class PacketEvent;
 
 // The hidden hub of the program. It keeps the registry of open browser
 // frames, the stored alarm configuration and, later, the server session and
@@ -32,6 +35,8 @@ public:
     CMyBrowserFrame* FindFrameByTitle(const CPacket& packet) const;
 
     const CPacket& AlarmConfig() const { return *m_pAlarmConfig; }
+    CTrayIcon* TrayIcon() const { return m_trayIcon.get(); }
+    CZintarSocket* Server() const { return m_pServer.get(); }
 
     // A registry entry: the frame while its window lives, and its handle,
     // which outlives it so that a dead entry can still be recognised.
@@ -51,10 +56,29 @@ private:
     void OnCreate();
     void CreateMenu();
     void OnTimer(int nIDEvent);
+    void OnTimerKeepAlive();
+    void OnTimerVersionCheck();
+
+    // The dispatcher: acts on a packet, then routes it.
+    void OnPacket(PacketEvent& event);
+    void OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event);
+    void OnOpenFrame(const CPacket& packet, QWidget* pRequester);
+    void OnCloseGroup();
+    void OnStoreAlarmConfig(const CPacket& packet);
+    void OnServerAddress(const CPacket& packet);
+    void OnSettings(const CPacket& packet);
+    void Broadcast(const CPacket& packet);
+    static void Activate(CMyBrowserFrame* pFrame);
+
+    // The tray icon's clicks and menu.
+    void OnTrayClicked();
+    void OnTrayCommand(int nId);
     void OnBrowserRegister(WindowHandle hWnd);
     void OnBrowserUnregister(WindowHandle hWnd);
     void OnShowMain();
 
+    std::unique_ptr<CZintarSocket> m_pServer;
+    std::unique_ptr<CTrayIcon> m_trayIcon;
     std::vector<FrameEntry> m_frames;
     // Held while entries are removed.
     std::recursive_mutex m_framesLock;

@@ -130,17 +130,28 @@ private Q_SLOTS:
         ZTRY_COMPARE(Geometry(nWindow).topLeft(), QPoint(100, 50));
         RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.dragCommand = %1").arg(command));
         const QPoint start(400, 300);
+        // Whatever the window manager still does with the pointer ends first.
+        Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        Pause(300);
         // The window is active, as after the user's first click on it.
         Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(nWindow)});
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())});
         Pause(200);
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
-        Pause(500);  // the request travels from the page to the window
+        // The page saw the press; its request then travels to the window.
+        int nPressed = 0;
+        for (int i = 0; i < 100 && nPressed == 0; ++i) {
+            nPressed = RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.pressed || 0")).toInt();
+            Pause(50);
+        }
+        QCOMPARE(nPressed, 1);
+        Pause(500);
         for (int i = 1; i <= 10; ++i) {
             Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(start.x() + 20 * i),
                                             QString::number(start.y() + 10 * i)});
-            Pause(30);
+            Pause(50);
         }
+        Pause(300);
         Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
         ZTRY_COMPARE(Geometry(nWindow), result);
     }

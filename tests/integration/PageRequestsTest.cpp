@@ -121,7 +121,7 @@ private Q_SLOTS:
     void init()
     {
         theApp().CreateMainFrame();
-        m_pRecorder = new PacketRecorder(theApp().GetMainFrame());
+        m_pRecorder = new PacketRecorder(theApp().GetMainFrame(), true);
         m_mainEvents.clear();
         theApp().GetMainFrame()->installEventFilter(this);
     }

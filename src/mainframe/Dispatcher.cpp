@@ -1,0 +1,183 @@
+// The main frame's dispatcher (CMainFrame::OnPacket): what the program does
+// with a packet from a page or the server, and where the packet goes next.
+
+#include "mainframe/MainFrame.h"
+
+#include "app/AppHelpers.h"
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "mainframe/AutoStart.h"
+#include "mainframe/Launch.h"
+#include "mainframe/TrayIcon.h"
+#include "net/ZintarSocket.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "platform/WorkArea.h"
+
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+enum : int {
+    GBN_COMMAND = 9000,
+    GBN_SETTINGS = 7502,
+    kDefaultServerPort = 8484,
+    // A moved frame may reach this far past the work area.
+    kMoveSlack = 5,
+};
+
+} // namespace
+
+void CMainFrame::OnPacket(PacketEvent& event)
+{
+    const CPacket* pPacket = event.Packet();
+    if (!pPacket)
+        return;
+    const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
+    if (nKind == GBN_COMMAND)
+        OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket, event);
+    else if (nKind == GBN_SETTINGS)
+        OnSettings(*pPacket);
+
+    if (event.Route() == PacketEvent::ROUTE_BROADCAST)
+        Broadcast(*pPacket);
+    else if (event.Route() == PacketEvent::ROUTE_SERVER && m_pServer)
+        m_pServer->SendPacket(*pPacket);
+}
+
+void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event)
+{
+    switch (nCommand) {
+    case 6:
+        // Programs start only when a page asked: never on the server's word.
+        if (event.Route() == PacketEvent::ROUTE_WINDOW && event.Requester())
+            LaunchProgram(packet);
+        break;
+    case 20:
+        OnOpenFrame(packet, event.Route() == PacketEvent::ROUTE_WINDOW ? event.Requester() : nullptr);
+        break;
+    case 22:
+        // Alarm pop-ups: not in this build yet; the command does nothing.
+        break;
+    case 25:
+        OnCloseGroup();
+        break;
+    case 26:
+        if (m_trayIcon)
+            m_trayIcon->ShowBalloon(packet.GetTag(QStringLiteral("MSG"), QString()));
+        break;
+    case 30:
+        OnStoreAlarmConfig(packet);
+        break;
+    case 40:
+        OnServerAddress(packet);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnOpenFrame(const CPacket& packet, QWidget* pRequester)
+{
+    CMyBrowserFrame* pFrame = FindFrameByTitle(packet);
+    if (pFrame) {
+        // A linked window opened again: new page, and the new place when it
+        // stays (about) on screen.
+        if ((pFrame->m_nType == 3 || pFrame->m_nType == 4) && pFrame->m_bLinked) {
+            const WinRect r = pFrame->WindowRect();
+            const int nLeft = packet.GetTagInt(QStringLiteral("XX"), r.left);
+            const int nTop = packet.GetTagInt(QStringLiteral("YY"), r.top);
+            const int nWidth = packet.GetTagInt(QStringLiteral("WW"), r.right - nLeft);
+            const int nHeight = packet.GetTagInt(QStringLiteral("HH"), r.bottom - nTop);
+            pFrame->Navigate(packet.GetTag(QStringLiteral("URL"), QString()));
+            WinRect area = GetWorkArea();
+            area = {area.left - kMoveSlack, area.top - kMoveSlack, area.right + kMoveSlack, area.bottom + kMoveSlack};
+            if (area.Contains(nLeft + nWidth, nTop + nHeight))
+                pFrame->SetWindowPos({nLeft, nTop, nLeft + nWidth, nTop + nHeight});
+        }
+    } else {
+        pFrame = new CMyBrowserFrame;
+        pFrame->CreateFromPacket(packet);
+        // Opened at a window's request: it is that window's linked child.
+        if (pRequester) {
+            pFrame->m_bLinked = true;
+            if (auto* pParentFrame = qobject_cast<CMyBrowserFrame*>(pRequester)) {
+                pFrame->m_hLinkParent = pParentFrame->Handle();
+                pParentFrame->m_hLinkChild = pFrame->Handle();
+            }
+        }
+    }
+    Activate(pFrame);
+}
+
+void CMainFrame::Activate(CMyBrowserFrame* pFrame)
+{
+    if (pFrame->isMinimized())
+        pFrame->showNormal();
+    else if (!pFrame->isVisible())
+        pFrame->show();
+    pFrame->raise();
+    pFrame->activateWindow();
+}
+
+void CMainFrame::OnCloseGroup()
+{
+    for (const FrameEntry& entry : m_frames) {
+        if (entry.pFrame && entry.pFrame->m_nType == 2)
+            QTimer::singleShot(0, entry.pFrame.data(), &QWidget::close);
+    }
+}
+
+void CMainFrame::OnStoreAlarmConfig(const CPacket& packet)
+{
+    m_pAlarmConfig->SetText(packet.GetText());
+    theApp().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_pAlarmConfig->GetText());
+}
+
+void CMainFrame::OnServerAddress(const CPacket& packet)
+{
+    CZintarApp& app = theApp();
+    app.m_nServerSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
+    app.m_strServerHost = packet.GetTag(QStringLiteral("SVR"), QString());
+    app.m_nServerPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
+    if (!m_pServer) {
+        m_pServer = std::make_unique<CZintarSocket>(this);
+        m_pServer->m_pMainView = GetMainBrowserFrame()->m_wndView;
+        m_pServer->ConnectServer(app.m_strServerHost, app.m_nServerPort);
+        m_timers.SetTimer(IDT_KEEPALIVE, 10000);
+    } else if (!m_pServer->m_bConnected) {
+        // A live connection is left alone; the new address counts from the
+        // next reconnection on.
+        m_pServer->ConnectServer(app.m_strServerHost, app.m_nServerPort);
+    }
+}
+
+void CMainFrame::OnSettings(const CPacket& packet)
+{
+    const QString strStart = packet.GetTag(QStringLiteral("START"), QString());
+    if (strStart == QLatin1String("ON"))
+        SetAutoStart();
+    else if (strStart == QLatin1String("OFF"))
+        ClearAutoStart();
+
+    const QString strTop = packet.GetTag(QStringLiteral("TOP"), QString());
+    if (strTop == QLatin1String("ON") || strTop == QLatin1String("OFF")) {
+        CMyBrowserFrame* pMain = GetMainBrowserFrame();
+        // On the native window, so the window is changed in place rather
+        // than made anew.
+        pMain->winId();
+        if (QWindow* pWindow = pMain->windowHandle())
+            pWindow->setFlag(Qt::WindowStaysOnTopHint, strTop == QLatin1String("ON"));
+    }
+}
+
+void CMainFrame::Broadcast(const CPacket& packet)
+{
+    // Every open frame gets a copy of its own, whatever its type.
+    for (const FrameEntry& entry : m_frames) {
+        if (entry.pFrame)
+            entry.pFrame->EnqueuePacket(std::make_unique<CPacket>(packet.GetText()));
+    }
+}

@@ -1,0 +1,54 @@
+#include "mainframe/TrayIcon.h"
+
+#include "app/Strings.h"
+
+#include <QIcon>
+#include <QMenu>
+
+CTrayIcon::CTrayIcon() = default;
+
+CTrayIcon::~CTrayIcon()
+{
+    delete m_pMenu.data();
+}
+
+bool CTrayIcon::Create(const QString& strTip)
+{
+    m_pIcon = std::make_unique<QSystemTrayIcon>();
+    m_pIcon->setToolTip(strTip);
+
+    m_pMenu = new QMenu;
+    connect(m_pMenu->addAction(Strings::TrayHide()), &QAction::triggered, this,
+            [this] { Q_EMIT Command(ID_TRAY_HIDE); });
+    m_pMenu->addSeparator();
+    connect(m_pMenu->addAction(Strings::TrayExit()), &QAction::triggered, this,
+            [this] { Q_EMIT Command(ID_TRAY_EXIT); });
+    m_pIcon->setContextMenu(m_pMenu);
+
+    connect(m_pIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            Q_EMIT Clicked();
+    });
+    return true;
+}
+
+void CTrayIcon::SetIconFromResource()
+{
+    if (!m_pIcon)
+        return;
+    m_pIcon->setIcon(QIcon(QStringLiteral(":/zintar.png")));
+    // Shown once it has its picture: a tray host shows an empty icon otherwise.
+    m_pIcon->show();
+}
+
+void CTrayIcon::ShowBalloon(const QString& strText)
+{
+    if (m_pIcon)
+        m_pIcon->showMessage(QString(), strText, QSystemTrayIcon::NoIcon);
+}
+
+void CTrayIcon::Remove()
+{
+    if (m_pIcon)
+        m_pIcon->hide();
+}

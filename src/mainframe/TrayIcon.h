@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class QMenu;
+
+// The program's icon in the system tray: the only thing of it that is always
+// on screen. A click shows the main browser window; its menu hides that
+// window or ends the program; pages show balloon messages through it.
+class CTrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    enum { ID_TRAY_EXIT = 32773, ID_TRAY_HIDE = 32776 };
+
+    CTrayIcon();
+    ~CTrayIcon() override;
+
+    // Puts the icon in the tray with its tip text.
+    bool Create(const QString& strTip);
+    void SetIconFromResource();
+    // A balloon with this text and no title.
+    void ShowBalloon(const QString& strText);
+    void Remove();
+
+    QSystemTrayIcon* Icon() const { return m_pIcon.get(); }
+
+Q_SIGNALS:
+    // A left click (or double click) on the icon.
+    void Clicked();
+    // A menu item was chosen: ID_TRAY_HIDE or ID_TRAY_EXIT.
+    void Command(int nId);
+
+private:
+    std::unique_ptr<QSystemTrayIcon> m_pIcon;
+    // A top-level widget: the program's shutdown may delete it before us.
+    QPointer<QMenu> m_pMenu;
+};

@@ -1,0 +1,314 @@
+// The main frame's dispatcher with real frames, real pages and a real
+// loopback push server: what each command does, and where packets go.
+
+#include "FixtureServer.h"
+#include "MessageBoxCatcher.h"
+#include "PageScript.h"
+#include "PushTestServer.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/AppSettings.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "mainframe/AutoStart.h"
+#include "mainframe/MainFrame.h"
+#include "net/ZintarSocket.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+void Dispatch(const QString& strText, int nRoute, QWidget* pRequester = nullptr)
+{
+    CPacket packet(strText);
+    PacketEvent event(&packet, nRoute, pRequester);
+    QCoreApplication::sendEvent(Main(), &event);
+}
+
+QStringList Received(CMyBrowserFrame* pFrame)
+{
+    return RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.received")).toStringList();
+}
+
+QByteArray Wire(const QString& strText)
+{
+    return CPacket(strText).ToUtf8();
+}
+
+} // namespace
+
+class DispatcherTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+
+    CMyBrowserFrame* Open(const QString& strPacket)
+    {
+        auto* pFrame = new CMyBrowserFrame;
+        pFrame->CreateFromPacket(CPacket(strPacket));
+        pFrame->show();
+        return WaitLoaded(pFrame) ? pFrame : nullptr;
+    }
+
+    static bool WaitLoaded(CMyBrowserFrame* pFrame)
+    {
+        return WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000);
+    }
+
+    CMyBrowserFrame* MainWindow()
+    {
+        CMyBrowserFrame* pMain = Main()->GetMainBrowserFrame();
+        WaitLoaded(pMain);
+        return pMain;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings settings;
+        settings.strStartUrl = m_server.BaseUrl();
+        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
+        theApp().SetSettings(settings);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+    }
+
+    // As the program starts: the main frame opens the main window itself.
+    void init()
+    {
+        theApp().CreateMainFrame();
+        QVERIFY(WaitFor([] { return !Main()->Frames().empty(); }, 5000));
+        QVERIFY(MainWindow());
+    }
+
+    void cleanup()
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CMyBrowserFrame*>(pWidget))
+                delete pWidget;
+        }
+    }
+
+    // Route 1 hands every open frame its own copy, whatever the packet says.
+    void broadcastReachesEveryFrame_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::newRow("no kind") << "<PKT><A>1</A></PKT>";
+        QTest::newRow("unknown command") << "<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>";
+        QTest::newRow("a command the server may not give") << "<PKT><GBN>9000</GBN><CMD>6</CMD><EXEFILE>x</EXEFILE></PKT>";
+    }
+
+    void broadcastReachesEveryFrame()
+    {
+        QFETCH(QString, packet);
+        CMyBrowserFrame* pOther = Open(QStringLiteral("<PKT><DLGTIT>o</DLGTIT><URL>requests.html</URL></PKT>"));
+        QVERIFY(pOther);
+        MessageBoxCatcher boxes;  // a started updater would say so
+        Dispatch(packet, PacketEvent::ROUTE_BROADCAST);
+        ZTRY_COMPARE(Received(MainWindow()), QStringList{packet});
+        ZTRY_COMPARE(Received(pOther), QStringList{packet});
+        QCOMPARE(Main()->Frames().size(), size_t(2));  // nothing opened
+        QCOMPARE(boxes.Texts(), QStringList());
+        // Route 0: acted on, passed nowhere.
+        Dispatch(packet, PacketEvent::ROUTE_NONE);
+        Pause(200);
+        QCOMPARE(Received(pOther).size(), 1);
+    }
+
+    // From the server a new title opens an unlinked frame, which then gets
+    // the broadcast too.
+    void openFromServer()
+    {
+        const QString strOpen = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>news</DLGTIT><URL>requests.html</URL></PKT>");
+        Dispatch(strOpen, PacketEvent::ROUTE_BROADCAST);
+        CMyBrowserFrame* pNews = Main()->FindFrameByTitle(CPacket(strOpen));
+        QVERIFY(pNews);
+        QVERIFY(!pNews->m_bLinked);
+        QVERIFY(pNews->isVisible());
+        QVERIFY(WaitLoaded(pNews));
+        ZTRY_COMPARE(Received(pNews), QStringList{strOpen});
+        ZTRY_COMPARE(Received(MainWindow()), QStringList{strOpen});
+    }
+
+    // From a window: the new frame is that window's linked child.
+    void openFromWindowLinks()
+    {
+        CMyBrowserFrame* pParent = MainWindow();
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>child</DLGTIT><TP>4</TP></PKT>"),
+                 PacketEvent::ROUTE_WINDOW, pParent);
+        CMyBrowserFrame* pChild = Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
+        QVERIFY(pChild);
+        QVERIFY(pChild->m_bLinked);
+        QCOMPARE(pChild->m_hLinkParent, pParent->Handle());
+        QCOMPARE(pParent->m_hLinkChild, pChild->Handle());
+        QCOMPARE(pChild->m_nType, 4);
+    }
+
+    // Asked again for the main window: it comes to the front, restored,
+    // but goes nowhere and keeps its page.
+    void openExistingMainWindowOnlyActivates()
+    {
+        CMyBrowserFrame* pMain = MainWindow();
+        const QUrl page = pMain->m_wndView->m_browser->url();
+        const WinRect place = pMain->WindowRect();
+        pMain->showMinimized();
+        ZTRY_VERIFY(pMain->isMinimized());
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>Zintar</DLGTIT><URL>colour.html</URL>"
+                                "<XX>5</XX><YY>5</YY></PKT>"),
+                 PacketEvent::ROUTE_NONE);
+        ZTRY_VERIFY(!pMain->isMinimized());
+        Pause(300);
+        QCOMPARE(pMain->m_wndView->m_browser->url(), page);
+        QCOMPARE(pMain->WindowRect(), place);
+        QCOMPARE(Main()->Frames().size(), size_t(1));
+    }
+
+    // A linked window opened again: new page, and a new place when its
+    // corner stays within the work area grown by 5 pixels.
+    void openLinkedAgainMoves_data()
+    {
+        QTest::addColumn<QString>("geometry");
+        QTest::addColumn<WinRect>("rect");
+        QTest::newRow("only XX keeps the right and bottom edges") << "<XX>100</XX>" << WinRect{100, 50, 1500, 820};
+        QTest::newRow("corner within the slack") << "<XX>1364</XX><YY>0</YY><WW>1200</WW><HH>770</HH>"
+                                                 << WinRect{1364, 0, 2564, 770};
+        QTest::newRow("corner past the slack stays") << "<XX>1365</XX><YY>0</YY><WW>1200</WW><HH>770</HH>"
+                                                     << WinRect{300, 50, 1500, 820};
+    }
+
+    void openLinkedAgainMoves()
+    {
+        QFETCH(QString, geometry);
+        QFETCH(WinRect, rect);
+        CMyBrowserFrame* pLinked = Open(QStringLiteral("<PKT><DLGTIT>linked</DLGTIT><TP>4</TP><URL>requests.html</URL>"
+                                                       "<XX>300</XX><YY>50</YY></PKT>"));
+        QVERIFY(pLinked);
+        pLinked->m_bLinked = true;
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>linked</DLGTIT><URL>colour.html</URL>%1</PKT>")
+                     .arg(geometry),
+                 PacketEvent::ROUTE_NONE);
+        ZTRY_COMPARE(pLinked->m_wndView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("colour.html"));
+        ZTRY_COMPARE(pLinked->WindowRect(), rect);
+    }
+
+    void closeGroupClosesTypeTwoOnly()
+    {
+        QPointer<CMyBrowserFrame> pChat1 = Open(QStringLiteral("<PKT><DLGTIT>c1</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
+        QPointer<CMyBrowserFrame> pChat2 = Open(QStringLiteral("<PKT><DLGTIT>c2</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
+        QPointer<CMyBrowserFrame> pPlain = Open(QStringLiteral("<PKT><DLGTIT>p</DLGTIT><URL>requests.html</URL></PKT>"));
+        QVERIFY(pChat1 && pChat2 && pPlain);
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>25</CMD></PKT>"), PacketEvent::ROUTE_WINDOW, pPlain);
+        ZTRY_VERIFY(pChat1.isNull() && pChat2.isNull());
+        QVERIFY(pPlain);
+        QVERIFY(MainWindow()->isVisible());
+    }
+
+    // Stored whole, and what the next start reads.
+    void alarmConfigurationSurvivesARestart()
+    {
+        const QString strConfig = QStringLiteral("<PKT><GBN>9000</GBN><CMD>30</CMD><SOUND>1</SOUND><V>50%</V></PKT>");
+        Dispatch(strConfig, PacketEvent::ROUTE_WINDOW, MainWindow());
+        QCOMPARE(Main()->AlarmConfig().GetText(), CPacket(strConfig).GetText());
+        theApp().CreateMainFrame();
+        QCOMPARE(Main()->AlarmConfig().GetText(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>30</CMD><SOUND>1</SOUND><V>50％</V></PKT>"));
+    }
+
+    // The address is recorded and a connection made once; the session greets
+    // the server, a keep-alive goes every 10 s, and a dropped connection is
+    // made again once.
+    void serverSession()
+    {
+        PushTestServer server;
+        theApp().m_nServerSeq = 0;
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>77</ZINTARSEQ><SVR>127.0.0.1</SVR>"
+                                "<PORT>%1</PORT></PKT>").arg(server.Port()),
+                 PacketEvent::ROUTE_WINDOW, MainWindow());
+        QVERIFY(Main()->Server());
+        const QByteArray greeting = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>77</ZINTARSEQ></PKT>"));
+        ZTRY_COMPARE(server.Received(0), greeting);
+        ZTRY_VERIFY(Main()->Server()->m_bConnected);
+
+        // Again while connected: the values change, the connection stays.
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR></PKT>"),
+                 PacketEvent::ROUTE_WINDOW, MainWindow());
+        QCOMPARE(theApp().m_nServerPort, 8484);
+        QCOMPARE(theApp().m_nServerSeq, 78);
+        // Route 2 goes out on the session.
+        Dispatch(QStringLiteral("<PKT><GBN>5</GBN></PKT>"), PacketEvent::ROUTE_SERVER);
+        const QByteArray keepAlive = Wire(QStringLiteral("<PKT><GBN>900000</GBN></PKT>"));
+        ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), greeting + Wire(QStringLiteral("<PKT><GBN>5</GBN></PKT>")) + keepAlive,
+                                  11500);
+        QCOMPARE(server.ConnectionCount(), 1);
+
+        // Dropped: the next keep-alive tick finds it down, one second later
+        // one reconnection, to the address now stored (the wrong port 8484 is
+        // set back to the server's so the reconnection can succeed).
+        theApp().m_nServerPort = server.Port();
+        server.CloseNewest();
+        ZTRY_VERIFY(!Main()->Server()->m_bConnected);
+        ZTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 12500);
+        ZTRY_COMPARE(server.Received(1), Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>")));
+        // And no more keep-alives after that.
+        Pause(10500);
+        QCOMPARE(server.Received(1), Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>")));
+    }
+
+    void settings()
+    {
+        QFile::remove(AutoStartEntryPath());
+        CMyBrowserFrame* pMain = MainWindow();
+        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>ON</START><TOP>ON</TOP></PKT>"), PacketEvent::ROUTE_NONE);
+        QVERIFY(QFile::exists(AutoStartEntryPath()));
+        QVERIFY(pMain->windowHandle() && (pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+        // Exact words only.
+        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>off</START><TOP>Off</TOP></PKT>"), PacketEvent::ROUTE_NONE);
+        QVERIFY(QFile::exists(AutoStartEntryPath()));
+        QVERIFY(pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>OFF</START><TOP>OFF</TOP></PKT>"), PacketEvent::ROUTE_NONE);
+        QVERIFY(!QFile::exists(AutoStartEntryPath()));
+        QVERIFY(!(pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+    }
+
+    // A program starts only at a page's request, never from the server.
+    void programsStartOnlyForPages()
+    {
+        const QString strDir = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/progs");
+        const QString strRecords = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/records");
+        QDir().mkpath(strDir);
+        QDir().mkpath(strRecords);
+        QFile::remove(strDir + QStringLiteral("/record-args.sh"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("ZINTAR_FIXTURES") + QStringLiteral("/record-args.sh"),
+                            strDir + QStringLiteral("/record-args.sh")));
+        qputenv("ZINTAR_RECORD_DIR", strRecords.toLocal8Bit());
+        const QString strNote = strRecords + QStringLiteral("/record-args.sh");
+        QFile::remove(strNote);
+        const QString strStart = QStringLiteral("<PKT><GBN>9000</GBN><CMD>6</CMD><PATH>%1</PATH><EXEFILE>record-args.sh</EXEFILE>"
+                                                "<PARAM>from</PARAM></PKT>").arg(strDir);
+        Dispatch(strStart, PacketEvent::ROUTE_BROADCAST);
+        Pause(1000);
+        QVERIFY(!QFile::exists(strNote));
+
+        Dispatch(strStart, PacketEvent::ROUTE_WINDOW, MainWindow());
+        ZTRY_VERIFY(QFile::exists(strNote));
+        QFile note(strNote);
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QCOMPARE(note.readAll().split('\n').value(1), QByteArray("from"));
+    }
+};
+
+ZINTAR_TEST_MAIN(DispatcherTest)
+#include "DispatcherTest.moc"
