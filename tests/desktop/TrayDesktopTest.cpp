@@ -1,0 +1,149 @@
+// The tray icon in a real tray host (XEmbed): a click shows the hidden main
+// window, the menu hides it or asks before ending the program, and a page's
+// balloon shows its text.
+
+#include "FixtureServer.h"
+#include "MessageBoxCatcher.h"
+#include "TestMain.h"
+#include "Wait.h"
+#include "X11Tools.h"
+
+#include "app/AppSettings.h"
+#include "browser/BrowserFrame.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/TrayIcon.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientApp.h"
+#include "web/ClientHandler.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+
+using namespace X11Tools;
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+void ClickIcon(const char* button)
+{
+    const QPoint at = Main()->TrayIcon()->Icon()->geometry().center();
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("click"), QLatin1String(button)});
+}
+
+QMenu* OpenMenu()
+{
+    for (int i = 0; i < 3; ++i) {
+        ClickIcon("3");
+        QMenu* pMenu = nullptr;
+        WaitFor([&] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (auto* p = qobject_cast<QMenu*>(pWidget); p && p->isVisible())
+                    pMenu = p;
+            }
+            return pMenu != nullptr;
+        }, 3000);
+        if (pMenu)
+            return pMenu;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TrayDesktopTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings settings;
+        settings.strStartUrl = m_server.BaseUrl();
+        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
+        theApp().SetSettings(settings);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+        theApp().CreateMainFrame();
+        QVERIFY(WaitFor([] { return !Main()->Frames().empty(); }, 5000));
+        // The icon sits in the tray host's panel.
+        QVERIFY(WaitFor([] { return Main()->TrayIcon()->Icon()->geometry().isValid(); }, 10000));
+        const QRect icon = Main()->TrayIcon()->Icon()->geometry();
+        QVERIFY2(icon.y() >= WorkArea().y() + WorkArea().height(), "in the panel below the work area");
+    }
+
+    void clickShowsTheHiddenMainWindow()
+    {
+        CMyBrowserFrame* pMain = Main()->GetMainBrowserFrame();
+        pMain->hide();
+        ZTRY_VERIFY(!pMain->isVisible());
+        ClickIcon("1");
+        ZTRY_VERIFY(pMain->isVisible());
+        ZTRY_VERIFY(ActiveWindow() != 0 && PidOf(ActiveWindow()) == QCoreApplication::applicationPid());
+    }
+
+    void menuHides()
+    {
+        CMyBrowserFrame* pMain = Main()->GetMainBrowserFrame();
+        ZTRY_VERIFY(pMain->isVisible());
+        QMenu* pMenu = OpenMenu();
+        QVERIFY(pMenu);
+        const QList<QAction*> actions = pMenu->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions[0]->text(), QStringLiteral("숨기기"));
+        QVERIFY(actions[1]->isSeparator());
+        QCOMPARE(actions[2]->text(), QStringLiteral("종료"));
+        const QRect item = pMenu->actionGeometry(actions[0]);
+        const QPoint at = pMenu->mapToGlobal(item.center());
+        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        ZTRY_VERIFY(!pMain->isVisible());
+        QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
+    }
+
+    // "종료", then No: the program keeps running, icon and all.
+    void exitAsksFirst()
+    {
+        QPointer<CMainFrame> pMainFrame = Main();
+        MessageBoxCatcher boxes(QMessageBox::No);
+        QMenu* pMenu = OpenMenu();
+        QVERIFY(pMenu);
+        const QPoint at = pMenu->mapToGlobal(pMenu->actionGeometry(pMenu->actions()[2]).center());
+        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        ZTRY_COMPARE(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")});
+        Pause(300);
+        QVERIFY(pMainFrame);
+        QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
+    }
+
+    // A page's command 26 shows a balloon with its text and no title.
+    void balloonShowsTheText()
+    {
+        CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 알림 abc</MSG></PKT>"));
+        PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, Main()->GetMainBrowserFrame());
+        QCoreApplication::sendEvent(Main(), &event);
+        QStringList texts;
+        QVERIFY(WaitFor([&] {
+            texts.clear();
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (pWidget->isVisible() && pWidget->inherits("QBalloonTip")) {
+                    for (QLabel* pLabel : pWidget->findChildren<QLabel*>())
+                        texts.append(pLabel->text());
+                }
+            }
+            return texts.contains(QStringLiteral("새 알림 abc"));
+        }, 5000));
+        QCOMPARE(Main()->TrayIcon()->Icon()->toolTip(), QStringLiteral("Zintar"));
+    }
+};
+
+ZINTAR_TEST_MAIN(TrayDesktopTest)
+#include "TrayDesktopTest.moc"
