@@ -8,7 +8,7 @@ build=${ZINTAR_BUILD_DIR:-$here/build}
 "$here/scripts/setup.sh"
 
 out=$(mktemp)
-"$build/zintar-demo-server" --http-port "${ZINTAR_DEMO_HTTP_PORT:-0}" >"$out" 2>&1 &
+"$build/zintar-demo-server" --http-port "${ZINTAR_DEMO_HTTP_PORT:-0}" --push-port "${ZINTAR_DEMO_PUSH_PORT:-0}" >"$out" 2>&1 &
 demo=$!
 trap 'kill "$demo" 2>/dev/null; wait "$demo" 2>/dev/null; rm -f "$out"' EXIT
 
