@@ -56,7 +56,6 @@ CZintarApp::CZintarApp(int& argc, char** argv)
     setOrganizationName(QStringLiteral("Zintar"));
     setApplicationName(QStringLiteral("Zintar"));
     setApplicationVersion(QStringLiteral(ZINTAR_VERSION));
-    setApplicationDisplayName(Strings::AppTitle());
     setDesktopFileName(QStringLiteral("zintar"));
     setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
     // The program speaks Korean whatever the locale, Qt's own buttons included.

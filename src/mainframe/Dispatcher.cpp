@@ -7,6 +7,7 @@
 #include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"
+#include "browser/MyBrowser.h"
 #include "mainframe/AutoStart.h"
 #include "mainframe/Launch.h"
 #include "mainframe/TrayIcon.h"
@@ -59,7 +60,7 @@ void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEven
         OnOpenFrame(packet, event.Route() == PacketEvent::ROUTE_WINDOW ? event.Requester() : nullptr);
         break;
     case 22:
-        // Alarm pop-ups: not in this build yet; the command does nothing.
+        CMyBrowser::CreateFromPacket(packet);
         break;
     case 25:
         OnCloseGroup();

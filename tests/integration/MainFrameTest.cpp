@@ -203,6 +203,21 @@ private Q_SLOTS:
         QVERIFY(pNew->isVisible());
     }
 
+    // The main page hears the version once it is on screen: not while hidden
+    // at the first check (15 s after start), then at the next one (30 s).
+    void versionCheckWaitsUntilTheMainWindowIsShown()
+    {
+        const QString strPath = QStringLiteral("/report/vercheck");
+        m_pStartup->hide();
+        Pause(15500);
+        QCOMPARE(m_server.RequestsFor(strPath).size(), 0);
+        m_pStartup->show();
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(strPath).size(), 1, 16000);
+        QCOMPARE(m_server.RequestsFor(strPath).front().query, QStringLiteral("v=1.0"));
+        Pause(15500);
+        QCOMPARE(m_server.RequestsFor(strPath).size(), 1);
+    }
+
     void alarmConfigurationIsReadWhenTheFrameIsMade_data()
     {
         QTest::addColumn<QString>("stored");  // "-": nothing stored

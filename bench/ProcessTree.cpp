@@ -1,0 +1,67 @@
+#include "ProcessTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+qint64 ParentOf(const QString& strPid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(strPid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = file.readAll();
+    const qsizetype nClose = line.lastIndexOf(')');
+    if (nClose < 0)
+        return -1;
+    // state ppid ...
+    const QList<QByteArray> fields = line.mid(nClose + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : -1;
+}
+
+} // namespace
+
+QList<qint64> ProcessTreePids(qint64 nRootPid)
+{
+    QHash<qint64, qint64> parents;
+    for (const QString& strEntry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool bNumber = false;
+        const qint64 nPid = strEntry.toLongLong(&bNumber);
+        if (bNumber)
+            parents.insert(nPid, ParentOf(strEntry));
+    }
+    QList<qint64> pids;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        // Bounded: a parent chain is never longer than the process table.
+        qint64 nPid = it.key();
+        for (int nHops = 0; nPid > 1 && nHops < parents.size(); ++nHops, nPid = parents.value(nPid, -1)) {
+            if (nPid == nRootPid) {
+                pids.append(it.key());
+                break;
+            }
+        }
+    }
+    return pids;
+}
+
+qint64 ProcessTreePssKb(qint64 nRootPid)
+{
+    qint64 nTotal = 0;
+    for (qint64 nPid : ProcessTreePids(nRootPid)) {
+        QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(nPid));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        bool bFound = false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            // "Pss:  1234 kB"; Pss_Anon, Pss_File … are parts of it.
+            if (line.startsWith("Pss:")) {
+                nTotal += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+                bFound = true;
+            }
+        }
+        if (!bFound)
+            return -1;
+    }
+    return nTotal;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "browser/LayeredWindowHelper.h"
+#include "platform/WinRect.h"
+#include "platform/WindowTimers.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CPacket;
+class ClientBrowser;
+class QSoundEffect;
+
+// The alarm pop-up: a small borderless window above the others that shows up
+// in the work area's bottom-right corner, fades (or slides) in, may chime,
+// shows a page of the service, and closes itself a few seconds later. It
+// never takes the focus, not even when clicked, so an alarm does not steal
+// the user's typing. Nobody keeps it: it is not registered with the main
+// frame (so it gets no broadcasts) and deletes itself once closed.
+//
+// A chat pop-up ("TP" 2) remembers its place and size in the profile and can
+// ask for a companion window beside itself.
+class CMyBrowser : public QWidget
+{
+    Q_OBJECT
+public:
+    enum { IDT_POPUP_OPEN = 10000, IDT_POPUP_ANIMATE = 10002, IDT_POPUP_CLOSE = 10003 };
+
+    CMyBrowser();
+    ~CMyBrowser() override;
+
+    // Command 22: a pop-up made from the packet (which the caller keeps) and
+    // shown. It owns itself; the pointer is only for a caller that wants to
+    // look at it, and it is gone once the pop-up has closed.
+    static CMyBrowser* CreateFromPacket(const CPacket& packet);
+
+    // Makes the window (not shown yet) from the opening packet: kind "TP",
+    // size "WW" "HH", place "XX" "YY", appearance "ANIM" over "ANIM_TIME"
+    // steps, automatic close "CLOSESEC", chime "SOUND", page "URL", title
+    // "DLGTIT". The page is asked for 100 ms later.
+    bool Create(const CPacket& packet);
+
+    // Runs script in the page's main frame; nothing without a page.
+    void RunScript(const QString& strScript);
+    // Hands the page a packet text, already escaped for a script string.
+    void SendToPage(const QString& strScriptText);
+
+    WinRect WindowRect() const;
+
+    // The one alarm sound of the program, read once and kept.
+    static QSoundEffect* AlarmSound();
+
+    std::unique_ptr<CPacket> m_pPacket;
+    int m_nStep = 0;
+    WinRect m_rcTarget;
+    CLayeredWindowHelperST m_layered;
+    int m_nType = 3;
+    QPointer<ClientBrowser> m_browser;
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    // The opening packet's settings, read when they are needed.
+    int Anim() const;
+    int AnimSteps() const;
+    int CloseSec() const;
+    // The automatic close's delay for a positive number of seconds.
+    static int CloseDelayMs(int nSecs);
+
+    void OnTimer(int nIDEvent);
+    void OnOpen();
+    void OnAnimate();
+    void OnBrowserCreated(ClientBrowser* pBrowser);
+    void FitBrowser();
+
+    // A request from the page: what concerns this window is done here, a
+    // few commands go on to the main frame, other kinds to the server.
+    void OnPacket(std::unique_ptr<CPacket> pPacket);
+    void OnCommand(int nCommand, CPacket& packet);
+    void OnMaximizeOrRestore(CPacket& packet);
+    void OnStartSystemMoveOrResize(int nCommand);
+    void OnCompanion(const CPacket& packet);
+    void OnOpenAddress(const CPacket& packet);
+    // Sends a copy to the main frame; the copy lives for the call.
+    void ForwardToMain(const CPacket& packet, int nRoute);
+
+    // Closes once the current event is done, as a posted close would.
+    void PostClose();
+    void SaveChatGeometry();
+    static void PlayAlarmSound();
+
+    CWindowTimers m_timers;
+};

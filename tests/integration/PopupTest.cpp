@@ -1,0 +1,574 @@
+// The alarm pop-up with real pages (offscreen): the opening packet's tags and
+// defaults, the appearance step by step, the automatic close, the chat
+// geometry, and what the pop-up's page may ask of it, including what goes on
+// to the main frame and what does not.
+
+#include "FixtureServer.h"
+#include "PageScript.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/AppHelpers.h"
+#include "app/AppSettings.h"
+#include "browser/MyBrowser.h"
+#include "mainframe/MainFrame.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+// Every packet handed to the main frame: text, route and the window that
+// asked. They stop here, so that no dispatching gets in the way.
+class MainFrameRecorder : public QObject
+{
+public:
+    struct Entry
+    {
+        QString strText;
+        int nRoute;
+        QPointer<QWidget> pRequester;
+    };
+    QList<Entry> m_entries;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() != EventType(WM_PACKET))
+            return false;
+        auto* pPacketEvent = static_cast<PacketEvent*>(pEvent);
+        m_entries.append({pPacketEvent->Packet()->GetText(), pPacketEvent->Route(), pPacketEvent->Requester()});
+        return true;
+    }
+};
+
+// Addresses handed to the system's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList m_urls;
+public Q_SLOTS:
+    void Open(const QUrl& url) { m_urls.append(url.toString()); }
+};
+
+// Schemes caught, so that an address let through by mistake is seen here
+// instead of being opened.
+const QStringList kCaughtSchemes{"http", "https", "file", "ftp", "javascript", "mailto", "data"};
+
+QString Js(const QString& strText)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
+}
+
+int Alpha(const QWidget* pWidget)
+{
+    return qRound(pWidget->windowOpacity() * 255);
+}
+
+// What the pop-up looks like at one moment: opacity (alpha) and place.
+struct Look
+{
+    int nAlpha;
+    QPoint place;
+    bool operator==(const Look&) const = default;
+};
+
+QString Describe(const QList<Look>& looks)
+{
+    QStringList parts;
+    for (const Look& look : looks)
+        parts.append(QStringLiteral("%1@%2,%3").arg(look.nAlpha).arg(look.place.x()).arg(look.place.y()));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Look>)
+
+class PopupTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    MainFrameRecorder m_recorder;
+    UrlCatcher m_urls;
+
+    static CMyBrowser* Open(const QString& strPacket) { return CMyBrowser::CreateFromPacket(CPacket(strPacket)); }
+
+    static bool WaitLoaded(CMyBrowser* pOpened)
+    {
+        QPointer<CMyBrowser> pPopup = pOpened;
+        return WaitFor([&] { return !pPopup || (pPopup->m_browser && !pPopup->m_browser->IsLoading()); }, 15000)
+            && pPopup;
+    }
+
+    // A pop-up with the request page that stays until it is closed.
+    CMyBrowser* OpenRequests(const QString& strTags = QString())
+    {
+        CMyBrowser* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
+                                                 "<CLOSESEC>0</CLOSESEC><ANIM_TIME>1</ANIM_TIME>%1</PKT>").arg(strTags));
+        return WaitLoaded(pPopup) ? pPopup : nullptr;
+    }
+
+    static void Send(CMyBrowser* pPopup, const QString& strText)
+    {
+        RunAndWait(pPopup->m_browser->page(), QStringLiteral("send(%1[0])").arg(Js(strText)));
+    }
+
+    static QStringList Received(CMyBrowser* pPopup)
+    {
+        return RunAndWait(pPopup->m_browser->page(), QStringLiteral("window.received")).toStringList();
+    }
+
+    // Sends a marker that goes on to the server route and waits for it, so
+    // that everything the page sent before it has been handled.
+    bool Settle(CMyBrowser* pPopup)
+    {
+        const QString strMarker = QStringLiteral("<PKT><GBN>1</GBN><MARK>%1</MARK></PKT>").arg(m_recorder.m_entries.size());
+        Send(pPopup, strMarker);
+        return WaitFor([&] {
+            return !m_recorder.m_entries.isEmpty() && m_recorder.m_entries.last().strText == strMarker;
+        }, 5000);
+    }
+
+    QList<MainFrameRecorder::Entry> Forwarded() const
+    {
+        QList<MainFrameRecorder::Entry> result;
+        for (const auto& entry : m_recorder.m_entries) {
+            if (!entry.strText.contains(QLatin1String("<MARK>")))
+                result.append(entry);
+        }
+        return result;
+    }
+
+    static void ClearChatProfile()
+    {
+        QSettings settings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
+        settings.remove(QStringLiteral("CHAT"));
+        settings.sync();
+    }
+
+    static QList<int> ChatProfile()
+    {
+        QList<int> values;
+        for (const char* entry : {"XX", "YY", "WW", "HH"})
+            values.append(theApp().GetProfileInt(QStringLiteral("CHAT"), QLatin1String(entry), -1));
+        return values;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSettings settings;
+        settings.strStartUrl = m_server.BaseUrl();
+        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
+        theApp().SetSettings(settings);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+        // The main frame opens the main browser window shortly after it is made.
+        theApp().CreateMainFrame();
+        theApp().GetMainFrame()->installEventFilter(&m_recorder);
+        ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
+        // Its page has loaded before the first case begins.
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        for (const QString& strScheme : kCaughtSchemes)
+            QDesktopServices::setUrlHandler(strScheme, &m_urls, "Open");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString& strScheme : kCaughtSchemes)
+            QDesktopServices::unsetUrlHandler(strScheme);
+    }
+
+    void init()
+    {
+        m_recorder.m_entries.clear();
+        m_urls.m_urls.clear();
+        m_server.Clear();
+    }
+
+    void cleanup()
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CMyBrowser*>(pWidget))
+                delete pWidget;
+        }
+    }
+
+    // A command-22 packet without tags: 220 x 180 in the work area's
+    // bottom-right corner, untitled, the start page, faint at first and
+    // opaque after a second, closed three seconds later. A second one takes
+    // the same place. Neither is registered with the main frame.
+    void defaultPopup()
+    {
+        const WinRect work = GetWorkArea();
+        const QRect corner(work.right - 220, work.bottom - 180, 220, 180);
+        QPointer<CMyBrowser> pFirst = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
+        QPointer<CMyBrowser> pSecond = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(pFirst->isVisible());
+        QCOMPARE(pFirst->frameGeometry(), corner);
+        QCOMPARE(pSecond->frameGeometry(), corner);
+        QCOMPARE(pFirst->windowTitle(), QString());
+        QCOMPARE(pFirst->m_nType, 3);
+        QCOMPARE(Alpha(pFirst), 51);
+        QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
+
+        QVERIFY(WaitLoaded(pFirst));
+        QCOMPARE(pFirst->m_browser->url().toString(), m_server.BaseUrl());
+        QCOMPARE(pFirst->m_browser->geometry(), QRect(0, 0, 220, 180));
+
+        ZTRY_COMPARE_WITH_TIMEOUT(Alpha(pFirst), 255, 5000);
+        const qint64 nOpaqueMs = clock.elapsed();
+        QCOMPARE(pFirst->frameGeometry(), corner);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pFirst && !pSecond, 10000);
+        // Three seconds after the appearance, give or take a loaded machine.
+        QVERIFY2(clock.elapsed() - nOpaqueMs > 2000, qPrintable(QString::number(clock.elapsed() - nOpaqueMs)));
+        QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
+        QVERIFY(m_recorder.m_entries.isEmpty());
+    }
+
+    void tags_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QRect>("target");  // x < 0: the default corner
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("page");  // "%1" is the fixture server
+        QTest::newRow("place and size") << "<XX>0</XX><YY>0</YY><WW>300</WW><HH>200</HH>" << QRect(0, 0, 300, 200)
+                                        << "" << "%1";
+        QTest::newRow("title") << "<DLGTIT>알림 \"1\"</DLGTIT>" << QRect(-1, 0, 0, 0) << "알림 \"1\"" << "%1";
+        QTest::newRow("page name joins the start URL") << "<URL>colour.html</URL>" << QRect(-1, 0, 0, 0) << ""
+                                                       << "%1colour.html";
+        QTest::newRow("http address used as it is") << "<URL>%1recv.html?a=1</URL>" << QRect(-1, 0, 0, 0) << ""
+                                                    << "%1recv.html?a=1";
+        QTest::newRow("capital HTTP is a page name") << "<URL>HTTPpage.html</URL>" << QRect(-1, 0, 0, 0) << ""
+                                                     << "%1HTTPpage.html";
+        QTest::newRow("empty URL is the start page") << "<URL></URL>" << QRect(-1, 0, 0, 0) << "" << "%1";
+    }
+
+    void tags()
+    {
+        QFETCH(QString, tags);
+        QFETCH(QRect, target);
+        QFETCH(QString, title);
+        QFETCH(QString, page);
+        const WinRect work = GetWorkArea();
+        if (target.x() < 0)
+            target = QRect(work.right - 220, work.bottom - 180, 220, 180);
+        CMyBrowser* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD>%1</PKT>")
+                                      .arg(tags.contains(QLatin1String("%1")) ? tags.arg(m_server.BaseUrl()) : tags));
+        QCOMPARE(pPopup->frameGeometry(), target);
+        QCOMPARE(pPopup->windowTitle(), title);
+        QVERIFY(WaitLoaded(pPopup));
+        QCOMPARE(pPopup->m_browser->url().toString(), page.arg(m_server.BaseUrl()));
+    }
+
+    void appearance_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QList<Look>>("looks");  // from creation to the end, each change once
+        const QString strPlace = QStringLiteral("<XX>300</XX><YY>200</YY><WW>200</WW><HH>100</HH><ANIM_TIME>5</ANIM_TIME>");
+        QTest::newRow("fade in place") << strPlace + "<ANIM>1</ANIM>"
+                                       << QList<Look>{{51, {300, 200}}, {102, {300, 200}}, {153, {300, 200}},
+                                                      {204, {300, 200}}, {255, {300, 200}}};
+        QTest::newRow("rise from below") << strPlace + "<ANIM>2</ANIM>"
+                                         << QList<Look>{{51, {300, 300}}, {51, {300, 280}}, {102, {300, 260}},
+                                                        {153, {300, 240}}, {204, {300, 220}}, {255, {300, 200}}};
+        QTest::newRow("slide in from the right")
+            << strPlace + "<ANIM>3</ANIM>"
+            << QList<Look>{{51, {300, 300}}, {51, {500, 200}}, {51, {460, 200}}, {102, {420, 200}},
+                           {153, {380, 200}}, {204, {340, 200}}, {255, {300, 200}}};
+        QTest::newRow("unknown appearance fades in one height below")
+            << strPlace + "<ANIM>4</ANIM>"
+            << QList<Look>{{51, {300, 300}}, {102, {300, 300}}, {153, {300, 300}}, {204, {300, 300}},
+                           {255, {300, 300}}};
+        QTest::newRow("no steps: there at the first step")
+            << "<XX>300</XX><YY>200</YY><WW>200</WW><HH>100</HH><ANIM_TIME>0</ANIM_TIME><ANIM>2</ANIM>"
+            << QList<Look>{{51, {300, 300}}, {255, {300, 200}}};
+    }
+
+    // Watched every few milliseconds from its creation: every opacity and
+    // place the pop-up takes, in order.
+    void appearance()
+    {
+        QFETCH(QString, tags);
+        QFETCH(QList<Look>, looks);
+        QList<Look> seen;
+        QPointer<CMyBrowser> pPopup;
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        const auto sample = [&] {
+            if (!pPopup)
+                return;
+            const Look now{Alpha(pPopup), pPopup->pos()};
+            if (seen.isEmpty() || !(seen.last() == now))
+                seen.append(now);
+        };
+        connect(&sampler, &QTimer::timeout, this, sample);
+        pPopup = Open(QStringLiteral("<PKT><URL>popup.html</URL><CLOSESEC>0</CLOSESEC>%1</PKT>").arg(tags));
+        sample();
+        sampler.start(5);
+        ZTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().nAlpha == 255, 5000);
+        // Nothing changes after the last step.
+        Pause(300);
+        QVERIFY2(seen == looks, qPrintable(QStringLiteral("seen: %1\nwanted: %2").arg(Describe(seen), Describe(looks))));
+    }
+
+    void automaticClose_data()
+    {
+        QTest::addColumn<int>("closeSec");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("1 second") << 1 << true;
+        QTest::newRow("0 stays") << 0 << false;
+        QTest::newRow("negative stays") << -2 << false;
+        // 4294968 s in milliseconds wraps round to 672 ms in 32 bits.
+        QTest::newRow("huge does not wrap round") << 4294968 << false;
+    }
+
+    // Counted from the end of the appearance (here its only step, 200 ms
+    // after the opening).
+    void automaticClose()
+    {
+        QFETCH(int, closeSec);
+        QFETCH(bool, closes);
+        QPointer<CMyBrowser> pPopup =
+            Open(QStringLiteral("<PKT><ANIM_TIME>1</ANIM_TIME><CLOSESEC>%1</CLOSESEC></PKT>").arg(closeSec));
+        ZTRY_COMPARE_WITH_TIMEOUT(Alpha(pPopup), 255, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        if (closes) {
+            ZTRY_VERIFY_WITH_TIMEOUT(!pPopup, 5000);
+            QVERIFY2(clock.elapsed() > 700, qPrintable(QString::number(clock.elapsed())));
+        } else {
+            Pause(2500);
+            QVERIFY(pPopup);
+            QVERIFY(pPopup->isVisible());
+        }
+    }
+
+    // A chat pop-up that was moved and sized reopens there, whatever the
+    // next packet says; an alarm pop-up neither reads nor writes that place.
+    void chatGeometryIsRemembered()
+    {
+        ClearChatProfile();
+        QPointer<CMyBrowser> pChat = OpenRequests(QStringLiteral("<TP>2</TP><XX>30</XX><YY>40</YY><WW>300</WW><HH>200</HH>"));
+        QVERIFY(pChat);
+        QCOMPARE(pChat->m_nType, 2);
+        QCOMPARE(pChat->frameGeometry(), QRect(30, 40, 300, 200));
+        pChat->setGeometry(60, 70, 320, 210);
+        Send(pChat, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
+        ZTRY_VERIFY(!pChat);
+        QCOMPARE(ChatProfile(), (QList<int>{60, 70, 320, 210}));
+
+        const QString strOther = QStringLiteral("<XX>0</XX><YY>0</YY><WW>100</WW><HH>120</HH>");
+        pChat = OpenRequests(QStringLiteral("<TP>2</TP>") + strOther);
+        QVERIFY(pChat);
+        QCOMPARE(pChat->frameGeometry(), QRect(60, 70, 320, 210));
+
+        QPointer<CMyBrowser> pAlarm = OpenRequests(strOther);
+        QVERIFY(pAlarm);
+        QCOMPARE(pAlarm->frameGeometry(), QRect(0, 0, 100, 120));
+        pAlarm->move(5, 5);
+        Send(pAlarm, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
+        ZTRY_VERIFY(!pAlarm);
+        QCOMPARE(ChatProfile(), (QList<int>{60, 70, 320, 210}));
+        ClearChatProfile();
+    }
+
+    void forwarding_data()
+    {
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<int>("route");  // of every forwarded packet; -1: nothing is forwarded
+        QTest::newRow("a server query goes to the server") << QStringList{"<PKT><GBN>7502</GBN><Q>가 1</Q></PKT>"} << 2;
+        QTest::newRow("a max-state query too") << QStringList{"<PKT><GBN>7503</GBN></PKT>"} << 2;
+        QTest::newRow("no kind too") << QStringList{"<PKT><A>1</A></PKT>"} << 2;
+        QTest::newRow("26 to the main frame") << QStringList{"<PKT><GBN>9000</GBN><CMD>26</CMD><V>1</V></PKT>"} << 0;
+        QTest::newRow("20 of an alarm, as it is")
+            << QStringList{"<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>x</DLGTIT><XX>5</XX></PKT>"} << 0;
+        QStringList ignored;
+        for (const char* command : {"", "<CMD>0</CMD>", "<CMD>4</CMD>", "<CMD>6</CMD>", "<CMD>19</CMD>", "<CMD>21</CMD>",
+                                    "<CMD>22</CMD>", "<CMD>25</CMD>", "<CMD>29</CMD>", "<CMD>30</CMD>", "<CMD>40</CMD>",
+                                    "<CMD>41</CMD>", "<CMD>99</CMD>"})
+            ignored.append(QStringLiteral("<PKT><GBN>9000</GBN>%1<PROG>/bin/true</PROG></PKT>").arg(QLatin1String(command)));
+        QTest::newRow("commands a pop-up does not pass on") << ignored << -1;
+    }
+
+    // A copy of the request, unchanged, on the route the request calls for;
+    // none of these names the pop-up as the window that asked.
+    void forwarding()
+    {
+        QFETCH(QStringList, requests);
+        QFETCH(int, route);
+        CMyBrowser* pPopup = OpenRequests();
+        QVERIFY(pPopup);
+        for (const QString& strRequest : requests)
+            Send(pPopup, strRequest);
+        QVERIFY(Settle(pPopup));
+        const QList<MainFrameRecorder::Entry> forwarded = Forwarded();
+        QCOMPARE(forwarded.size(), route < 0 ? 0 : requests.size());
+        for (qsizetype i = 0; i < forwarded.size(); ++i) {
+            QCOMPARE(forwarded[i].strText, requests[i]);
+            QCOMPARE(forwarded[i].nRoute, route);
+            QCOMPARE(forwarded[i].pRequester.data(), nullptr);
+        }
+        QVERIFY(pPopup->isVisible());
+        QVERIFY(Received(pPopup).isEmpty());
+    }
+
+    void chatCompanion_data()
+    {
+        QTest::addColumn<int>("fromRight");  // pixels between the pop-up's right edge and the work area's
+        QTest::addColumn<int>("shift");      // how far the pop-up moves left
+        QTest::newRow("room on the right") << 400 << 0;
+        QTest::newRow("50 pixels from the edge") << 50 << 171;
+    }
+
+    // Command 20 of a chat pop-up asks for a window of its size one pixel to
+    // its right, titled after it; the pop-up moves left to make room.
+    void chatCompanion()
+    {
+        QFETCH(int, fromRight);
+        QFETCH(int, shift);
+        ClearChatProfile();
+        const WinRect work = GetWorkArea();
+        const int x = work.right - fromRight - 220;
+        CMyBrowser* pPopup = OpenRequests(
+            QStringLiteral("<TP>2</TP><DLGTIT>대화</DLGTIT><XX>%1</XX><YY>50</YY><WW>220</WW><HH>150</HH>").arg(x));
+        QVERIFY(pPopup);
+        const QString strRequest = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><URL>chat.html</URL></PKT>");
+        Send(pPopup, strRequest);
+        QVERIFY(Settle(pPopup));
+        QCOMPARE(pPopup->frameGeometry(), QRect(x - shift, 50, 220, 150));
+        const QList<MainFrameRecorder::Entry> forwarded = Forwarded();
+        QCOMPARE(forwarded.size(), 1);
+        CPacket companion(forwarded[0].strText);
+        QCOMPARE(companion.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("대화,s"));
+        QCOMPARE(companion.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("chat.html"));
+        QCOMPARE(companion.GetTagInt(QStringLiteral("XX"), -1), x - shift + 221);
+        QCOMPARE(companion.GetTagInt(QStringLiteral("YY"), -1), 50);
+        QCOMPARE(companion.GetTagInt(QStringLiteral("WW"), -1), 220);
+        QCOMPARE(companion.GetTagInt(QStringLiteral("HH"), -1), 150);
+        if (shift)
+            QCOMPARE(companion.GetTagInt(QStringLiteral("XX"), -1) + 220, work.right);
+        QCOMPARE(forwarded[0].nRoute, int(PacketEvent::ROUTE_WINDOW));
+        QCOMPARE(forwarded[0].pRequester.data(), pPopup);
+        ClearChatProfile();
+    }
+
+    // Maximise, then restore: each time the page gets its own request back
+    // with "WND", quotes and backslashes intact. Minimised, it only restores.
+    void maximiseAndRestore()
+    {
+        CMyBrowser* pPopup = OpenRequests();
+        QVERIFY(pPopup);
+        const QString strRequest = QStringLiteral(R"(<PKT><GBN>9000</GBN><CMD>3</CMD><Q>say "hi" \ 가</Q></PKT>)");
+        const auto reply = [&](const char* state) {
+            CPacket packet(strRequest);
+            packet.SetTag(QStringLiteral("WND"), QLatin1String(state));
+            return packet.GetText();
+        };
+        Send(pPopup, strRequest);
+        ZTRY_COMPARE(Received(pPopup), QStringList{reply("MAXIMIZE")});
+        QVERIFY(pPopup->isMaximized());
+        Send(pPopup, strRequest);
+        ZTRY_COMPARE(Received(pPopup), (QStringList{reply("MAXIMIZE"), reply("NORMAL")}));
+        QVERIFY(!pPopup->isMaximized());
+
+        Send(pPopup, QStringLiteral("<PKT><GBN>9000</GBN><CMD>2</CMD></PKT>"));
+        ZTRY_VERIFY(pPopup->isMinimized());
+        Send(pPopup, strRequest);
+        ZTRY_VERIFY(!pPopup->isMinimized());
+        QVERIFY(Settle(pPopup));
+        QCOMPARE(Received(pPopup).size(), 2);
+        QVERIFY(!pPopup->isMaximized());
+    }
+
+    void closeByThePage()
+    {
+        QPointer<CMyBrowser> pPopup = OpenRequests();
+        QVERIFY(pPopup);
+        Send(pPopup, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
+        ZTRY_VERIFY(!pPopup);
+        QVERIFY(Forwarded().isEmpty());
+    }
+
+    void openAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");  // empty: nothing opened
+        QTest::newRow("http") << "http://127.0.0.1:9/a?b=1" << "http://127.0.0.1:9/a?b=1";
+        QTest::newRow("https") << "https://127.0.0.1/x" << "https://127.0.0.1/x";
+        QTest::newRow("capital scheme") << "HTTP://127.0.0.1/y" << "http://127.0.0.1/y";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a file") << "file:///etc/passwd" << "";
+        QTest::newRow("a program") << "/usr/bin/xterm" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/f" << "";
+        QTest::newRow("mail") << "mailto:a@127.0.0.1" << "";
+        QTest::newRow("http without a host") << "http:///etc/passwd" << "";
+    }
+
+    // Command 23 hands web addresses, and nothing else, to the system.
+    void openAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        CMyBrowser* pPopup = OpenRequests();
+        QVERIFY(pPopup);
+        Send(pPopup, QStringLiteral("<PKT><GBN>9000</GBN><CMD>23</CMD><URL>%1</URL></PKT>").arg(url));
+        QVERIFY(Settle(pPopup));
+        QCOMPARE(m_urls.m_urls, opened.isEmpty() ? QStringList{} : QStringList{opened});
+        QVERIFY(Forwarded().isEmpty());
+    }
+
+    // The page fills the pop-up whatever its size.
+    void pageFillsThePopup()
+    {
+        CMyBrowser* pPopup = OpenRequests();
+        QVERIFY(pPopup);
+        pPopup->resize(333, 222);
+        ZTRY_COMPARE(pPopup->m_browser->geometry(), QRect(0, 0, 333, 222));
+    }
+
+    // The chime: a short mono sound of the program's own, small enough to
+    // keep loaded.
+    void alarmSoundResource()
+    {
+        QFile file(QStringLiteral(":/alarm.wav"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        QVERIFY(wav.size() < 100 * 1024);
+        QVERIFY(wav.startsWith("RIFF") && wav.mid(8, 4) == "WAVE");
+        const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+        const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+        QCOMPARE(u16(20), quint16(1));  // PCM
+        QCOMPARE(u16(22), quint16(1));  // mono
+        QCOMPARE(u32(24), quint32(22050));
+        QCOMPARE(u16(34), quint16(16));
+        const qsizetype nData = wav.indexOf("data");
+        QVERIFY(nData > 0);
+        const double seconds = u32(int(nData) + 4) / (22050.0 * 2);
+        QVERIFY2(seconds > 0.3 && seconds < 2.0, qPrintable(QString::number(seconds)));
+        int nPeak = 0;
+        for (qsizetype i = nData + 8; i + 1 < wav.size(); i += 2)
+            nPeak = std::max(nPeak, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + i))));
+        QVERIFY2(nPeak > 8000, qPrintable(QString::number(nPeak)));
+    }
+};
+
+ZINTAR_TEST_MAIN(PopupTest)
+#include "PopupTest.moc"
