@@ -7,13 +7,14 @@
 #include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
+#include "platform/Shell.h"
+#include "platform/WindowDrag.h"
 #include "web/BrowserCreatedEvent.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QSoundEffect>
 #include <QTimerEvent>
 #include <QUrl>
@@ -27,31 +28,6 @@ namespace {
 enum : int { GBN_COMMAND = 9000 };
 
 const QString kChat = QStringLiteral("CHAT");
-
-// Which edges a page-driven resize takes (commands 11 to 18); 10 is a move.
-Qt::Edges EdgesOf(int nCommand)
-{
-    switch (nCommand) {
-    case 11: return Qt::TopEdge;
-    case 12: return Qt::BottomEdge;
-    case 13: return Qt::TopEdge | Qt::LeftEdge;
-    case 14: return Qt::BottomEdge | Qt::RightEdge;
-    case 15: return Qt::TopEdge | Qt::RightEdge;
-    case 16: return Qt::BottomEdge | Qt::LeftEdge;
-    case 17: return Qt::LeftEdge;
-    case 18: return Qt::RightEdge;
-    default: return {};
-    }
-}
-
-// Only web addresses go to the system's browser: never a file, a program or
-// another scheme that a page could name.
-bool IsWebAddress(const QUrl& url)
-{
-    const QString strScheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"));
-}
 
 } // namespace
 
@@ -290,17 +266,7 @@ void CMyBrowser::OnMaximizeOrRestore(CPacket& packet)
 
 void CMyBrowser::OnStartSystemMoveOrResize(int nCommand)
 {
-    // The window manager moves or sizes the pop-up from here on, following
-    // the pointer while the page's mouse button is held.
-    QWindow* pWindow = windowHandle();
-    if (!pWindow)
-        return;
-    if (QWidget* pGrabber = QWidget::mouseGrabber())
-        pGrabber->releaseMouse();
-    if (nCommand == 10)
-        pWindow->startSystemMove();
-    else
-        pWindow->startSystemResize(EdgesOf(nCommand));
+    WindowDrag::StartFromPage(this, nCommand);
 }
 
 void CMyBrowser::OnCompanion(const CPacket& packet)
@@ -322,9 +288,7 @@ void CMyBrowser::OnCompanion(const CPacket& packet)
 
 void CMyBrowser::OnOpenAddress(const CPacket& packet)
 {
-    const QUrl url(packet.GetTag(QStringLiteral("URL"), QString()), QUrl::StrictMode);
-    if (IsWebAddress(url))
-        QDesktopServices::openUrl(url);
+    Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
 }
 
 void CMyBrowser::ForwardToMain(const CPacket& packet, int nRoute)

@@ -9,15 +9,13 @@
 #include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
+#include "platform/Shell.h"
+#include "platform/WindowDrag.h"
 #include "web/ClientBrowser.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QDesktopServices>
 #include <QTimer>
-#include <QUrl>
 #include <QWebEngineHistory>
-#include <QWindow>
 
 namespace {
 
@@ -25,22 +23,6 @@ enum : int {
     GBN_COMMAND = 9000,
     GBN_MAXSTATE_QUERY = 7503,
 };
-
-// Which edges a page-driven resize takes (commands 11 to 18); 10 is a move.
-Qt::Edges EdgesOf(int nCommand)
-{
-    switch (nCommand) {
-    case 11: return Qt::TopEdge;
-    case 12: return Qt::BottomEdge;
-    case 13: return Qt::TopEdge | Qt::LeftEdge;
-    case 14: return Qt::BottomEdge | Qt::RightEdge;
-    case 15: return Qt::TopEdge | Qt::RightEdge;
-    case 16: return Qt::BottomEdge | Qt::LeftEdge;
-    case 17: return Qt::LeftEdge;
-    case 18: return Qt::RightEdge;
-    default: return {};
-    }
-}
 
 void BringToFront(QWidget* pWindow)
 {
@@ -140,20 +122,7 @@ void CMyBrowserView::OnMaximizeOrRestore(const CPacket& packet)
 
 void CMyBrowserView::OnStartSystemMoveOrResize(int nCommand)
 {
-    // The window manager moves or sizes the frame from here on, following
-    // the pointer while the page's mouse button is held.
-    QWindow* pWindow = m_pFrame->windowHandle();
-    // Only while the button that pressed the page is still down: a move
-    // started after its release would stick the window to the pointer until
-    // the next click.
-    if (!pWindow || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        return;
-    if (QWidget* pGrabber = QWidget::mouseGrabber())
-        pGrabber->releaseMouse();
-    if (nCommand == 10)
-        pWindow->startSystemMove();
-    else
-        pWindow->startSystemResize(EdgesOf(nCommand));
+    WindowDrag::StartFromPage(m_pFrame, nCommand);
 }
 
 void CMyBrowserView::OnGeometry(const CPacket& packet)
@@ -198,13 +167,7 @@ void CMyBrowserView::OnOpenWindow(const CPacket& packet)
 
 void CMyBrowserView::OnOpenAddress(const CPacket& packet)
 {
-    // Only web addresses go to the system's browser: never a file, a
-    // program or another scheme that a page or the server could name.
-    const QUrl url(packet.GetTag(QStringLiteral("URL"), QString()), QUrl::StrictMode);
-    const QString strScheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty()
-        && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
+    Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
 }
 
 void CMyBrowserView::ReplyNow(const CPacket& packet)

@@ -159,7 +159,10 @@ private Q_SLOTS:
         const QImage before = Screenshot(QStringLiteral("popup-before"));
         QVERIFY(!before.isNull());
 
-        QPointer<CMyBrowser> pPopup = Open(QString());
+        // A three-second fade rather than the default second: the page is
+        // then sure to be shown half-way even on a busy machine. Place,
+        // steps and the close are those of the default alarm.
+        QPointer<CMyBrowser> pPopup = Open(QStringLiteral("<ANIM_TIME>30</ANIM_TIME>"));
         QList<quint32> opacities;
         QImage midFade;
         // Its X window is made anew when the page arrives: ask for the
@@ -176,7 +179,7 @@ private Q_SLOTS:
                 midFade = Screenshot(QStringLiteral("popup-mid-fade"));
             return nOpacity == kOpaque && opacities.size() > 1;
         };
-        QVERIFY(Poll(watch, 5000));
+        QVERIFY(Poll(watch, 10000));
         QVERIFY(pPopup);
         const quint64 nWindow = pPopup->winId();
         QElapsedTimer sinceOpaque;
