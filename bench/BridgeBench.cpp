@@ -6,7 +6,7 @@
 //   idle_ratio           view / plain
 // One figure a line: name value unit.
 
-#include "ProcessCpu.h"
+#include "ProcessTree.h"
 
 #include "HttpServer.h"
 #include "app/AppSettings.h"
@@ -177,15 +177,16 @@ int IdleChild(const QString& strKind, const QString& strUrl)
         WaitUntil([&] { return bLoaded; }, 20000);
     }
     Pause(2000);  // let start-up work settle
-    const qint64 nBefore = ProcessTreeCpuMs(QCoreApplication::applicationPid());
+    // By thread, in ns: ten idle seconds are a few clock ticks at most.
+    const qint64 nBefore = ProcessTreeCpuNs(QCoreApplication::applicationPid());
     Pause(kIdleMs);
-    const qint64 nAfter = ProcessTreeCpuMs(QCoreApplication::applicationPid());
-    std::printf("%lld\n", static_cast<long long>(nAfter - nBefore));
+    const qint64 nAfter = ProcessTreeCpuNs(QCoreApplication::applicationPid());
+    std::printf("%.3f\n", double(nAfter - nBefore) / 1e6);
     return 0;
 }
 
 // The child serves its own page: this process waits without an event loop.
-qint64 IdleOf(const QString& strKind)
+double IdleOf(const QString& strKind)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle"), strKind});
@@ -194,7 +195,7 @@ qint64 IdleOf(const QString& strKind)
         child.waitForFinished();
         qFatal("idle child did not finish");
     }
-    return child.readAllStandardOutput().trimmed().toLongLong();
+    return child.readAllStandardOutput().trimmed().toDouble();
 }
 
 } // namespace
@@ -226,10 +227,10 @@ int main(int argc, char* argv[])
 
     MeasureJsPacket(strUrl);
     MeasureJsRecv(strUrl);
-    const qint64 nView = IdleOf(QStringLiteral("view"));
-    const qint64 nPlain = IdleOf(QStringLiteral("plain"));
-    Print("idle_cpu_view", double(nView), "ms/10s");
-    Print("idle_cpu_plain", double(nPlain), "ms/10s");
-    Print("idle_ratio", nPlain > 0 ? double(nView) / double(nPlain) : 0.0, "x");
+    const double dView = IdleOf(QStringLiteral("view"));
+    const double dPlain = IdleOf(QStringLiteral("plain"));
+    Print("idle_cpu_view", dView, "ms/10s");
+    Print("idle_cpu_plain", dPlain, "ms/10s");
+    Print("idle_ratio", dPlain > 0 ? dView / dPlain : 0.0, "x");
     return 0;
 }

@@ -45,7 +45,10 @@ QList<qint64> ProcessTreePids(qint64 nRootPid)
     return pids;
 }
 
-qint64 ProcessTreePssKb(qint64 nRootPid)
+namespace {
+
+// The sum of the smaps_rollup lines whose names are given, over the tree.
+qint64 SumOfRollup(qint64 nRootPid, const QList<QByteArray>& names)
 {
     qint64 nTotal = 0;
     for (qint64 nPid : ProcessTreePids(nRootPid)) {
@@ -55,13 +58,40 @@ qint64 ProcessTreePssKb(qint64 nRootPid)
         bool bFound = false;
         for (const QByteArray& line : file.readAll().split('\n')) {
             // "Pss:  1234 kB"; Pss_Anon, Pss_File … are parts of it.
-            if (line.startsWith("Pss:")) {
-                nTotal += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            const qsizetype nColon = line.indexOf(':');
+            if (nColon > 0 && names.contains(line.left(nColon))) {
+                nTotal += line.mid(nColon + 1).trimmed().split(' ').value(0).toLongLong();
                 bFound = true;
             }
         }
         if (!bFound)
             return -1;
+    }
+    return nTotal;
+}
+
+} // namespace
+
+qint64 ProcessTreePssKb(qint64 nRootPid)
+{
+    return SumOfRollup(nRootPid, {"Pss"});
+}
+
+qint64 ProcessTreeUssKb(qint64 nRootPid)
+{
+    return SumOfRollup(nRootPid, {"Private_Clean", "Private_Dirty"});
+}
+
+qint64 ProcessTreeCpuNs(qint64 nRootPid)
+{
+    qint64 nTotal = 0;
+    for (qint64 nPid : ProcessTreePids(nRootPid)) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(nPid));
+        for (const QString& strTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile file(tasks.filePath(strTid + QStringLiteral("/schedstat")));
+            if (file.open(QIODevice::ReadOnly))
+                nTotal += file.readAll().split(' ').value(0).toLongLong();
+        }
     }
     return nTotal;
 }

@@ -11,3 +11,14 @@ QList<qint64> ProcessTreePids(qint64 nRootPid);
 // /proc/PID/smaps_rollup), so pages shared between the browser processes are
 // counted once in all. -1 when a process's figure cannot be read.
 qint64 ProcessTreePssKb(qint64 nRootPid);
+
+// The tree's private memory (USS) in KiB: the Private_Clean and
+// Private_Dirty lines. Unlike PSS it does not drop when other programs map the
+// same libraries. -1 when a process's figure cannot be read.
+qint64 ProcessTreeUssKb(qint64 nRootPid);
+
+// Time on a CPU of every thread of the tree so far, in nanoseconds (the first
+// field of /proc/PID/task/TID/schedstat). Finer than the 10 ms clock ticks of
+// /proc/PID/stat, which a few idle seconds of a browser barely register; a
+// thread that ends takes its share with it.
+qint64 ProcessTreeCpuNs(qint64 nRootPid);

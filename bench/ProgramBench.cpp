@@ -1,0 +1,582 @@
+// programbench: the whole program against the floor, both started as users
+// start them, in isolated XDG folders, showing pages served here on loopback.
+//   startup_*            process start -> the main page's load event, median of 5 runs each, alternately
+//   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
+//   uss_*                the private part of that memory, same moment
+//   idle_cpu_*           CPU of the process tree over 10 s: main window, two frames and a pop-up
+//                        (the floor: the same four pages in four windows)
+//   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time
+//   jspacket_to_server_* the page's Zintar.jsPacket() -> bytes at the push server, same packets
+//   push_roundtrip_*     both legs together, on the benchmark's clock alone
+//   stream_delivered     share of 500 packets/s for 10 s that reached the page's JSRecv()
+//   jspacket_to_server_rate  Zintar.jsPacket() calls per second that reached the push server
+// One figure a line: name value unit ratio-to-floor ("-" where the floor has
+// no such figure).
+//
+// programbench [--zintar PATH] [--baseline PATH]; both default to the
+// programs beside this one.
+
+#include "ProcessCpu.h"
+#include "ProcessTree.h"
+
+#include "HttpServer.h"
+#include "PushServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include <csignal>
+#include <ctime>
+
+namespace {
+
+constexpr int kStartRuns = 5;
+constexpr int kLoadTimeoutMs = 30000;
+constexpr int kSettleMs = 2000;
+constexpr int kIdleMs = 10000;
+constexpr int kLatencyPackets = 1000;
+constexpr int kWarmUpPackets = 20;
+constexpr int kReplyTimeoutMs = 2000;
+constexpr int kStreamRate = 500;
+constexpr int kStreamMs = 10000;
+constexpr int kBurstCalls = 20000;
+constexpr int kBurstTimeoutMs = 60000;
+
+// Kinds of the benchmark's own packets.
+constexpr int kEcho = 9101;          // server -> page, answered at once with the page's time
+constexpr int kStream = 9102;        // server -> page, counted
+constexpr int kCountQuery = 9103;    // server -> page: how many kStream so far?
+constexpr int kCountAnswer = 9104;   // page -> server
+constexpr int kBurstQuery = 9105;    // server -> page: send COUNT packets
+constexpr int kBurstPacket = 9106;   // page -> server
+
+// The wall clock, in milliseconds: the one clock the pages
+// (performance.timeOrigin + performance.now()) share with this process.
+double NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The event loop's own pause and wait. (QTest's waits sleep between turns of
+// the loop and would be measured with the programs.)
+void Pause(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int nTimeoutMs)
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
+    check.start(1);
+    loop.exec();
+    return pred();
+}
+
+void Print(const char* name, double value, const char* unit, std::optional<double> ratio = std::nullopt)
+{
+    if (ratio)
+        std::printf("%s %.3f %s %.3f\n", name, value, unit, *ratio);
+    else
+        std::printf("%s %.3f %s -\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+void Note(const QString& strText)
+{
+    std::fprintf(stderr, "programbench: %s\n", qPrintable(strText));
+}
+
+double Median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The nearest-rank percentile.
+double Percentile(QList<double> values, double dShare)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype nRank = qsizetype(std::ceil(dShare * double(values.size())));
+    return values[std::clamp<qsizetype>(nRank - 1, 0, values.size() - 1)];
+}
+
+QString TagOf(const QString& strText, const char* name)
+{
+    const QString strOpen = QStringLiteral("<%1>").arg(QLatin1String(name));
+    const qsizetype nStart = strText.indexOf(strOpen);
+    if (nStart < 0)
+        return QString();
+    const qsizetype nEnd = strText.indexOf(QStringLiteral("</%1>").arg(QLatin1String(name)), nStart);
+    return nEnd < 0 ? QString() : strText.mid(nStart + strOpen.size(), nEnd - nStart - strOpen.size());
+}
+
+// The main page. In "idle" it opens two frames and a pop-up through the
+// program; in "session" it connects the program to the push server and
+// answers the benchmark's packets. Without the Zintar object (the floor) it
+// only reports its load.
+const char kMainPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>bench</title></head>
+<body><p>bench main</p><script>
+var mode = "@MODE@";
+var pushPort = @PUSHPORT@;
+var streamCount = 0;
+var streamNext = 0;
+var streamGaps = [];  // "first:length" of every run of stream packets that never came
+function now() { return performance.timeOrigin + performance.now(); }
+function report(query) { fetch("/report?" + query, {cache: "no-store"}); }
+function send(text) { Zintar.jsPacket(text, ""); }
+function tag(text, name) {
+  var m = new RegExp("<" + name + ">([^<]*)</" + name + ">").exec(text);
+  return m ? m[1] : "";
+}
+function JSRecv(text) {
+  var t = now();
+  var kind = tag(text, "GBN");
+  if (kind === "9101")
+    send("<PKT><GBN>9101</GBN><N>" + tag(text, "N") + "</N><T>" + t.toFixed(3) + "</T></PKT>");
+  else if (kind === "9102") {
+    var n = +tag(text, "N");
+    if (n > streamNext)
+      streamGaps.push(streamNext + ":" + (n - streamNext));
+    streamNext = n + 1;
+    ++streamCount;
+  } else if (kind === "9103")
+    send("<PKT><GBN>9104</GBN><C>" + streamCount + "</C><GAPS>" + streamGaps.slice(0, 20).join(" ") +
+         "</GAPS></PKT>");
+  else if (kind === "9105") {
+    var n = +tag(text, "COUNT");
+    for (var i = 0; i < n; ++i)
+      send("<PKT><GBN>9106</GBN><N>" + i + "</N></PKT>");
+  }
+}
+addEventListener("load", function () {
+  report("page=main");
+  if (mode === "startup" || !window.Zintar)
+    return;
+  send("<PKT><GBN>9000</GBN><CMD>40</CMD><SVR>127.0.0.1</SVR><PORT>" + pushPort + "</PORT></PKT>");
+  if (mode === "idle") {
+    send("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>bench 1</DLGTIT><URL>frame.html?n=1</URL>" +
+         "<XX>40</XX><YY>40</YY><WW>800</WW><HH>600</HH></PKT>");
+    send("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>bench 2</DLGTIT><URL>frame.html?n=2</URL>" +
+         "<XX>80</XX><YY>80</YY><WW>800</WW><HH>600</HH></PKT>");
+    send("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL><CLOSESEC>0</CLOSESEC>" +
+         "<WW>300</WW><HH>200</HH></PKT>");
+  }
+  if (mode === "session") {
+    var ta = now();
+    fetch("/clock", {cache: "no-store"}).then(function (r) { return r.text(); }).then(function (ts) {
+      report("page=clock&ta=" + ta.toFixed(3) + "&ts=" + ts + "&tb=" + now().toFixed(3));
+    });
+  }
+});
+</script></body></html>)";
+
+const char kOtherPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>bench</title></head>
+<body><p>bench @NAME@</p><script>
+addEventListener("load", function () {
+  fetch("/report?page=@NAME@" + location.search.replace("?", "&"), {cache: "no-store"});
+});
+</script></body></html>)";
+
+// The pages and the report listener, on one loopback origin: the program
+// trusts its start page's origin only.
+class BenchServer
+{
+public:
+    struct Report
+    {
+        double dAt = 0;
+        QUrlQuery query;
+    };
+
+    BenchServer()
+        : m_http(QString())
+    {
+        m_http.SetHandler([this](const HttpServer::Request& request, HttpServer::Response& response) {
+            return Answer(request, response);
+        });
+        if (!m_http.Listen() || !m_push.Listen())
+            qFatal("no loopback port");
+    }
+
+    QString BaseUrl() const { return m_http.BaseUrl(); }
+    PushServer& Push() { return m_push; }
+    void SetMode(const QString& strMode)
+    {
+        m_strMode = strMode;
+        m_reports.clear();
+    }
+    // When the page named reported its load (0: not yet).
+    const Report* Find(const QString& strPage, const QString& strN = QString()) const
+    {
+        for (const Report& report : m_reports) {
+            if (report.query.queryItemValue(QStringLiteral("page")) == strPage
+                && (strN.isEmpty() || report.query.queryItemValue(QStringLiteral("n")) == strN))
+                return &report;
+        }
+        return nullptr;
+    }
+
+private:
+    bool Answer(const HttpServer::Request& request, HttpServer::Response& response)
+    {
+        response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+        if (request.path == QLatin1String("/report")) {
+            m_reports.append(Report{NowMs(), QUrlQuery(request.query)});
+            response.body = "ok";
+        } else if (request.path == QLatin1String("/clock")) {
+            response.body = QByteArray::number(NowMs(), 'f', 3);
+        } else if (request.path == QLatin1String("/")) {
+            response.contentType = "text/html; charset=utf-8";
+            response.body = QByteArray(kMainPage)
+                                .replace("@MODE@", m_strMode.toUtf8())
+                                .replace("@PUSHPORT@", QByteArray::number(m_push.Port()));
+        } else if (request.path == QLatin1String("/frame.html") || request.path == QLatin1String("/popup.html")) {
+            response.contentType = "text/html; charset=utf-8";
+            const QByteArray name = request.path.mid(1).chopped(5).toUtf8();
+            response.body = QByteArray(kOtherPage).replace("@NAME@", name);
+        } else {
+            response.status = 404;
+            response.body = "not here";
+        }
+        return true;
+    }
+
+    HttpServer m_http;
+    PushServer m_push;
+    QString m_strMode;
+    QList<Report> m_reports;
+};
+
+// One run of a program in XDG folders of its own, offscreen, its output kept
+// in its folder; stopped by its PID and every sub-process by theirs.
+class Run
+{
+public:
+    Run(const QString& strProgram, const QStringList& arguments)
+    {
+        QDir root(m_home.path());
+        for (const char* name : {"config", "cache", "data", "runtime", "tmp"})
+            root.mkpath(QString::fromLatin1(name));
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardOutputFile(root.filePath(QStringLiteral("output.log")));
+        m_process.setStandardErrorFile(root.filePath(QStringLiteral("output.log")), QIODevice::Append);
+        m_dStartedAt = NowMs();
+        m_process.start(strProgram, arguments);
+        if (!m_process.waitForStarted(10000))
+            qFatal("%s did not start", qPrintable(strProgram));
+    }
+
+    ~Run() { Stop(); }
+
+    qint64 Pid() const { return m_process.processId(); }
+    double StartedAt() const { return m_dStartedAt; }
+
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        const QList<qint64> pids = ProcessTreePids(Pid());
+        ::kill(pid_t(Pid()), SIGTERM);
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        // Browser sub-processes follow their parent; whichever has not after
+        // 5 s is ended by its PID.
+        QElapsedTimer waited;
+        waited.start();
+        auto alive = [&] {
+            QList<qint64> live;
+            for (qint64 nPid : pids) {
+                if (nPid != Pid() && QFile::exists(QStringLiteral("/proc/%1").arg(nPid)))
+                    live.append(nPid);
+            }
+            return live;
+        };
+        while (!alive().isEmpty() && waited.elapsed() < 5000)
+            Pause(50);
+        for (qint64 nPid : alive()) {
+            Note(QStringLiteral("sub-process %1 outlived its program; killed").arg(nPid));
+            ::kill(pid_t(nPid), SIGKILL);
+        }
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    double m_dStartedAt = 0;
+};
+
+struct Programs
+{
+    QString strZintar;
+    QString strBaseline;
+};
+
+struct StartFigures
+{
+    QList<double> startMs;
+    QList<double> pssMb;
+    QList<double> ussMb;
+};
+
+// Start-up time and memory of one run showing the main page alone.
+void MeasureStart(BenchServer& server, const QString& strProgram, const QStringList& arguments,
+                  StartFigures& figures)
+{
+    server.SetMode(QStringLiteral("startup"));
+    Run run(strProgram, arguments);
+    if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
+        qFatal("%s: the main page did not load", qPrintable(strProgram));
+    figures.startMs.append(server.Find(QStringLiteral("main"))->dAt - run.StartedAt());
+    Pause(kSettleMs);
+    const qint64 nPss = ProcessTreePssKb(run.Pid());
+    if (nPss < 0)
+        qFatal("the memory of %s's processes cannot be read", qPrintable(strProgram));
+    figures.pssMb.append(double(nPss) / 1024.0);
+    figures.ussMb.append(double(ProcessTreeUssKb(run.Pid())) / 1024.0);
+}
+
+// CPU time of the process tree over kIdleMs once the four pages are up, in ms.
+double MeasureIdle(BenchServer& server, const QString& strProgram, const QStringList& arguments, bool bZintar)
+{
+    server.SetMode(QStringLiteral("idle"));
+    Run run(strProgram, arguments);
+    auto loaded = [&] {
+        return server.Find(QStringLiteral("main")) && server.Find(QStringLiteral("frame"), QStringLiteral("1"))
+            && server.Find(QStringLiteral("frame"), QStringLiteral("2")) && server.Find(QStringLiteral("popup"))
+            && (!bZintar || server.Push().ClientCount() > 0);
+    };
+    if (!WaitUntil(loaded, kLoadTimeoutMs)) {
+        Note(QStringLiteral("%1: not every page came up (main %2, frame 1 %3, frame 2 %4, pop-up %5, push %6)")
+                 .arg(strProgram)
+                 .arg(bool(server.Find(QStringLiteral("main"))))
+                 .arg(bool(server.Find(QStringLiteral("frame"), QStringLiteral("1"))))
+                 .arg(bool(server.Find(QStringLiteral("frame"), QStringLiteral("2"))))
+                 .arg(bool(server.Find(QStringLiteral("popup"))))
+                 .arg(server.Push().ClientCount()));
+    }
+    Pause(kSettleMs);
+    const qint64 nTicksBefore = ProcessTreeCpuMs(run.Pid());
+    const qint64 nBefore = ProcessTreeCpuNs(run.Pid());
+    Pause(kIdleMs);
+    const double dMs = double(ProcessTreeCpuNs(run.Pid()) - nBefore) / 1e6;
+    Note(QStringLiteral("%1 idle: %2 ms on the CPU by thread, %3 ms by process clock ticks, %4 processes")
+             .arg(QFileInfo(strProgram).fileName())
+             .arg(dMs, 0, 'f', 1)
+             .arg(ProcessTreeCpuMs(run.Pid()) - nTicksBefore)
+             .arg(ProcessTreePids(run.Pid()).size()));
+    return dMs;
+}
+
+// Latency both ways and throughput, on one running program.
+void MeasureSession(BenchServer& server, const Programs& programs)
+{
+    server.SetMode(QStringLiteral("session"));
+    PushServer& push = server.Push();
+
+    QHash<int, double> echoPageAt;    // N -> page time at JSRecv()
+    QHash<int, double> echoServerAt;  // N -> arrival here
+    int nCount = -1;
+    QString strGaps;
+    int nBurst = 0;
+    double dBurstLastAt = 0;
+    const QMetaObject::Connection connection =
+        QObject::connect(&push, &PushServer::PacketReceived, [&](const QString& strText) {
+            const double dAt = NowMs();
+            const int nKind = TagOf(strText, "GBN").toInt();
+            if (nKind == kEcho) {
+                const int n = TagOf(strText, "N").toInt();
+                echoPageAt.insert(n, TagOf(strText, "T").toDouble());
+                echoServerAt.insert(n, dAt);
+            } else if (nKind == kCountAnswer) {
+                nCount = TagOf(strText, "C").toInt();
+                strGaps = TagOf(strText, "GAPS");
+            } else if (nKind == kBurstPacket) {
+                ++nBurst;
+                dBurstLastAt = dAt;
+            }
+        });
+
+    Run run(programs.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()});
+    if (!WaitUntil([&] { return server.Find(QStringLiteral("main")) && push.ClientCount() > 0; }, kLoadTimeoutMs))
+        qFatal("the program did not connect to the push server");
+    if (WaitUntil([&] { return server.Find(QStringLiteral("clock")); }, 5000)) {
+        // The page's clock against this one: the server's reading must lie
+        // between the page's two, or the one-way figures mean nothing.
+        const QUrlQuery& q = server.Find(QStringLiteral("clock"))->query;
+        const double ta = q.queryItemValue(QStringLiteral("ta")).toDouble();
+        const double ts = q.queryItemValue(QStringLiteral("ts")).toDouble();
+        const double tb = q.queryItemValue(QStringLiteral("tb")).toDouble();
+        Note(QStringLiteral("clock check: page %1 ms before the server's reading, %2 ms after it%3")
+                 .arg(ts - ta, 0, 'f', 3)
+                 .arg(tb - ts, 0, 'f', 3)
+                 .arg(ta <= ts + 0.2 && ts <= tb + 0.2 ? QString() : QStringLiteral(" -- CLOCKS DISAGREE")));
+    }
+
+    // One packet at a time, the next once the answer is in.
+    QList<double> toPage, toServer, roundTrip;
+    int nLost = 0;
+    for (int i = 0; i < kWarmUpPackets + kLatencyPackets; ++i) {
+        const double dSentAt = NowMs();
+        push.Push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kEcho).arg(i));
+        if (!WaitUntil([&] { return echoServerAt.contains(i); }, kReplyTimeoutMs)) {
+            ++nLost;
+            continue;
+        }
+        if (i >= kWarmUpPackets) {
+            toPage.append(echoPageAt.value(i) - dSentAt);
+            toServer.append(echoServerAt.value(i) - echoPageAt.value(i));
+            roundTrip.append(echoServerAt.value(i) - dSentAt);
+        }
+        Pause(1);
+    }
+    if (!toPage.isEmpty()) {
+        // Neither leg can be negative, so the smallest of each bounds how far
+        // the page's clock may be off this one.
+        Note(QStringLiteral("clock offset lies within -%1 .. +%2 ms (the smallest time of each leg)")
+                 .arg(*std::min_element(toServer.cbegin(), toServer.cend()), 0, 'f', 3)
+                 .arg(*std::min_element(toPage.cbegin(), toPage.cend()), 0, 'f', 3));
+    }
+    if (nLost)
+        Note(QStringLiteral("%1 of %2 echo packets got no answer").arg(nLost).arg(kWarmUpPackets + kLatencyPackets));
+    Print("push_to_jsrecv_median", Median(toPage), "ms");
+    Print("push_to_jsrecv_p99", Percentile(toPage, 0.99), "ms");
+    Print("jspacket_to_server_median", Median(toServer), "ms");
+    Print("jspacket_to_server_p99", Percentile(toServer, 0.99), "ms");
+    Print("push_roundtrip_median", Median(roundTrip), "ms");
+    Print("push_roundtrip_p99", Percentile(roundTrip, 0.99), "ms");
+
+    // A steady stream, each packet when it is due.
+    Pause(500);
+    const int nStreamPackets = kStreamRate * kStreamMs / 1000;
+    int nSent = 0;
+    int nLargestBatch = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer pacer;
+    pacer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+        const qint64 nDue = std::min<qint64>(nStreamPackets, clock.elapsed() * kStreamRate / 1000 + 1);
+        nLargestBatch = std::max<int>(nLargestBatch, int(nDue - nSent));
+        for (; nSent < nDue; ++nSent)
+            push.Push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kStream).arg(nSent));
+        if (nSent == nStreamPackets)
+            pacer.stop();
+    });
+    pacer.start(1);
+    WaitUntil([&] { return nSent == nStreamPackets; }, kStreamMs + 5000);
+    pacer.stop();
+    const double dStreamMs = double(clock.elapsed());
+    Pause(2000);  // what is still queued reaches the page
+    for (int nAsk = 0; nAsk < 3 && nCount < 0; ++nAsk) {
+        push.Push(QStringLiteral("<PKT><GBN>%1</GBN></PKT>").arg(kCountQuery));
+        WaitUntil([&] { return nCount >= 0; }, 3000);
+    }
+    if (dStreamMs > kStreamMs * 1.05)
+        Note(QStringLiteral("the stream took %1 ms instead of %2").arg(dStreamMs).arg(kStreamMs));
+    if (!strGaps.isEmpty())
+        Note(QStringLiteral("stream packets missing (first:count): %1; largest send batch %2").arg(strGaps).arg(nLargestBatch));
+    Print("stream_delivered", nCount < 0 ? 0.0 : 100.0 * nCount / nSent, "%");
+
+    // The page sends as fast as it can; the time runs from the request to
+    // the last packet at the server.
+    Pause(500);
+    const double dAskedAt = NowMs();
+    push.Push(QStringLiteral("<PKT><GBN>%1</GBN><COUNT>%2</COUNT></PKT>").arg(kBurstQuery).arg(kBurstCalls));
+    WaitUntil([&] { return nBurst == kBurstCalls; }, kBurstTimeoutMs);
+    if (nBurst != kBurstCalls)
+        Note(QStringLiteral("only %1 of %2 burst packets reached the server").arg(nBurst).arg(kBurstCalls));
+    Print("jspacket_to_server_rate", nBurst > 0 ? nBurst / ((dBurstLastAt - dAskedAt) / 1000.0) : 0.0, "calls/s");
+
+    QObject::disconnect(connection);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    Programs programs{QDir(app.applicationDirPath()).filePath(QStringLiteral("zintar")),
+                      QDir(app.applicationDirPath()).filePath(QStringLiteral("zintar-baseline"))};
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--zintar"))
+            programs.strZintar = args[i + 1];
+        else if (args[i] == QLatin1String("--baseline"))
+            programs.strBaseline = args[i + 1];
+    }
+
+    BenchServer server;
+    const QString strBase = server.BaseUrl();
+    const QStringList zintarArgs{QStringLiteral("--start-url"), strBase};
+
+    StartFigures zintar, baseline;
+    for (int i = 0; i < kStartRuns; ++i) {
+        MeasureStart(server, programs.strZintar, zintarArgs, zintar);
+        MeasureStart(server, programs.strBaseline, {strBase}, baseline);
+    }
+    const double dStart = Median(zintar.startMs), dStartFloor = Median(baseline.startMs);
+    Print("startup_zintar", dStart, "ms", dStart / dStartFloor);
+    Print("startup_baseline", dStartFloor, "ms", 1.0);
+    const double dPss = Median(zintar.pssMb), dPssFloor = Median(baseline.pssMb);
+    Print("pss_zintar", dPss, "MB", dPss / dPssFloor);
+    Print("pss_baseline", dPssFloor, "MB", 1.0);
+    Print("pss_over_baseline", dPss - dPssFloor, "MB");
+    // PSS shrinks when other programs on the machine map the same libraries;
+    // the private part does not.
+    const double dUss = Median(zintar.ussMb), dUssFloor = Median(baseline.ussMb);
+    Print("uss_zintar", dUss, "MB", dUss / dUssFloor);
+    Print("uss_baseline", dUssFloor, "MB", 1.0);
+
+    const double dIdle = MeasureIdle(server, programs.strZintar, zintarArgs, true);
+    const double dIdleFloor = MeasureIdle(server, programs.strBaseline,
+        {strBase, strBase + QStringLiteral("frame.html?n=1"), strBase + QStringLiteral("frame.html?n=2"),
+         strBase + QStringLiteral("popup.html")}, false);
+    Print("idle_cpu_zintar", dIdle, "ms/10s", dIdleFloor > 0 ? dIdle / dIdleFloor : 0.0);
+    Print("idle_cpu_baseline", dIdleFloor, "ms/10s", 1.0);
+
+    MeasureSession(server, programs);
+    return 0;
+}
