@@ -119,11 +119,7 @@ class PopupDesktopTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        AppSettings settings;
-        settings.strStartUrl = m_server.BaseUrl();
-        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
-        theApp().SetSettings(settings);
-        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+        m_server.ServeTheProgram();
 
         // A window with a page of its own, active: the engine is warm and
         // there is a focus to keep.

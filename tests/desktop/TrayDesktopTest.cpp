@@ -66,11 +66,7 @@ class TrayDesktopTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        AppSettings settings;
-        settings.strStartUrl = m_server.BaseUrl();
-        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
-        theApp().SetSettings(settings);
-        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+        m_server.ServeTheProgram();
         theApp().CreateMainFrame();
         QVERIFY(WaitFor([] { return !Main()->Frames().empty(); }, 5000));
         // The icon sits in the tray host's panel.

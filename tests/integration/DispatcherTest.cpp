@@ -80,11 +80,7 @@ class DispatcherTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        AppSettings settings;
-        settings.strStartUrl = m_server.BaseUrl();
-        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
-        theApp().SetSettings(settings);
-        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+        m_server.ServeTheProgram();
     }
 
     // As the program starts: the main frame opens the main window itself.

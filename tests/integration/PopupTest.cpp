@@ -172,11 +172,7 @@ class PopupTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        AppSettings settings;
-        settings.strStartUrl = m_server.BaseUrl();
-        settings.trustedOrigins = {AppSettings::OriginOf(m_server.BaseUrl())};
-        theApp().SetSettings(settings);
-        theApp().m_clientApp->Handler()->SetTrustedOrigins(settings.trustedOrigins);
+        m_server.ServeTheProgram();
         // The main frame opens the main browser window shortly after it is made.
         theApp().CreateMainFrame();
         theApp().GetMainFrame()->installEventFilter(&m_recorder);
