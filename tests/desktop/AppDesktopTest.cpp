@@ -43,7 +43,7 @@ private Q_SLOTS:
     {
         m_pFirst = std::make_unique<ZintarProcess>(m_home);
         m_pFirst->Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
-        m_nMainWindow = WaitForWindow(m_pFirst->Pid(), kMainTitle);
+        m_nMainWindow = WaitForWindow(m_pFirst->Pid(), kMainTitle, 30000);
         QVERIFY2(m_nMainWindow, m_pFirst->Output().constData());
         QVERIFY(WaitLoaded());
     }

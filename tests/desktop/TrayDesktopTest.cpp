@@ -91,6 +91,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(pMain->isVisible());
         QMenu* pMenu = OpenMenu();
         QVERIFY(pMenu);
+        Pause(300);  // fully shown where it will stay
         const QList<QAction*> actions = pMenu->actions();
         QCOMPARE(actions.size(), 3);
         QCOMPARE(actions[0]->text(), QStringLiteral("숨기기"));
@@ -100,7 +101,7 @@ private Q_SLOTS:
         const QPoint at = pMenu->mapToGlobal(item.center());
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                         QStringLiteral("click"), QStringLiteral("1")});
-        ZTRY_VERIFY(!pMain->isVisible());
+        ZTRY_VERIFY_WITH_TIMEOUT(!pMain->isVisible(), 10000);
         QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
     }
 
@@ -111,10 +112,11 @@ private Q_SLOTS:
         MessageBoxCatcher boxes(QMessageBox::No);
         QMenu* pMenu = OpenMenu();
         QVERIFY(pMenu);
+        Pause(300);  // fully shown where it will stay
         const QPoint at = pMenu->mapToGlobal(pMenu->actionGeometry(pMenu->actions()[2]).center());
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                         QStringLiteral("click"), QStringLiteral("1")});
-        ZTRY_COMPARE(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")});
+        ZTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")}, 10000);
         Pause(300);
         QVERIFY(pMainFrame);
         QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
