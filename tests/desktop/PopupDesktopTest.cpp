@@ -236,8 +236,10 @@ private Q_SLOTS:
         QVERIFY(Poll([&] {
             if (!pPopup)
                 return true;
-            const QPoint place = Geometry(pPopup->winId()).topLeft();
-            if (places.isEmpty() || places.last() != place)
+            const QRect geometry = Geometry(pPopup->winId());
+            const QPoint place = geometry.topLeft();
+            // Not on screen yet (no geometry): nothing to see.
+            if (geometry.isValid() && place != QPoint(0, 0) && (places.isEmpty() || places.last() != place))
                 places.append(place);
             return pPopup->m_nStep >= 5 && place == corner.topLeft();
         }, 5000));
