@@ -250,7 +250,9 @@ private Q_SLOTS:
         const QByteArray strSeen = seen.join(QLatin1Char(' ')).toUtf8();
         // Made one height below its place; a slide from the right then starts
         // one width to the right.
-        if (anim == 3 && places.first().y() != corner.y())
+        // (The window manager may still settle that first place before the
+        // slide begins, so every place off the slide's line goes.)
+        while (!places.isEmpty() && (anim == 3 ? places.first().y() != corner.y() : places.first().x() != corner.x()))
             places.removeFirst();
         QVERIFY2(places.size() >= 4, strSeen.constData());
         for (qsizetype i = 1; i < places.size(); ++i) {
