@@ -4,6 +4,7 @@
 // to the main frame and what does not.
 
 #include "FixtureServer.h"
+#include "PacketRecorder.h"
 #include "PageScript.h"
 #include "TestMain.h"
 #include "Wait.h"
@@ -29,30 +30,6 @@
 #include <QtEndian>
 
 namespace {
-
-// Every packet handed to the main frame: text, route and the window that
-// asked. They stop here, so that no dispatching gets in the way.
-class MainFrameRecorder : public QObject
-{
-public:
-    struct Entry
-    {
-        QString strText;
-        int nRoute;
-        QPointer<QWidget> pRequester;
-    };
-    QList<Entry> m_entries;
-
-protected:
-    bool eventFilter(QObject*, QEvent* pEvent) override
-    {
-        if (pEvent->type() != EventType(WM_PACKET))
-            return false;
-        auto* pPacketEvent = static_cast<PacketEvent*>(pEvent);
-        m_entries.append({pPacketEvent->Packet()->GetText(), pPacketEvent->Route(), pPacketEvent->Requester()});
-        return true;
-    }
-};
 
 // Addresses handed to the system's browser.
 class UrlCatcher : public QObject
@@ -103,7 +80,8 @@ class PopupTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    MainFrameRecorder m_recorder;
+    // Packets handed to the main frame stop there: no dispatching gets in the way.
+    PacketRecorder* m_pRecorder = nullptr;
     UrlCatcher m_urls;
 
     static CMyBrowser* Open(const QString& strPacket) { return CMyBrowser::CreateFromPacket(CPacket(strPacket)); }
@@ -137,17 +115,17 @@ class PopupTest : public QObject
     // that everything the page sent before it has been handled.
     bool Settle(CMyBrowser* pPopup)
     {
-        const QString strMarker = QStringLiteral("<PKT><GBN>1</GBN><MARK>%1</MARK></PKT>").arg(m_recorder.m_entries.size());
+        const QString strMarker = QStringLiteral("<PKT><GBN>1</GBN><MARK>%1</MARK></PKT>").arg(m_pRecorder->m_entries.size());
         Send(pPopup, strMarker);
         return WaitFor([&] {
-            return !m_recorder.m_entries.isEmpty() && m_recorder.m_entries.last().strText == strMarker;
+            return !m_pRecorder->m_entries.isEmpty() && m_pRecorder->m_entries.last().strText == strMarker;
         }, 5000);
     }
 
-    QList<MainFrameRecorder::Entry> Forwarded() const
+    QList<PacketRecorder::Entry> Forwarded() const
     {
-        QList<MainFrameRecorder::Entry> result;
-        for (const auto& entry : m_recorder.m_entries) {
+        QList<PacketRecorder::Entry> result;
+        for (const auto& entry : m_pRecorder->m_entries) {
             if (!entry.strText.contains(QLatin1String("<MARK>")))
                 result.append(entry);
         }
@@ -175,7 +153,7 @@ private Q_SLOTS:
         m_server.ServeTheProgram();
         // The main frame opens the main browser window shortly after it is made.
         theApp().CreateMainFrame();
-        theApp().GetMainFrame()->installEventFilter(&m_recorder);
+        m_pRecorder = new PacketRecorder(theApp().GetMainFrame(), true);
         ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
         // Its page has loaded before the first case begins.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
@@ -191,7 +169,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_recorder.m_entries.clear();
+        m_pRecorder->m_entries.clear();
         m_urls.m_urls.clear();
         m_server.Clear();
     }
@@ -235,7 +213,7 @@ private Q_SLOTS:
         // Three seconds after the appearance, give or take a loaded machine.
         QVERIFY2(clock.elapsed() - nOpaqueMs > 2000, qPrintable(QString::number(clock.elapsed() - nOpaqueMs)));
         QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
-        QVERIFY(m_recorder.m_entries.isEmpty());
+        QVERIFY(m_pRecorder->m_entries.isEmpty());
     }
 
     void tags_data()
@@ -414,7 +392,7 @@ private Q_SLOTS:
         for (const QString& strRequest : requests)
             Send(pPopup, strRequest);
         QVERIFY(Settle(pPopup));
-        const QList<MainFrameRecorder::Entry> forwarded = Forwarded();
+        const QList<PacketRecorder::Entry> forwarded = Forwarded();
         QCOMPARE(forwarded.size(), route < 0 ? 0 : requests.size());
         for (qsizetype i = 0; i < forwarded.size(); ++i) {
             QCOMPARE(forwarded[i].strText, requests[i]);
@@ -449,7 +427,7 @@ private Q_SLOTS:
         Send(pPopup, strRequest);
         QVERIFY(Settle(pPopup));
         QCOMPARE(pPopup->frameGeometry(), QRect(x - shift, 50, 220, 150));
-        const QList<MainFrameRecorder::Entry> forwarded = Forwarded();
+        const QList<PacketRecorder::Entry> forwarded = Forwarded();
         QCOMPARE(forwarded.size(), 1);
         CPacket companion(forwarded[0].strText);
         QCOMPARE(companion.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("대화,s"));
