@@ -20,7 +20,7 @@ const QColor kBorderColour(153, 153, 153);
 } // namespace
 
 CMyBrowserView::CMyBrowserView(QWidget* pParent)
-    : QWidget(pParent)
+    : CBrowserHost(pParent)
     , m_timers(this)
 {
     // The page covers the view; only the border is drawn by the view itself.
@@ -37,12 +37,6 @@ void CMyBrowserView::Navigate(const QString& strUrl)
 {
     if (m_browser)
         m_browser->LoadUrl(QUrl(CMyBrowserFrame::CompleteUrl(strUrl, theApp().Settings().strStartUrl)));
-}
-
-void CMyBrowserView::RunScript(const QString& strScript)
-{
-    if (m_browser)
-        m_browser->page()->runJavaScript(strScript);
 }
 
 void CMyBrowserView::QueuePacket(std::unique_ptr<CPacket> pPacket)
@@ -89,28 +83,8 @@ void CMyBrowserView::FitBrowser()
     m_browser->setGeometry(rect);
 }
 
-bool CMyBrowserView::event(QEvent* pEvent)
+void CMyBrowserView::OnBrowserArrived()
 {
-    switch (static_cast<int>(pEvent->type())) {
-    case WM_BROWSER_CREATED:
-        OnBrowserCreated(static_cast<BrowserCreatedEvent*>(pEvent)->m_pBrowser);
-        return true;
-    case WM_PACKET:
-        if (std::unique_ptr<CPacket> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
-            OnPacket(std::move(pPacket));
-        return true;
-    default:
-        return QWidget::event(pEvent);
-    }
-}
-
-void CMyBrowserView::OnBrowserCreated(ClientBrowser* pBrowser)
-{
-    if (!pBrowser)
-        return;
-    if (m_browser && m_browser != pBrowser)
-        m_browser->deleteLater();
-    m_browser = pBrowser;
     // Inside a frame, right clicks do nothing: the frame consumes them.
     m_browser->SetRightButtonBlocked(m_pFrame != nullptr);
     UpdateDelivery();

@@ -3,7 +3,7 @@
 #include "platform/WindowTimers.h"
 
 #include <QPointer>
-#include <QWidget>
+#include "browser/BrowserHost.h"
 
 #include <deque>
 #include <memory>
@@ -18,7 +18,7 @@ class PacketEvent;
 // keeps the browser fitted inside a thin grey border, and hands packets to
 // the page one at a time through the page's JSRecv(), never while a page is
 // loading.
-class CMyBrowserView : public QWidget
+class CMyBrowserView : public CBrowserHost
 {
     Q_OBJECT
 public:
@@ -31,8 +31,6 @@ public:
 
     // Loads an address in the page; a page name is appended to the start URL.
     void Navigate(const QString& strUrl);
-    // Runs script in the page's main frame; no result is awaited.
-    void RunScript(const QString& strScript);
     // Queues a packet for the page (the view owns it from now on).
     void QueuePacket(std::unique_ptr<CPacket> pPacket);
     // Drops every waiting packet.
@@ -44,18 +42,17 @@ public:
     // True while the delivery tick runs.
     bool IsDelivering() const { return m_timers.IsActive(IDT_DELIVER); }
 
-    QPointer<ClientBrowser> m_browser;
     CMyBrowserFrame* m_pFrame = nullptr;
     bool m_bMaximized = false;
 
 protected:
-    bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     // A request from the page: what concerns only this window is done here,
     // the rest goes on to the main frame.
-    virtual void OnPacket(std::unique_ptr<CPacket> pPacket);
+    void OnPacket(std::unique_ptr<CPacket> pPacket) override;
+    void OnBrowserArrived() override;
 
 private:
     void OnCommand(int nCommand, CPacket& packet);
@@ -70,7 +67,6 @@ private:
     // Sends a copy to the main frame; the copy lives for the call.
     void ForwardToMain(const CPacket& packet, int nRoute);
 
-    void OnBrowserCreated(ClientBrowser* pBrowser);
     void OnTimer(int nIDEvent);
     void DeliverNext();
     // The delivery tick runs only while packets wait for a browser that exists.

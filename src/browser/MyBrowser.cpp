@@ -33,7 +33,7 @@ const QString kChat = QStringLiteral("CHAT");
 
 CMyBrowser::CMyBrowser()
     // A tool window has no taskbar entry; an alarm is not a task.
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+    : CBrowserHost(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::WindowDoesNotAcceptFocus)
     , m_timers(this)
 {
@@ -90,39 +90,13 @@ WinRect CMyBrowser::WindowRect() const
     return WinRect::FromQRect(frameGeometry());
 }
 
-void CMyBrowser::RunScript(const QString& strScript)
-{
-    if (m_browser)
-        m_browser->page()->runJavaScript(strScript);
-}
-
 void CMyBrowser::SendToPage(const QString& strScriptText)
 {
     RunScript(QStringLiteral("JSRecv(\"") + strScriptText + QStringLiteral("\")"));
 }
 
-bool CMyBrowser::event(QEvent* pEvent)
+void CMyBrowser::OnBrowserArrived()
 {
-    switch (static_cast<int>(pEvent->type())) {
-    case WM_BROWSER_CREATED:
-        OnBrowserCreated(static_cast<BrowserCreatedEvent*>(pEvent)->m_pBrowser);
-        return true;
-    case WM_PACKET:
-        if (std::unique_ptr<CPacket> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
-            OnPacket(std::move(pPacket));
-        return true;
-    default:
-        return QWidget::event(pEvent);
-    }
-}
-
-void CMyBrowser::OnBrowserCreated(ClientBrowser* pBrowser)
-{
-    if (!pBrowser)
-        return;
-    if (m_browser && m_browser != pBrowser)
-        m_browser->deleteLater();
-    m_browser = pBrowser;
     FitBrowser();
 }
 

@@ -4,8 +4,9 @@
 #include "platform/WinRect.h"
 #include "platform/WindowTimers.h"
 
+#include "browser/BrowserHost.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
@@ -22,7 +23,7 @@ class QSoundEffect;
 //
 // A chat pop-up ("TP" 2) remembers its place and size in the profile and can
 // ask for a companion window beside itself.
-class CMyBrowser : public QWidget
+class CMyBrowser : public CBrowserHost
 {
     Q_OBJECT
 public:
@@ -42,8 +43,6 @@ public:
     // "DLGTIT". The page is asked for 100 ms later.
     bool Create(const CPacket& packet);
 
-    // Runs script in the page's main frame; nothing without a page.
-    void RunScript(const QString& strScript);
     // Hands the page a packet text, already escaped for a script string.
     void SendToPage(const QString& strScriptText);
 
@@ -57,10 +56,8 @@ public:
     WinRect m_rcTarget;
     CLayeredWindowHelperST m_layered;
     int m_nType = 3;
-    QPointer<ClientBrowser> m_browser;
 
 protected:
-    bool event(QEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -76,12 +73,12 @@ private:
     void OnTimer(int nIDEvent);
     void OnOpen();
     void OnAnimate();
-    void OnBrowserCreated(ClientBrowser* pBrowser);
+    void OnBrowserArrived() override;
     void FitBrowser();
 
     // A request from the page: what concerns this window is done here, a
     // few commands go on to the main frame, other kinds to the server.
-    void OnPacket(std::unique_ptr<CPacket> pPacket);
+    void OnPacket(std::unique_ptr<CPacket> pPacket) override;
     void OnCommand(int nCommand, CPacket& packet);
     void OnMaximizeOrRestore(CPacket& packet);
     void OnStartSystemMoveOrResize(int nCommand);
