@@ -83,10 +83,13 @@ bool CZintarApp::InitInstance()
     if (!ClaimSingleInstance())
         return false;
 
-    m_clientApp = std::make_unique<ClientApp>(m_settings.trustedOrigins);
     // The hidden main frame decides when the program ends, not its last window.
     setQuitOnLastWindowClosed(false);
+    // The main frame first: its start-up timer then runs while the web
+    // engine starts, which blocks this thread for about a tenth of a second,
+    // and the main window opens as soon as both are done.
     CreateMainFrame();
+    m_clientApp = std::make_unique<ClientApp>(m_settings.trustedOrigins);
     QuitSignals::Install(this, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
