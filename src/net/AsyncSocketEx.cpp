@@ -1,6 +1,7 @@
 #include "net/AsyncSocketEx.h"
 
 #include "app/Logging.h"
+#include "platform/TcpTuning.h"
 
 #include <QHostInfo>
 #include <QNetworkProxy>
@@ -254,11 +255,18 @@ void CAsyncSocketEx::OnConnected()
     m_bWasConnected = true;
     m_nCloseError = 0;
     ApplyBufferSizes();
+    // A packet is small and somebody waits for it: it goes at once rather
+    // than waiting for the server to acknowledge the one before.
+    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     OnConnect(0);
 }
 
 void CAsyncSocketEx::OnReadyRead()
 {
+    // A server that sends small packets with Nagle's algorithm on holds the
+    // next one back until this one is acknowledged: a delayed acknowledgement
+    // would turn a steady stream into bursts 40 ms apart.
+    TcpTuning::AcknowledgeNow(m_pSocket->socketDescriptor());
     // A read event with nothing to read is no event.
     if (m_pSocket->bytesAvailable() > 0)
         OnReceive(0);

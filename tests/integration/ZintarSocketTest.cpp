@@ -4,6 +4,7 @@
 
 #include "PushTestServer.h"
 #include "TestMain.h"
+#include "Wait.h"
 
 #include "app/ZintarApp.h"
 #include "browser/BrowserView.h"
@@ -13,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -505,6 +508,63 @@ private Q_SLOTS:
             QCOMPARE(m_pSink->deliveries[i].text, QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(i));
         QCOMPARE(m_pSink->deliveries.last().text,
                  QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(kPackets - 1));
+    }
+
+    // TCP holds a small write back until the previous one is acknowledged
+    // (Nagle's algorithm, on unless a socket turns it off), and once a
+    // connection carries packets both ways the system delays its
+    // acknowledgements by 40 ms. Either way a steady stream would arrive in
+    // bursts 40 ms apart, which overflow the pages' queues. Each trial
+    // exchanges packets first, then times the second of two packets sent 2 ms
+    // apart: from a server with the algorithm on, which the session has to
+    // acknowledge at once, and from the session itself, which must not wait.
+    void smallPacketsAreNotHeldBack_data()
+    {
+        QTest::addColumn<bool>("fromServer");
+        QTest::newRow("server to session") << true;
+        QTest::newRow("session to server") << false;
+    }
+
+    void smallPacketsAreNotHeldBack()
+    {
+        QFETCH(bool, fromServer);
+        CHECKED(ConnectSession());
+        int nPushed = 0;
+        auto push = [&] {
+            const qsizetype nBefore = m_pSink->deliveries.size();
+            QElapsedTimer clock;
+            clock.start();
+            m_pServer->Write("<PKT><GBN>1</GBN><N>" + QByteArray::number(nPushed++) + "</N></PKT>" + Bytes("\0"));
+            WaitFor([&] { return m_pSink->deliveries.size() > nBefore; }, 2000);
+            return clock.elapsed();
+        };
+        auto send = [&] {
+            const qsizetype nBefore = m_pServer->Received(0).size();
+            QElapsedTimer clock;
+            clock.start();
+            m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><GBN>9000</GBN></PKT>")));
+            WaitFor([&] { return m_pServer->Received(0).size() > nBefore; }, 2000);
+            return clock.elapsed();
+        };
+        QList<qint64> delays;
+        for (int nTrial = 0; nTrial < 9; ++nTrial) {
+            // The receiving side answers each packet at once, as an
+            // interactive peer does.
+            for (int nExchange = 0; nExchange < 3; ++nExchange) {
+                fromServer ? push() : send();
+                fromServer ? send() : push();
+            }
+            fromServer ? push() : send();
+            Pause(2);
+            delays.append(fromServer ? push() : send());
+        }
+        QCOMPARE(m_pSink->deliveries.size(), nPushed);
+        std::sort(delays.begin(), delays.end());
+        QStringList shown;
+        for (qint64 nMs : delays)
+            shown.append(QString::number(nMs));
+        QVERIFY2(delays[delays.size() / 2] < 20,
+                 qPrintable(QStringLiteral("the second packet took (ms): ") + shown.join(QLatin1Char(' '))));
     }
 
     // A server that does not read fills the socket's buffers; what does not
