@@ -85,13 +85,52 @@ qint64 ProcessTreeUssKb(qint64 nRootPid)
 qint64 ProcessTreeCpuNs(qint64 nRootPid)
 {
     qint64 nTotal = 0;
+    for (qint64 nNs : ProcessTreeThreadCpuNs(nRootPid))
+        nTotal += nNs;
+    return nTotal;
+}
+
+namespace {
+
+QString CommandName(const QString& strStatFolder)
+{
+    QFile file(strStatFolder + QStringLiteral("/comm"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed()) : QStringLiteral("?");
+}
+
+// Chromium names its sub-processes by their --type switch only.
+QString ProcessKind(qint64 nPid, qint64 nRootPid)
+{
+    if (nPid == nRootPid)
+        return QStringLiteral("main");
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(nPid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray& argument : file.readAll().split('\0')) {
+        if (argument.startsWith("--type="))
+            return QString::fromUtf8(argument.mid(7));
+    }
+    return QStringLiteral("other");
+}
+
+} // namespace
+
+QHash<QString, qint64> ProcessTreeThreadCpuNs(qint64 nRootPid)
+{
+    QHash<QString, qint64> threads;
     for (qint64 nPid : ProcessTreePids(nRootPid)) {
+        const QString strKind = ProcessKind(nPid, nRootPid);
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(nPid));
         for (const QString& strTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile file(tasks.filePath(strTid + QStringLiteral("/schedstat")));
-            if (file.open(QIODevice::ReadOnly))
-                nTotal += file.readAll().split(' ').value(0).toLongLong();
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString strKey = QStringLiteral("%1 %2/%3 %4")
+                                       .arg(strKind)
+                                       .arg(nPid)
+                                       .arg(strTid, CommandName(tasks.filePath(strTid)));
+            threads.insert(strKey, file.readAll().split(' ').value(0).toLongLong());
         }
     }
-    return nTotal;
+    return threads;
 }

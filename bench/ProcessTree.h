@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // A process and every live process below it: the program with its browser
@@ -22,3 +24,8 @@ qint64 ProcessTreeUssKb(qint64 nRootPid);
 // /proc/PID/stat, which a few idle seconds of a browser barely register; a
 // thread that ends takes its share with it.
 qint64 ProcessTreeCpuNs(qint64 nRootPid);
+
+// The same per thread, keyed "KIND PID/TID NAME". KIND is "main" for the
+// root, else the process's Chromium --type switch: "zygote" for the
+// renderers, which the zygote forks, "gpu-process", "utility".
+QHash<QString, qint64> ProcessTreeThreadCpuNs(qint64 nRootPid);

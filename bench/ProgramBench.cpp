@@ -3,8 +3,10 @@
 //   startup_*            process start -> the main page's load event, median of 5 runs each, alternately
 //   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
 //   uss_*                the private part of that memory, same moment
-//   idle_cpu_*           CPU of the process tree over 10 s: main window, two frames and a pop-up
-//                        (the floor: the same four pages in four windows)
+//   idle_cpu_*           CPU of the process tree over 10 s, 2 s after the load: main window, two
+//                        frames and a pop-up (the floor: the same four pages in four windows);
+//                        median of 3 runs each, alternately
+//   idle_cpu_settled_*   the same 40 s after the load, once the engine's after-load work is done
 //   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time
 //   jspacket_to_server_* the page's Zintar.jsPacket() -> bytes at the push server, same packets
 //   push_roundtrip_*     both legs together, on the benchmark's clock alone
@@ -13,8 +15,8 @@
 // One figure a line: name value unit ratio-to-floor ("-" where the floor has
 // no such figure).
 //
-// programbench [--zintar PATH] [--baseline PATH]; both default to the
-// programs beside this one.
+// programbench [--zintar PATH] [--baseline PATH] [--only start|idle|session];
+// both programs default to the ones beside this one.
 
 #include "ProcessCpu.h"
 #include "ProcessTree.h"
@@ -48,6 +50,8 @@ constexpr int kStartRuns = 5;
 constexpr int kLoadTimeoutMs = 30000;
 constexpr int kSettleMs = 2000;
 constexpr int kIdleMs = 10000;
+constexpr int kSettledMs = 40000;
+constexpr int kIdleRuns = 3;
 constexpr int kLatencyPackets = 1000;
 constexpr int kWarmUpPackets = 20;
 constexpr int kReplyTimeoutMs = 2000;
@@ -378,8 +382,61 @@ void MeasureStart(BenchServer& server, const QString& strProgram, const QStringL
     figures.ussMb.append(double(ProcessTreeUssKb(run.Pid())) / 1024.0);
 }
 
-// CPU time of the process tree over kIdleMs once the four pages are up, in ms.
-double MeasureIdle(BenchServer& server, const QString& strProgram, const QStringList& arguments, bool bZintar)
+qint64 Sum(const QHash<QString, qint64>& values)
+{
+    qint64 nTotal = 0;
+    for (qint64 nValue : values)
+        nTotal += nValue;
+    return nTotal;
+}
+
+// Where idle time goes: the threads that ran most in between, on stderr.
+void NoteBusiestThreads(const QString& strLabel, const QHash<QString, qint64>& before,
+                        const QHash<QString, qint64>& after)
+{
+    QList<QPair<qint64, QString>> used;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const qint64 nNs = it.value() - before.value(it.key(), 0);
+        if (nNs > 0)
+            used.append(qMakePair(nNs, it.key()));
+    }
+    std::sort(used.begin(), used.end(), std::greater<>());
+    for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 12); ++i) {
+        Note(QStringLiteral("%1 thread: %2 ms %3")
+                 .arg(strLabel)
+                 .arg(double(used[i].first) / 1e6, 0, 'f', 2)
+                 .arg(used[i].second));
+    }
+}
+
+// CPU time of the process tree over the next kIdleMs, in ms, with the
+// threads that used most of it on stderr.
+double MeasureCpuWindow(const Run& run, const QString& strLabel)
+{
+    const qint64 nTicksBefore = ProcessTreeCpuMs(run.Pid());
+    const QHash<QString, qint64> before = ProcessTreeThreadCpuNs(run.Pid());
+    Pause(kIdleMs);
+    const QHash<QString, qint64> after = ProcessTreeThreadCpuNs(run.Pid());
+    const double dMs = double(Sum(after) - Sum(before)) / 1e6;
+    NoteBusiestThreads(strLabel, before, after);
+    Note(QStringLiteral("%1: %2 ms on the CPU by thread, %3 ms by process clock ticks, %4 processes")
+             .arg(strLabel)
+             .arg(dMs, 0, 'f', 1)
+             .arg(ProcessTreeCpuMs(run.Pid()) - nTicksBefore)
+             .arg(ProcessTreePids(run.Pid()).size()));
+    return dMs;
+}
+
+struct IdleFigures
+{
+    double dAfterLoadMs = 0;  // kSettleMs after the pages came up
+    double dSettledMs = 0;    // kSettledMs after they came up
+};
+
+// CPU time of the process tree over kIdleMs once the four pages are up: just
+// after the load, while the engine still tidies up after it, and once it has
+// settled, as a program left open all day is.
+IdleFigures MeasureIdle(BenchServer& server, const QString& strProgram, const QStringList& arguments, bool bZintar)
 {
     server.SetMode(QStringLiteral("idle"));
     Run run(strProgram, arguments);
@@ -397,17 +454,13 @@ double MeasureIdle(BenchServer& server, const QString& strProgram, const QString
                  .arg(bool(server.Find(QStringLiteral("popup"))))
                  .arg(server.Push().ClientCount()));
     }
+    const QString strName = QFileInfo(strProgram).fileName();
+    IdleFigures figures;
     Pause(kSettleMs);
-    const qint64 nTicksBefore = ProcessTreeCpuMs(run.Pid());
-    const qint64 nBefore = ProcessTreeCpuNs(run.Pid());
-    Pause(kIdleMs);
-    const double dMs = double(ProcessTreeCpuNs(run.Pid()) - nBefore) / 1e6;
-    Note(QStringLiteral("%1 idle: %2 ms on the CPU by thread, %3 ms by process clock ticks, %4 processes")
-             .arg(QFileInfo(strProgram).fileName())
-             .arg(dMs, 0, 'f', 1)
-             .arg(ProcessTreeCpuMs(run.Pid()) - nTicksBefore)
-             .arg(ProcessTreePids(run.Pid()).size()));
-    return dMs;
+    figures.dAfterLoadMs = MeasureCpuWindow(run, strName + QStringLiteral(" idle after load"));
+    Pause(kSettledMs - kSettleMs - kIdleMs);
+    figures.dSettledMs = MeasureCpuWindow(run, strName + QStringLiteral(" idle settled"));
+    return figures;
 }
 
 // Latency both ways and throughput, on one running program.
@@ -533,30 +586,21 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     QObject::disconnect(connection);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+void MeasureStarts(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
-    QCoreApplication app(argc, argv);
-    Programs programs{QDir(app.applicationDirPath()).filePath(QStringLiteral("zintar")),
-                      QDir(app.applicationDirPath()).filePath(QStringLiteral("zintar-baseline"))};
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--zintar"))
-            programs.strZintar = args[i + 1];
-        else if (args[i] == QLatin1String("--baseline"))
-            programs.strBaseline = args[i + 1];
-    }
-
-    BenchServer server;
     const QString strBase = server.BaseUrl();
-    const QStringList zintarArgs{QStringLiteral("--start-url"), strBase};
-
     StartFigures zintar, baseline;
     for (int i = 0; i < kStartRuns; ++i) {
         MeasureStart(server, programs.strZintar, zintarArgs, zintar);
         MeasureStart(server, programs.strBaseline, {strBase}, baseline);
     }
+    auto runs = [](const QList<double>& values) {
+        QStringList shown;
+        for (double dValue : values)
+            shown.append(QString::number(dValue, 'f', 1));
+        return shown.join(QLatin1Char(' '));
+    };
+    Note(QStringLiteral("start-up runs (ms): zintar %1; baseline %2").arg(runs(zintar.startMs), runs(baseline.startMs)));
     const double dStart = Median(zintar.startMs), dStartFloor = Median(baseline.startMs);
     Print("startup_zintar", dStart, "ms", dStart / dStartFloor);
     Print("startup_baseline", dStartFloor, "ms", 1.0);
@@ -569,14 +613,62 @@ int main(int argc, char* argv[])
     const double dUss = Median(zintar.ussMb), dUssFloor = Median(baseline.ussMb);
     Print("uss_zintar", dUss, "MB", dUss / dUssFloor);
     Print("uss_baseline", dUssFloor, "MB", 1.0);
+}
 
-    const double dIdle = MeasureIdle(server, programs.strZintar, zintarArgs, true);
-    const double dIdleFloor = MeasureIdle(server, programs.strBaseline,
-        {strBase, strBase + QStringLiteral("frame.html?n=1"), strBase + QStringLiteral("frame.html?n=2"),
-         strBase + QStringLiteral("popup.html")}, false);
-    Print("idle_cpu_zintar", dIdle, "ms/10s", dIdleFloor > 0 ? dIdle / dIdleFloor : 0.0);
-    Print("idle_cpu_baseline", dIdleFloor, "ms/10s", 1.0);
+void MeasureIdles(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
+{
+    const QString strBase = server.BaseUrl();
+    const QStringList floorArgs{strBase, strBase + QStringLiteral("frame.html?n=1"),
+                                strBase + QStringLiteral("frame.html?n=2"), strBase + QStringLiteral("popup.html")};
+    // A few milliseconds in ten seconds vary from run to run by a third:
+    // the median of a few runs, alternately.
+    QList<double> afterLoad, afterLoadFloor, settled, settledFloor;
+    for (int i = 0; i < kIdleRuns; ++i) {
+        const IdleFigures idle = MeasureIdle(server, programs.strZintar, zintarArgs, true);
+        const IdleFigures floor = MeasureIdle(server, programs.strBaseline, floorArgs, false);
+        afterLoad.append(idle.dAfterLoadMs);
+        afterLoadFloor.append(floor.dAfterLoadMs);
+        settled.append(idle.dSettledMs);
+        settledFloor.append(floor.dSettledMs);
+    }
+    auto print = [](const char* name, const char* floorName, const QList<double>& values,
+                    const QList<double>& floorValues) {
+        const double dValue = Median(values), dFloor = Median(floorValues);
+        Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0);
+        Print(floorName, dFloor, "ms/10s", 1.0);
+    };
+    print("idle_cpu_zintar", "idle_cpu_baseline", afterLoad, afterLoadFloor);
+    print("idle_cpu_settled_zintar", "idle_cpu_settled_baseline", settled, settledFloor);
+}
 
-    MeasureSession(server, programs);
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    Programs programs{QDir(app.applicationDirPath()).filePath(QStringLiteral("zintar")),
+                      QDir(app.applicationDirPath()).filePath(QStringLiteral("zintar-baseline"))};
+    const QStringList args = app.arguments();
+    QString strOnly;
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--zintar"))
+            programs.strZintar = args[i + 1];
+        else if (args[i] == QLatin1String("--baseline"))
+            programs.strBaseline = args[i + 1];
+        else if (args[i] == QLatin1String("--only"))
+            strOnly = args[i + 1];
+    }
+    auto wanted = [&](const char* part) { return strOnly.isEmpty() || strOnly == QLatin1String(part); };
+
+    BenchServer server;
+    const QStringList zintarArgs{QStringLiteral("--start-url"), server.BaseUrl()};
+
+    if (wanted("start"))
+        MeasureStarts(server, programs, zintarArgs);
+    if (wanted("idle"))
+        MeasureIdles(server, programs, zintarArgs);
+    if (wanted("session"))
+        MeasureSession(server, programs);
     return 0;
 }
+

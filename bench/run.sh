@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the benchmarks in Release mode and prints every figure, one a line:
+# Builds the benchmarks in Release mode and prints every figure, one a line
+# (about ten minutes):
 #   name value unit ratio-to-baseline   ("-" where the baseline has no such figure)
 # Usage: bench/run.sh [BUILD_FOLDER]   (default: build-bench)
 # Everything runs offscreen on 127.0.0.1; every process started is stopped by its PID.
