@@ -84,22 +84,15 @@ class PageRequestsTest : public QObject
     // everything sent before it has been handled.
     bool Settle(CMyBrowserFrame* pFrame)
     {
-        const QString strMarker = QStringLiteral("<PKT><GBN>1</GBN><MARK>%1</MARK></PKT>").arg(m_pRecorder->m_entries.size());
+        const QString strMarker = m_pRecorder->NextMarker();
         Send(pFrame, strMarker);
-        return WaitFor([&] {
-            return !m_pRecorder->m_entries.isEmpty() && m_pRecorder->m_entries.last().strText == strMarker;
-        }, 5000);
+        return m_pRecorder->WaitForMarker(strMarker);
     }
 
     // The forwarded packets, without the markers.
     QList<PacketRecorder::Entry> Forwarded() const
     {
-        QList<PacketRecorder::Entry> result;
-        for (const auto& entry : m_pRecorder->m_entries) {
-            if (!entry.strText.contains(QLatin1String("<MARK>")))
-                result.append(entry);
-        }
-        return result;
+        return m_pRecorder->WithoutMarkers();
     }
 
     bool eventFilter(QObject*, QEvent* pEvent) override

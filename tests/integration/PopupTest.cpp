@@ -115,21 +115,14 @@ class PopupTest : public QObject
     // that everything the page sent before it has been handled.
     bool Settle(CMyBrowser* pPopup)
     {
-        const QString strMarker = QStringLiteral("<PKT><GBN>1</GBN><MARK>%1</MARK></PKT>").arg(m_pRecorder->m_entries.size());
+        const QString strMarker = m_pRecorder->NextMarker();
         Send(pPopup, strMarker);
-        return WaitFor([&] {
-            return !m_pRecorder->m_entries.isEmpty() && m_pRecorder->m_entries.last().strText == strMarker;
-        }, 5000);
+        return m_pRecorder->WaitForMarker(strMarker);
     }
 
     QList<PacketRecorder::Entry> Forwarded() const
     {
-        QList<PacketRecorder::Entry> result;
-        for (const auto& entry : m_pRecorder->m_entries) {
-            if (!entry.strText.contains(QLatin1String("<MARK>")))
-                result.append(entry);
-        }
-        return result;
+        return m_pRecorder->WithoutMarkers();
     }
 
     static void ClearChatProfile()
