@@ -6,6 +6,7 @@
 //   idle_ratio           view / plain
 // One figure a line: name value unit.
 
+#include "EventLoopWait.h"
 #include "ProcessTree.h"
 
 #include "HttpServer.h"
@@ -21,8 +22,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -38,13 +37,6 @@ window.received = 0;
 function JSRecv(text) { window.received++; }
 function burst(n) { for (let i = 0; i < n; ++i) Zintar.jsPacket("<PKT><GBN>9000</GBN><N>" + i + "</N></PKT>", ""); }
 </script></body></html>)";
-
-void Pause(int nMs)
-{
-    QEventLoop loop;
-    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void Print(const char* name, double value, const char* unit)
 {
@@ -80,23 +72,6 @@ public:
 protected:
     void OnPacket(std::unique_ptr<CPacket>) override { ++m_nPackets; }
 };
-
-// Runs the event loop until pred holds. (QTest::qWaitFor sleeps between
-// turns of the loop and would measure its own pauses.)
-bool WaitUntil(const std::function<bool()>& pred, int nTimeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
-    check.start(1);
-    if (!pred())
-        loop.exec();
-    return pred();
-}
 
 QVariant Run(QWebEnginePage* pPage, const QString& strScript)
 {

@@ -18,6 +18,7 @@
 // programbench [--zintar PATH] [--baseline PATH] [--only start|idle|session];
 // both programs default to the ones beside this one.
 
+#include "EventLoopWait.h"
 #include "ProcessCpu.h"
 #include "ProcessTree.h"
 
@@ -27,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -75,32 +75,6 @@ double NowMs()
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The event loop's own pause and wait. (QTest's waits sleep between turns of
-// the loop and would be measured with the programs.)
-void Pause(int nMs)
-{
-    QEventLoop loop;
-    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitUntil(const std::function<bool()>& pred, int nTimeoutMs)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
-    check.start(1);
-    loop.exec();
-    return pred();
 }
 
 void Print(const char* name, double value, const char* unit, std::optional<double> ratio = std::nullopt)
