@@ -1,4 +1,6 @@
+#include "app/AppSettings.h"
 #include "app/CommandLine.h"
+#include "app/StartupCheck.h"
 #include "app/Strings.h"
 #include "app/ZintarApp.h"
 
@@ -6,7 +8,7 @@
 
 int main(int argc, char* argv[])
 {
-    // --help and --version answer without a display.
+    // --help, --version and a refused command line answer without a display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -18,6 +20,12 @@ int main(int argc, char* argv[])
     if (commandLine.bVersion) {
         std::printf("zintar %s\n", ZINTAR_VERSION);
         return 0;
+    }
+    {
+        QSettings settings = AppSettings::ProgramSettings();
+        const QString strProblem = CStartupCheck::Problem(commandLine, settings);
+        if (!strProblem.isEmpty())
+            return CStartupCheck::Refuse(argc, argv, strProblem);
     }
 
     CZintarApp::PrepareProcess();

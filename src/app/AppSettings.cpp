@@ -27,6 +27,24 @@ QString DefaultUpdateCheckUrl(const QString& strStartUrl)
 
 } // namespace
 
+QSettings AppSettings::ProgramSettings()
+{
+    return QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
+}
+
+QString AppSettings::StoredStartUrl(QSettings& settings)
+{
+    return settings.value(QStringLiteral("Settings/StartUrl")).toString();
+}
+
+bool AppSettings::IsServiceAddress(const QString& strUrl)
+{
+    const QUrl url(strUrl, QUrl::StrictMode);
+    const QString strScheme = url.scheme().toLower();
+    return url.isValid() && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
 QString AppSettings::DefaultStartUrl()
 {
     // The demo service's address (zintar-demo-server listens there by default).

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
-
-class QSettings;
 
 // The settings of group "Settings" in the program's QSettings, completed with
 // their defaults.
@@ -22,6 +21,14 @@ struct AppSettings
 
     // strStartUrlOverride (from --start-url) wins over the stored StartUrl.
     static AppSettings Load(QSettings& settings, const QString& strStartUrlOverride);
+
+    // The program's settings file, $XDG_CONFIG_HOME/Zintar/Zintar.conf.
+    static QSettings ProgramSettings();
+    // The StartUrl setting as stored; empty when none is.
+    static QString StoredStartUrl(QSettings& settings);
+    // True for an absolute http or https address with a host: the only
+    // kind of address the service can be reached at.
+    static bool IsServiceAddress(const QString& strUrl);
 
     static QString DefaultStartUrl();
     // scheme://host[:port] of an address; empty for one without a host.

@@ -12,10 +12,15 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             result.bHelp = true;
         } else if (arg == QLatin1String("--version")) {
             result.bVersion = true;
-        } else if (arg == QLatin1String("--start-url") && i + 1 < arguments.size()) {
-            result.strStartUrl = arguments[++i];
-        } else if (arg.startsWith(startUrlEq)) {
-            result.strStartUrl = arg.mid(startUrlEq.size());
+        } else if (arg == QLatin1String("--start-url") || arg.startsWith(startUrlEq)) {
+            const bool bJoined = arg != QLatin1String("--start-url");
+            if (!bJoined && i + 1 < arguments.size())
+                result.strStartUrl = arguments[++i];
+            else if (bJoined)
+                result.strStartUrl = arg.mid(startUrlEq.size());
+            // "--start-url" last, or "--start-url=" with nothing after it.
+            if (result.strStartUrl.isEmpty() && result.strError.isEmpty())
+                result.strError = Strings::MissingValue(QStringLiteral("--start-url"));
         } else if (result.strError.isEmpty()) {
             result.strError = Strings::UnknownOption(arg);
         }

@@ -9,7 +9,7 @@ struct CommandLine
     bool bHelp = false;
     bool bVersion = false;
     QString strStartUrl;  // empty: use the StartUrl setting
-    QString strError;     // an unknown option or a missing value
+    QString strError;     // an unknown option or a missing value, in words
 
     // arguments without the program name
     static CommandLine Parse(const QStringList& arguments);

@@ -56,5 +56,21 @@ inline QString UnknownOption(const QString& option)
 {
     return QStringLiteral("알 수 없는 옵션: %1\n").arg(option);
 }
+inline QString MissingValue(const QString& option)
+{
+    return QStringLiteral("옵션 %1 뒤에 값이 없습니다.\n").arg(option);
+}
+// strSource names where the address came from (the option or the setting).
+inline QString BadStartUrl(const QString& strSource, const QString& strUrl)
+{
+    return QStringLiteral("%1의 시작 주소가 올바르지 않습니다: \"%2\"\n"
+                          "http:// 또는 https://로 시작하는 전체 주소를 써 주세요.\n")
+        .arg(strSource, strUrl);
+}
+inline QString StartUrlFromCommandLine() { return QStringLiteral("명령줄 옵션 --start-url"); }
+inline QString StartUrlFromSettings(const QString& strFile)
+{
+    return QStringLiteral("설정 파일 %1 (Settings/StartUrl)").arg(strFile);
+}
 
 } // namespace Strings

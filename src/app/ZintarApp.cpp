@@ -16,19 +16,12 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include <cstdio>
 
 namespace {
 
 // The major version reported for this platform: the program's behaviour is
 // that of a current system.
 constexpr int kCurrentOSMajorVersion = 10;
-
-QSettings ProgramSettings()
-{
-    // $XDG_CONFIG_HOME/Zintar/Zintar.conf
-    return QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
-}
 
 QString ProfileKey(const QString& strSection, const QString& strEntry)
 {
@@ -71,13 +64,9 @@ CZintarApp::~CZintarApp()
 
 bool CZintarApp::InitInstance()
 {
+    // main() has refused a wrong command line before the application existed.
     const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
-    if (!commandLine.strError.isEmpty()) {
-        std::fputs(qPrintable(commandLine.strError + Strings::UsageText()), stderr);
-        m_nExitCode = 2;
-        return false;
-    }
-    QSettings settings = ProgramSettings();
+    QSettings settings = AppSettings::ProgramSettings();
     m_settings = AppSettings::Load(settings, commandLine.strStartUrl);
 
     if (!ClaimSingleInstance())
@@ -152,21 +141,21 @@ int CZintarApp::GetOSMajorVersion()
 QString CZintarApp::GetProfileString(const QString& strSection, const QString& strEntry,
                                      const QString& strDefault) const
 {
-    return ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
+    return AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
 }
 
 int CZintarApp::GetProfileInt(const QString& strSection, const QString& strEntry,
                               int nDefault) const
 {
     bool bOk = false;
-    const int nValue = ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
+    const int nValue = AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
     return bOk ? nValue : nDefault;
 }
 
 bool CZintarApp::WriteProfileString(const QString& strSection, const QString& strEntry,
                                     const QString& strValue)
 {
-    QSettings settings = ProgramSettings();
+    QSettings settings = AppSettings::ProgramSettings();
     settings.setValue(ProfileKey(strSection, strEntry), strValue);
     // QSettings replaces the file through a temporary one; a failed write
     // leaves the old file whole and is reported here.

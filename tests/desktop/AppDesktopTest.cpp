@@ -108,6 +108,25 @@ private Q_SLOTS:
         QCOMPARE(PidOf(ActiveWindow()), m_pFirst->Pid());
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1);  // the first page only
     }
+
+    // Started with the session there is no terminal to read: a refused
+    // start also says so in a box, and ends with status 2 once confirmed.
+    void refusedStartShowsItsReason()
+    {
+        ZintarProcess::Home home;
+        ZintarProcess refused(home);
+        refused.Start({QStringLiteral("--start-url"), QStringLiteral("ftp://127.0.0.1/")});
+        const quint64 nBox = WaitForWindow(refused.Pid(), kMainTitle);
+        QVERIFY(nBox);
+        QCOMPARE(VisibleWindows(refused.Pid(), QStringLiteral(".*")).size(), 1);
+        QVERIFY(refused.Process().state() == QProcess::Running);  // waits for the user
+        Screenshot(QStringLiteral("refused-start"));
+        QVERIFY(PressKey(nBox, QStringLiteral("Return")));
+        QVERIFY(refused.WaitFinished(5000));
+        QCOMPARE(refused.Process().exitCode(), 2);
+        const QByteArray out = refused.Output();
+        QVERIFY2(out.contains("ftp://127.0.0.1/"), out.constData());
+    }
 };
 
 QTEST_MAIN(AppDesktopTest)

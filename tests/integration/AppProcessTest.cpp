@@ -49,31 +49,69 @@ private Q_SLOTS:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("storedStartUrl");  // empty: none stored
+        QTest::addColumn<QString>("display");         // the DISPLAY the program sees; empty: none
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << "--start-url URL";
-        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << "zintar 1.0";
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << "--bogus";
+        const QString strNoDisplay;
+        QTest::newRow("help") << QStringList{"--help"} << "" << strNoDisplay << 0 << "--start-url URL";
+        QTest::newRow("version") << QStringList{"--version"} << "" << strNoDisplay << 0 << "zintar 1.0";
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << "" << strNoDisplay << 2 << "알 수 없는 옵션: --bogus";
         QTest::newRow("start url without value")
-            << QStringList{QStringLiteral("--start-url")} << 2 << "--start-url";
+            << QStringList{"--start-url"} << "" << strNoDisplay << 2 << "옵션 --start-url 뒤에 값이 없습니다";
+        QTest::newRow("start url with an empty value")
+            << QStringList{"--start-url="} << "" << strNoDisplay << 2 << "옵션 --start-url 뒤에 값이 없습니다";
+        QTest::newRow("start url not an address")
+            << QStringList{"--start-url", "notaurl"} << "" << strNoDisplay << 2
+            << "명령줄 옵션 --start-url의 시작 주소가 올바르지 않습니다: \"notaurl\"";
+        QTest::newRow("start url of another scheme")
+            << QStringList{"--start-url", "ftp://127.0.0.1/"} << "" << strNoDisplay << 2
+            << "올바르지 않습니다: \"ftp://127.0.0.1/\"";
+        QTest::newRow("start url without host")
+            << QStringList{"--start-url", "http:///index.html"} << "" << strNoDisplay << 2 << "올바르지 않습니다";
+        QTest::newRow("stored start url not an address")
+            << QStringList{} << "file:///etc/passwd" << strNoDisplay << 2
+            << "Zintar.conf (Settings/StartUrl)의 시작 주소가 올바르지 않습니다: \"file:///etc/passwd\"";
+        QTest::newRow("command line wins over a wrong stored address")
+            << QStringList{"--start-url", "ftp://x/"} << "file:///etc/passwd" << strNoDisplay << 2 << "ftp://x/";
+        // A display that is named but not there: the refusal, not an abort.
+        QTest::newRow("unknown option, display unreachable")
+            << QStringList{"--bogus"} << "" << ":93" << 2 << "알 수 없는 옵션: --bogus";
     }
 
-    // Answers without a display: these are for terminals and scripts.
+    // Checked before anything starts, so each answer comes without a
+    // display; an autostarted program's refusal also shows in a message box
+    // (AppDesktopTest).
     void commandLine()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, storedStartUrl);
+        QFETCH(QString, display);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
         ZintarProcess::Home home;
+        if (!storedStartUrl.isEmpty()) {
+            QSettings file(home.ConfigFile(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("Settings/StartUrl"), storedStartUrl);
+            file.sync();
+        }
         QProcessEnvironment env = home.Environment();
-        env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (exitCode == 0)
-            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (display.isEmpty())
+            env.remove(QStringLiteral("DISPLAY"));
+        else
+            env.insert(QStringLiteral("DISPLAY"), display);
         int nExit = 0;
         const QByteArray out = RunToEnd(arguments, env, &nExit);
         QCOMPARE(nExit, exitCode);
         QVERIFY2(out.contains(output.toUtf8()), out.constData());
+        // A refused start leaves nothing behind: no lock, no profile.
+        if (exitCode != 0) {
+            QVERIFY(!QFile::exists(home.dir.filePath(QStringLiteral("runtime/zintar.lock"))));
+            QVERIFY(QDir(home.dir.filePath(QStringLiteral("data"))).isEmpty());
+        }
     }
 
     void startUrlComesFromTheSettingsFile()

@@ -114,6 +114,9 @@ private Q_SLOTS:
         QTest::newRow("help") << QStringList{"--help"} << true << false << "" << false;
         QTest::newRow("version") << QStringList{"--version"} << false << true << "" << false;
         QTest::newRow("missing value") << QStringList{"--start-url"} << false << false << "" << true;
+        QTest::newRow("empty value") << QStringList{"--start-url="} << false << false << "" << true;
+        QTest::newRow("value then unknown") << QStringList{"--start-url", "http://h/", "-x"} << false << false
+                                            << "http://h/" << true;
         QTest::newRow("unknown") << QStringList{"--frobnicate"} << false << false << "" << true;
     }
 

@@ -1,0 +1,56 @@
+#include "app/StartupCheck.h"
+
+#include "app/AppSettings.h"
+#include "app/CommandLine.h"
+#include "app/Strings.h"
+#include "app/ZintarApp.h"
+#include "platform/MessageBox.h"
+#include "platform/ProcessEnvironment.h"
+
+#include <cstdio>
+
+QString CStartupCheck::Problem(const CommandLine& commandLine, QSettings& settings)
+{
+    if (!commandLine.strError.isEmpty())
+        return commandLine.strError + Strings::UsageText();
+    if (!commandLine.strStartUrl.isEmpty()) {
+        if (!AppSettings::IsServiceAddress(commandLine.strStartUrl))
+            return Strings::BadStartUrl(Strings::StartUrlFromCommandLine(), commandLine.strStartUrl);
+        return QString();
+    }
+    // No stored address means the default one, which is right.
+    const QString strStored = AppSettings::StoredStartUrl(settings);
+    if (!strStored.isEmpty() && !AppSettings::IsServiceAddress(strStored))
+        return Strings::BadStartUrl(Strings::StartUrlFromSettings(settings.fileName()), strStored);
+    return QString();
+}
+
+QByteArray CStartupCheck::MessageBoxPlatforms()
+{
+    ProcessEnvironment::PreferXcbOnWayland();
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        platforms = "wayland";
+    else if (platforms.isEmpty() && qEnvironmentVariableIsSet("DISPLAY"))
+        platforms = "xcb";
+    if (platforms.isEmpty() || platforms.startsWith("offscreen") || platforms.startsWith("minimal"))
+        return QByteArray();
+    // A display that is named but cannot be reached must not end the
+    // program with an abort instead of the refusal: Qt falls back to the
+    // next plug-in of the list.
+    return platforms + ";offscreen";
+}
+
+int CStartupCheck::Refuse(int& argc, char** argv, const QString& strProblem)
+{
+    std::fputs(strProblem.toLocal8Bit().constData(), stderr);
+    const QByteArray platforms = MessageBoxPlatforms();
+    if (platforms.isEmpty())
+        return kRefusedExitCode;
+    qputenv("QT_QPA_PLATFORM", platforms);
+    CZintarApp::PrepareProcess();
+    CZintarApp app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        AfxMessageBox(strProblem.trimmed(), QMessageBox::Ok, QMessageBox::Critical);
+    return kRefusedExitCode;
+}
