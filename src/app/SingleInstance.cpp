@@ -1,8 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include "app/Logging.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #include <unistd.h>
 
@@ -11,43 +16,104 @@ namespace {
 const QByteArray kShowMain = QByteArrayLiteral("SHOW_MAIN\n");
 constexpr int kAskTimeoutMs = 1000;
 
+QString LockPath(const QString& strFolder)
+{
+    return strFolder + QStringLiteral("/zintar.lock");
+}
+
 } // namespace
 
-CSingleInstance::CSingleInstance(const QString& strDir, QObject* pParent)
+CSingleInstance::CSingleInstance(const QStringList& folders, QObject* pParent)
     : QObject(pParent)
-    , m_strSocketPath(strDir + QStringLiteral("/zintar.socket"))
-    , m_lock(strDir + QStringLiteral("/zintar.lock"))
+    , m_folders(folders)
 {
-    // Only a dead owner makes a lock stale, never its age: a program that
-    // runs for days keeps its lock.
-    m_lock.setStaleLockTime(0);
 }
 
 CSingleInstance::~CSingleInstance() = default;
 
-QString CSingleInstance::DefaultFolder()
+QStringList CSingleInstance::DefaultFolders()
 {
-    QString strDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (strDir.isEmpty() || !QDir(strDir).exists()) {
-        // The temp folder is shared by all users: keep one folder per user.
-        strDir = QDir::tempPath() + QStringLiteral("/zintar-%1").arg(getuid());
-        QDir().mkpath(strDir);
-        QFile::setPermissions(strDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
-    }
-    return strDir;
+    QStringList folders;
+    const QString strRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!strRuntime.isEmpty() && QDir(strRuntime).exists())
+        folders.append(strRuntime);
+    // The temp folder is shared by all users: keep one folder per user.
+    const QString strTemp = QDir::tempPath() + QStringLiteral("/zintar-%1").arg(getuid());
+    QDir().mkpath(strTemp);
+    QFile::setPermissions(strTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    folders.append(strTemp);
+    return folders;
 }
 
-bool CSingleInstance::TryLock()
+CSingleInstance::Claim CSingleInstance::TryLock()
 {
-    return m_lock.tryLock(0);
+    for (const QString& strFolder : m_folders) {
+        const Claim claim = TryLockIn(strFolder);
+        if (claim != Claim::NoLock)
+            return claim;
+        // Every instance walks the same folders, so the next one that can
+        // hold a lock is where the others look too.
+        qCWarning(lcApp) << "cannot hold the single-instance lock in" << strFolder << "- trying the next place";
+    }
+    m_pLock.reset();
+    m_strFolder.clear();
+    return Claim::NoLock;
+}
+
+CSingleInstance::Claim CSingleInstance::TryLockIn(const QString& strFolder)
+{
+    m_strFolder = strFolder;
+    m_pLock = std::make_unique<QLockFile>(LockPath(strFolder));
+    // Only a dead owner makes a lock stale, never its age: a program that
+    // runs for days keeps its lock.
+    m_pLock->setStaleLockTime(0);
+    if (m_pLock->tryLock(0))
+        return Claim::Owner;
+    if (m_pLock->error() != QLockFile::LockFailedError)
+        return Claim::NoLock;
+    return TakeOverIfStale() ? Claim::Owner : Claim::HeldByLive;
+}
+
+bool CSingleInstance::TakeOverIfStale()
+{
+    // Qt takes over a lock whose process has gone. A lock that names no
+    // process of ours at all (empty after a crash right after it was made,
+    // damaged, or naming some other program) is just as stale. Removing it
+    // takes the file's own lock first, so a live holder keeps it whatever
+    // its content says.
+    qint64 nPid = 0;
+    QString strHost;
+    QString strOwner;
+    const QString strOurs = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (m_pLock->getLockInfo(&nPid, &strHost, &strOwner) && QFileInfo(strOwner).fileName() == strOurs)
+        return false;
+    if (!m_pLock->removeStaleLockFile() || !m_pLock->tryLock(0))
+        return false;
+    qCWarning(lcApp) << "took over a stale single-instance lock in" << m_strFolder;
+    return true;
+}
+
+QString CSingleInstance::SocketPath() const
+{
+    return m_strFolder + QStringLiteral("/zintar.socket");
+}
+
+bool CSingleInstance::Connect(QLocalSocket& socket) const
+{
+    socket.connectToServer(SocketPath());
+    return socket.waitForConnected(kAskTimeoutMs);
+}
+
+bool CSingleInstance::RunningAnswers()
+{
+    QLocalSocket socket;
+    return Connect(socket);
 }
 
 bool CSingleInstance::AskRunningToShowMain()
 {
     QLocalSocket socket;
-    socket.connectToServer(m_strSocketPath);
-    if (!socket.waitForConnected(kAskTimeoutMs))
+    if (!Connect(socket))
         return false;
     socket.write(kShowMain);
     if (!socket.waitForBytesWritten(kAskTimeoutMs))
@@ -58,9 +124,9 @@ bool CSingleInstance::AskRunningToShowMain()
 
 bool CSingleInstance::Listen(std::function<void()> onShowMain)
 {
-    // We hold the lock, so a socket file that is still there belongs to a
-    // killed instance.
-    QLocalServer::removeServer(m_strSocketPath);
+    // We hold the lock, so whatever lies where the socket goes (a socket
+    // file of a killed instance, or any other file) is a leftover.
+    QLocalServer::removeServer(SocketPath());
     m_pServer = new QLocalServer(this);
     m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_pServer, &QLocalServer::newConnection, this, [this, onShowMain] {
@@ -74,5 +140,8 @@ bool CSingleInstance::Listen(std::function<void()> onShowMain)
             });
         }
     });
-    return m_pServer->listen(m_strSocketPath);
+    const bool bListening = m_pServer->listen(SocketPath());
+    if (!bListening)
+        qCWarning(lcApp) << "cannot serve the single-instance socket" << SocketPath() << m_pServer->errorString();
+    return bListening;
 }

@@ -1,29 +1,43 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
+class QLockFile;
 
 // One running instance per user session. The lock is a file that the
-// running process holds; a lock left behind by a killed process is stale and
-// taken over, as a kernel mutex would die with its process. Beside it lies a
-// local socket on which the running instance accepts "show yourself".
+// running process holds; a lock left behind by a crashed or killed process is
+// stale and taken over, as a kernel mutex would die with its process. Beside
+// it lies a local socket on which the running instance accepts "show
+// yourself".
 class CSingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // strDir: the folder for the lock and the socket ($XDG_RUNTIME_DIR).
-    explicit CSingleInstance(const QString& strDir, QObject* pParent = nullptr);
+    // folders: where the lock and the socket may live, the preferred first.
+    explicit CSingleInstance(const QStringList& folders, QObject* pParent = nullptr);
     ~CSingleInstance() override;
 
-    static QString DefaultFolder();
+    // $XDG_RUNTIME_DIR, then a folder of this user's under the temp folder.
+    static QStringList DefaultFolders();
 
-    // True when this process now holds the lock.
-    bool TryLock();
+    enum class Claim {
+        Owner,      // this process holds the lock now
+        HeldByLive, // a live instance holds it
+        NoLock,     // no folder could hold a lock at all
+    };
+    // Takes the lock in the first folder that can hold one.
+    Claim TryLock();
+    // The folder of the lock (and the socket) that TryLock settled on.
+    QString Folder() const { return m_strFolder; }
+
+    // True when an instance accepts connections on the socket.
+    bool RunningAnswers();
     // Asks the running instance to show its main window; false when nobody
     // answers on the socket.
     bool AskRunningToShowMain();
@@ -31,7 +45,13 @@ public:
     bool Listen(std::function<void()> onShowMain);
 
 private:
-    QString m_strSocketPath;
-    QLockFile m_lock;
+    Claim TryLockIn(const QString& strFolder);
+    bool TakeOverIfStale();
+    QString SocketPath() const;
+    bool Connect(QLocalSocket& socket) const;
+
+    QStringList m_folders;
+    QString m_strFolder;
+    std::unique_ptr<QLockFile> m_pLock;
     QLocalServer* m_pServer = nullptr;
 };

@@ -88,13 +88,26 @@ bool CZintarApp::InitInstance()
 
 bool CZintarApp::ClaimSingleInstance()
 {
-    m_pSingleInstance = std::make_unique<CSingleInstance>(CSingleInstance::DefaultFolder());
-    if (!m_pSingleInstance->TryLock()) {
-        QMessageBox::information(nullptr, Strings::AppTitle(), Strings::AlreadyRunning());
-        if (m_pSingleInstance->AskRunningToShowMain())
-            return false;
-        // Nobody answers for the lock: start as a full instance, as when the
-        // other one has no main window yet.
+    m_pSingleInstance = std::make_unique<CSingleInstance>(CSingleInstance::DefaultFolders());
+    switch (m_pSingleInstance->TryLock()) {
+    case CSingleInstance::Claim::Owner:
+        break;
+    case CSingleInstance::Claim::HeldByLive:
+        // Only an instance that answers counts as running; one that holds
+        // the lock but does not answer is treated as one without a main
+        // window yet: this one starts in full, and leaves the other's
+        // socket alone.
+        if (m_pSingleInstance->RunningAnswers()) {
+            QMessageBox::information(nullptr, Strings::AppTitle(), Strings::AlreadyRunning());
+            if (m_pSingleInstance->AskRunningToShowMain())
+                return false;
+        }
+        qCWarning(lcApp) << "another instance holds the lock in" << m_pSingleInstance->Folder()
+                         << "but does not answer; starting anyway";
+        return true;
+    case CSingleInstance::Claim::NoLock:
+        qCWarning(lcApp) << "no folder can hold the single-instance lock; starting without one";
+        return true;
     }
     m_pSingleInstance->Listen([this] {
         if (m_pMainWnd)

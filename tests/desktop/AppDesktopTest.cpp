@@ -127,6 +127,32 @@ private Q_SLOTS:
         const QByteArray out = refused.Output();
         QVERIFY2(out.contains("ftp://127.0.0.1/"), out.constData());
     }
+
+    // With a runtime folder that cannot hold the lock, both starts take the
+    // same place instead: the second one still finds the first, says so and
+    // ends, and only one program runs on the profile.
+    void secondInstanceFoundWithReadOnlyRuntimeFolder()
+    {
+        ZintarProcess::Home home;
+        if (!home.MakeRuntimeReadOnly())
+            QSKIP("this file system cannot make a folder read-only for root");
+        const QStringList args{QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")};
+        const qsizetype nLoads = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess first(home);
+        first.Start(args);
+        QVERIFY2(WaitForWindow(first.Pid(), kMainTitle, 30000), first.Output().constData());
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), nLoads + 1, 20000);
+
+        ZintarProcess second(home);
+        second.Start(args);
+        const quint64 nBox = WaitForWindow(second.Pid(), kMainTitle);
+        QVERIFY2(nBox, second.Output().constData());
+        QVERIFY(PressKey(nBox, QStringLiteral("Return")));
+        QVERIFY(second.WaitFinished(5000));
+        QCOMPARE(second.Process().exitCode(), 0);
+        QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), nLoads + 1);
+        QVERIFY(first.Stop());
+    }
 };
 
 QTEST_MAIN(AppDesktopTest)

@@ -6,9 +6,15 @@
 #include "ZintarProcess.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +30,29 @@ QByteArray RunToEnd(const QStringList& arguments, QProcessEnvironment env, int* 
     }
     *pExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAll();
+}
+
+bool WriteFile(const QString& strPath, const QByteArray& content)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The process that holds the lock in strFolder (0: none can be read).
+qint64 LockOwner(const QString& strFolder)
+{
+    QLockFile lock(QDir(strFolder).filePath(QStringLiteral("zintar.lock")));
+    qint64 nPid = 0;
+    QString strHost;
+    QString strApp;
+    return lock.getLockInfo(&nPid, &strHost, &strApp) ? nPid : 0;
+}
+
+bool SocketAnswers(const QString& strFolder)
+{
+    QLocalSocket socket;
+    socket.connectToServer(QDir(strFolder).filePath(QStringLiteral("zintar.socket")));
+    return socket.waitForConnected(2000);
 }
 
 } // namespace
@@ -168,6 +197,61 @@ private Q_SLOTS:
         next.Start(args);
         QVERIFY2(WaitLoaded(nBefore) != QLatin1String("<not loaded>"), next.Output().constData());
         QVERIFY(next.Stop());
+    }
+
+    // What a crash leaves behind names no running program: a lock of no
+    // bytes (killed right after making it), damaged bytes, or a process that
+    // is not this program, and a plain file where the socket goes. The next
+    // start takes both over, opens its window without asking anyone, and
+    // serves the socket.
+    void crashLeftoversDoNotBlockTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("damaged") << (QByteArray(1, '\0') + "\xff not a lock\n\n\n");
+        // This test's own process: alive, but not the program.
+        QTest::newRow("another live program")
+            << (QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                + QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+
+    void crashLeftoversDoNotBlockTheStart()
+    {
+        QFETCH(QByteArray, lock);
+        ZintarProcess::Home home;
+        const QDir runtime(home.RuntimeFolder());
+        QVERIFY(WriteFile(runtime.filePath(QStringLiteral("zintar.lock")), lock));
+        QVERIFY(WriteFile(runtime.filePath(QStringLiteral("zintar.socket")), "not a socket"));
+
+        const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess zintar(home);
+        zintar.Start({QStringLiteral("--start-url"), m_server.BaseUrl()});
+        QVERIFY2(WaitLoaded(nBefore) != QLatin1String("<not loaded>"), zintar.Output().constData());
+        QCOMPARE(LockOwner(home.RuntimeFolder()), zintar.Pid());
+        QVERIFY(SocketAnswers(home.RuntimeFolder()));
+        QVERIFY(zintar.Stop());
+    }
+
+    // A runtime folder that cannot take the lock: the program says so and
+    // keeps lock and socket in its folder under the temp folder instead, where
+    // a second start finds them.
+    void readOnlyRuntimeFolderFallsBack()
+    {
+        ZintarProcess::Home home;
+        if (!home.MakeRuntimeReadOnly())
+            QSKIP("this file system cannot make a folder read-only for root");
+        const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess zintar(home);
+        zintar.Start({QStringLiteral("--start-url"), m_server.BaseUrl()});
+        const bool bLoaded = WaitLoaded(nBefore) != QLatin1String("<not loaded>");
+        const QByteArray output = zintar.Output();
+        QVERIFY2(bLoaded, output.constData());
+        QVERIFY2(output.contains("cannot hold the single-instance lock in"), output.constData());
+        const QString strFallback = QDir(home.TempFolder()).filePath(QStringLiteral("zintar-%1").arg(getuid()));
+        QCOMPARE(LockOwner(strFallback), zintar.Pid());
+        QVERIFY(SocketAnswers(strFallback));
+        QVERIFY(zintar.Stop());
     }
 };
 
