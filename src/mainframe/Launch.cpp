@@ -52,6 +52,16 @@ bool IsExpectedProgram(const QString& strFile, int nExpectedCrc)
     return nCrc == static_cast<quint32>(nExpectedCrc);
 }
 
+// The updater runs with administrator rights, so a page may only choose
+// which file of the program's own folder it is: a plain name, never a path
+// (Windows' separator included, which pages written for it may send).
+bool IsPlainFileName(const QString& strName)
+{
+    return !strName.isEmpty() && strName != QLatin1String(".") && strName != QLatin1String("..")
+        && !strName.contains(QLatin1Char('/')) && !strName.contains(QLatin1Char('\\'))
+        && !strName.contains(QChar(u'\0'));
+}
+
 // Qt reports a failed start as a text that ends in the system's description
 // of the error; the code is the one so described (all ones when none is).
 quint32 ErrorCodeOf(const QString& strProcessError)
@@ -131,7 +141,13 @@ bool LaunchProgram(const CPacket& packet, const QString& strAppFolder)
 
     if (!IsExpectedProgram(strFile, packet.GetTagInt(QStringLiteral("CRC"), 0))) {
         // Missing or not the expected build: the updater puts it right.
-        strFile = JoinPath(strAppFolder, packet.GetTag(QStringLiteral("UPDFILE"), QStringLiteral("Kadru.exe")));
+        const QString strUpdater = packet.GetTag(QStringLiteral("UPDFILE"), QStringLiteral("Kadru.exe"));
+        if (!IsPlainFileName(strUpdater)) {
+            qCWarning(lcApp) << "refused an updater that is not a file of the program's folder:" << strUpdater;
+            AfxMessageBox(Strings::LaunchError(EINVAL));
+            return false;
+        }
+        strFile = JoinPath(strAppFolder, strUpdater);
         if (!FileExists(strFile)) {
             AfxMessageBox(Strings::UpdaterMissing());
             return false;

@@ -300,6 +300,37 @@ private Q_SLOTS:
         QCOMPARE(Records(), (QStringList{updater, kElevator}));  // and not "prog"
     }
 
+    // The updater runs with administrator rights, so a page only picks which
+    // file of the program's own folder it is: a name that leads anywhere
+    // else is refused with the launch error, even when a program is there.
+    void updaterOutsideTheProgramFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("updater");
+        QTest::addColumn<QString>("installedAt");  // under the test folder; "" none
+        QTest::newRow("parent folder") << "../outside.bin" << "outside.bin";
+        QTest::newRow("down and up again") << "../app/../outside.bin" << "outside.bin";
+        QTest::newRow("sub-folder") << "tools/Kadru.exe" << "app/tools/Kadru.exe";
+        QTest::newRow("backslashes") << "..\\outside.bin" << "app/..\\outside.bin";
+        QTest::newRow("absolute") << "/usr/bin/id" << "";
+        QTest::newRow("parent itself") << ".." << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void updaterOutsideTheProgramFolderIsRefused()
+    {
+        QFETCH(QString, updater);
+        QFETCH(QString, installedAt);
+        if (!installedAt.isEmpty())
+            QVERIFY(InstallRecorder(Dir(installedAt)));
+        QVERIFY(InstallRecorder(QDir(AppFolder()).filePath("Kadru.exe")));
+
+        const Outcome outcome = Launch(Command6({{"EXEFILE", "prog"}, {"UPDFILE", updater}}));
+        QVERIFY(!outcome.bResult);
+        QCOMPARE(TextsOf(outcome.messages), QStringList{QStringLiteral("프로그램 실행 에러 !!.\r\n0x16")});  // EINVAL
+        QTest::qWait(kQuietMs);
+        QCOMPARE(Records(), QStringList{});
+    }
+
     // No program and no updater: the user is told to reinstall, and nothing starts.
     void missingUpdaterShowsMessage_data()
     {
