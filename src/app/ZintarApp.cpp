@@ -8,6 +8,7 @@
 #include "mainframe/MainFrame.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/QuitSignals.h"
+#include "platform/WindowSystem.h"
 #include "web/ClientApp.h"
 
 #include <QLibraryInfo>
@@ -51,6 +52,7 @@ CZintarApp::CZintarApp(int& argc, char** argv)
     setApplicationVersion(QStringLiteral(ZINTAR_VERSION));
     setDesktopFileName(QStringLiteral("zintar"));
     setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
+    WindowSystem::SendRequestsBeforeWaiting();
     // The program speaks Korean whatever the locale, Qt's own buttons included.
     auto* pTranslator = new QTranslator(this);
     if (pTranslator->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -1,0 +1,256 @@
+// The real program in its own process on a desktop with a compositor, and
+// nobody touching anything: the pointer is parked away from its windows and
+// no input event is sent. What the server and the pages ask for must still
+// reach the screen: the pop-up's fade, its slide and its close, a frame's
+// opacity, always-on-top. Everything is read from outside, with the X tools,
+// so the program's event loop gets no help from the test.
+
+#include "FixtureServer.h"
+#include "PushTestServer.h"
+#include "Wait.h"
+#include "X11Tools.h"
+#include "ZintarProcess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+using namespace X11Tools;
+
+namespace {
+
+constexpr quint32 kOpaque = 0xffffffffu;
+// What the program shows as 20 percent, the faintest a window may be.
+constexpr quint32 kFaintest = quint32(51.0 / 255.0 * kOpaque + 0.5);
+
+// The opacity the compositor reads (opaque when the property is not set), or
+// nothing when xprop could not read the window this time.
+std::optional<quint32> Opacity(quint64 nWindow)
+{
+    const QString out = Run(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), QString::number(nWindow), QStringLiteral("_NET_WM_WINDOW_OPACITY")});
+    if (out.endsWith(QLatin1String("not found.")))
+        return kOpaque;
+    const qsizetype nEq = out.indexOf(QLatin1Char('='));
+    bool bOk = false;
+    const quint32 nValue = nEq < 0 ? 0 : out.mid(nEq + 1).trimmed().toUInt(&bOk);
+    return bOk ? std::optional<quint32>(nValue) : std::nullopt;
+}
+
+QString Text(std::optional<quint32> level)
+{
+    return level ? QString::number(*level) : QStringLiteral("unreadable");
+}
+
+// Calls sample about every 40 ms (each call starts an X tool) until it says
+// done or the time is up.
+bool Sample(const std::function<bool()>& sample, int nTimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!sample()) {
+        if (clock.elapsed() > nTimeoutMs)
+            return false;
+        Pause(25);
+    }
+    return true;
+}
+
+QByteArray Pushed(const QString& strPacket)
+{
+    return strPacket.toUtf8() + QByteArray(1, '\0');
+}
+
+QString Levels(const std::set<quint32>& levels)
+{
+    QStringList texts;
+    for (quint32 n : levels)
+        texts.append(QString::number(n * 100.0 / kOpaque, 'f', 1) + QLatin1Char('%'));
+    return texts.join(QStringLiteral(", "));
+}
+
+// A pop-up seen from outside. Its X window is made anew once, when its page
+// arrives (the web view needs a window that can show GL content), so a window
+// that has gone is looked up again by its title.
+class PopupWindow
+{
+public:
+    PopupWindow(qint64 nPid, const QString& strTitle) : m_nPid(nPid), m_strTitle(strTitle) {}
+
+    bool Find(int nTimeoutMs)
+    {
+        m_nWindow = WaitForWindow(m_nPid, m_strTitle, nTimeoutMs);
+        return m_nWindow != 0;
+    }
+
+    std::optional<quint32> Opacity()
+    {
+        std::optional<quint32> level = ::Opacity(m_nWindow);
+        if (!level && FindAgain())
+            level = ::Opacity(m_nWindow);
+        return level;
+    }
+
+    std::optional<QRect> Place()
+    {
+        if (!Exists() && !FindAgain())
+            return std::nullopt;
+        return Geometry(m_nWindow);
+    }
+
+private:
+    bool Exists() const
+    {
+        return !Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(m_nWindow)}).isEmpty();
+    }
+
+    bool FindAgain()
+    {
+        const QList<quint64> windows = VisibleWindows(m_nPid, m_strTitle);
+        if (windows.size() != 1)
+            return false;
+        m_nWindow = windows.front();
+        return true;
+    }
+
+    qint64 m_nPid;
+    QString m_strTitle;
+    quint64 m_nWindow = 0;
+};
+
+} // namespace
+
+class NoInputDesktopTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    PushTestServer m_push;
+    ZintarProcess::Home m_home;
+    std::unique_ptr<ZintarProcess> m_pProgram;
+    quint64 m_nMainWindow = 0;
+
+    void Push(const QString& strPacket) { m_push.Write(Pushed(strPacket)); }
+
+    QString Popup(const QString& strTitle, const QString& strTags) const
+    {
+        return QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>%1popup.html</URL><DLGTIT>%2</DLGTIT>%3</PKT>")
+            .arg(m_server.BaseUrl(), strTitle, strTags);
+    }
+
+    bool HasState(quint64 nWindow, const char* state) const
+    {
+        return Property(nWindow, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String(state));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pProgram = std::make_unique<ZintarProcess>(m_home);
+        m_pProgram->Start({QStringLiteral("--start-url"),
+                           m_server.BaseUrl() + QStringLiteral("push.html?port=") + QString::number(m_push.Port())});
+        m_nMainWindow = WaitForWindow(m_pProgram->Pid(), QStringLiteral("^Zintar$"), 30000);
+        QVERIFY2(m_nMainWindow, m_pProgram->Output().constData());
+        QVERIFY2(WaitFor([&] { return m_push.ConnectionCount() == 1; }, 20000), m_pProgram->Output().constData());
+        // Away from every window of the program, and then left alone.
+        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")});
+        QVERIFY(!Geometry(m_nMainWindow).contains(5, 300));
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY(m_pProgram->Stop());
+        QCOMPARE(m_pProgram->Process().exitCode(), 0);
+    }
+
+    // A default alarm fades in over a second in steps the compositor sees,
+    // ends opaque, and closes by itself three seconds later.
+    void popupFadesInAndClosesOnScreen()
+    {
+        Push(Popup(QStringLiteral("fade"), QString()));
+        PopupWindow popup(m_pProgram->Pid(), QStringLiteral("^fade$"));
+        QVERIFY(popup.Find(15000));
+
+        // It shows faint first; from then on every level it takes counts.
+        std::optional<quint32> level;
+        QVERIFY2(Sample([&] { return (level = popup.Opacity()) == kFaintest; }, 3000), qPrintable(Text(level)));
+        std::set<quint32> levels;
+        bool bMidShot = false;
+        const bool bOpaque = Sample([&] {
+            level = popup.Opacity();
+            if (!level)
+                return false;
+            levels.insert(*level);
+            if (!bMidShot && *level > kOpaque / 2 && *level < kOpaque) {
+                Screenshot(QStringLiteral("popup-mid-fade"));
+                bMidShot = true;
+            }
+            return *level == kOpaque;
+        }, 5000);
+        QVERIFY2(bOpaque, qPrintable(QStringLiteral("levels seen: ") + Levels(levels)));
+        Screenshot(QStringLiteral("popup-opaque"));
+        std::set<quint32> between;
+        for (quint32 n : levels) {
+            if (n > kFaintest && n < kOpaque)
+                between.insert(n);
+        }
+        QVERIFY2(between.size() >= 4, qPrintable(QStringLiteral("levels seen: ") + Levels(levels)));
+
+        QVERIFY2(WaitFor([&] { return VisibleWindows(m_pProgram->Pid(), QStringLiteral("^fade$")).isEmpty(); },
+                         8000), "the pop-up did not close by itself");
+    }
+
+    // An alarm that slides in from the right is seen at several places on
+    // its way into the corner.
+    void popupSlidesInOnScreen()
+    {
+        const QRect work = WorkArea();
+        const QPoint corner(work.x() + work.width() - 220, work.y() + work.height() - 180);
+        Push(Popup(QStringLiteral("slide"), QStringLiteral("<ANIM>3</ANIM><CLOSESEC>1</CLOSESEC>")));
+        PopupWindow popup(m_pProgram->Pid(), QStringLiteral("^slide$"));
+        QVERIFY(popup.Find(15000));
+
+        std::set<int> lefts;
+        const bool bArrived = Sample([&] {
+            const std::optional<QRect> place = popup.Place();
+            if (place)
+                lefts.insert(place->x());
+            return place && place->topLeft() == corner;
+        }, 5000);
+        QVERIFY2(bArrived, qPrintable(QStringLiteral("%1 places seen").arg(lefts.size())));
+        QVERIFY2(lefts.size() >= 4, qPrintable(QStringLiteral("%1 places seen").arg(lefts.size())));
+    }
+
+    // The page asks for its window's opacity because a packet arrived: the
+    // change reaches the compositor at once, both ways.
+    void frameOpacityReachesTheScreen()
+    {
+        Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>50</V><RELAY>1</RELAY></PKT>"));
+        std::optional<quint32> level;
+        const auto isHalf = [&] {
+            level = Opacity(m_nMainWindow);
+            return level && qAbs(double(*level) / kOpaque - 127.0 / 255.0) < 0.01;
+        };
+        QVERIFY2(Sample(isHalf, 3000), qPrintable(Text(level)));
+        Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>100</V><RELAY>1</RELAY></PKT>"));
+        QVERIFY2(Sample([&] { return (level = Opacity(m_nMainWindow)) == kOpaque; }, 3000), qPrintable(Text(level)));
+    }
+
+    // The server switches always-on-top: the window manager learns it at once.
+    void alwaysOnTopReachesTheWindowManager()
+    {
+        Push(QStringLiteral("<PKT><GBN>7502</GBN><TOP>ON</TOP></PKT>"));
+        QVERIFY2(Sample([&] { return HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
+                 qPrintable(Property(m_nMainWindow, QStringLiteral("_NET_WM_STATE"))));
+        Push(QStringLiteral("<PKT><GBN>7502</GBN><TOP>OFF</TOP></PKT>"));
+        QVERIFY2(Sample([&] { return !HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
+                 qPrintable(Property(m_nMainWindow, QStringLiteral("_NET_WM_STATE"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(NoInputDesktopTest)
+#include "NoInputDesktopTest.moc"
