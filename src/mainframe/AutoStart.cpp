@@ -43,6 +43,25 @@ QString EscapeStringValue(const QString& strValue)
     return escaped;
 }
 
+// The icon by its theme name where the desktop finds it by name: for a
+// program installed under a data folder the desktop searches, and for one run
+// from its build folder. A program installed anywhere else (/opt/zintar)
+// names its installed icon file, which is found wherever it lies.
+QString EntryIcon(const QString& strExecutable)
+{
+    const QString strName = QStringLiteral("zintar");
+    const QDir dataDir(QFileInfo(strExecutable).absolutePath() + QStringLiteral("/" ZINTAR_DATA_FROM_BINDIR));
+    const QFileInfo icon(dataDir.filePath(QStringLiteral("icons/hicolor/256x256/apps/zintar.png")));
+    if (!icon.isFile())
+        return strName;
+    const QString strDataDir = dataDir.canonicalPath();
+    for (const QString& strSearched : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (QDir(strSearched).canonicalPath() == strDataDir)
+            return strName;
+    }
+    return icon.canonicalFilePath();
+}
+
 QByteArray EntryText(const QString& strExecutable)
 {
     const QString text = QStringLiteral(
@@ -50,9 +69,10 @@ QByteArray EntryText(const QString& strExecutable)
         "Type=Application\n"
         "Name=Zintar\n"
         "Exec=%1\n"
-        "Icon=zintar\n"
+        "Icon=%2\n"
         "Terminal=false\n"
-        "X-GNOME-Autostart-enabled=true\n").arg(DesktopExecArgument(strExecutable));
+        "X-GNOME-Autostart-enabled=true\n")
+                             .arg(DesktopExecArgument(strExecutable), EscapeStringValue(EntryIcon(strExecutable)));
     return text.toUtf8();
 }
 

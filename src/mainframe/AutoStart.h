@@ -13,7 +13,8 @@ bool ClearAutoStart();
 QString AutoStartEntryPath();
 
 // Writes the entry, atomically, so that the session starts strExecutable
-// (SetAutoStart names the running program). An entry already there is replaced.
+// (SetAutoStart names the running program) with the icon installed beside it.
+// An entry already there is replaced.
 bool WriteAutoStartEntry(const QString& strExecutable);
 
 // One argument of a desktop entry's Exec line: quoted and escaped so that a

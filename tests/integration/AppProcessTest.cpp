@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -155,6 +156,41 @@ private Q_SLOTS:
         QCOMPARE(WaitLoaded(nBefore), QString());
         QVERIFY(zintar.Stop());
         QCOMPARE(zintar.Process().exitCode(), 0);
+    }
+
+    void systemWideSettings_data()
+    {
+        QTest::addColumn<bool>("systemFileNamesTheService");
+        QTest::addColumn<bool>("userFileNamesTheService");
+        QTest::newRow("preset for every user") << true << false;
+        QTest::newRow("the user's own file wins") << false << true;
+    }
+
+    // An administrator names the service for every user in the system-wide
+    // file of $XDG_CONFIG_DIRS; a user's own setting still wins over it.
+    void systemWideSettings()
+    {
+        QFETCH(bool, systemFileNamesTheService);
+        QFETCH(bool, userFileNamesTheService);
+        const QString strNowhere = QStringLiteral("http://127.0.0.1:9/");
+        ZintarProcess::Home home;
+        QTemporaryDir system;
+        QSettings systemFile(system.filePath(QStringLiteral("Zintar/Zintar.conf")), QSettings::IniFormat);
+        systemFile.setValue(QStringLiteral("Settings/StartUrl"),
+                            systemFileNamesTheService ? m_server.BaseUrl() : strNowhere);
+        systemFile.sync();
+        if (userFileNamesTheService) {
+            QSettings userFile(home.ConfigFile(), QSettings::IniFormat);
+            userFile.setValue(QStringLiteral("Settings/StartUrl"), m_server.BaseUrl());
+        }
+        const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/loaded")).size();
+        ZintarProcess zintar(home);
+        QProcessEnvironment env = home.Environment();
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/nonexistent:") + system.path());
+        zintar.Process().setProcessEnvironment(env);
+        zintar.Start({});
+        QCOMPARE(WaitLoaded(nBefore), QString());
+        QVERIFY(zintar.Stop());
     }
 
     // A cookie the service sets is still there when the program starts again,

@@ -167,6 +167,9 @@ private Q_SLOTS:
         const QString strProgram = QCoreApplication::applicationFilePath();
         QVERIFY(QFileInfo(strProgram).isAbsolute());
         QCOMPARE(EntryValue("Exec"), '"' + strProgram + '"');
+        // Run from its build folder, the program has no icon installed
+        // beside it and names the icon by its theme name.
+        QCOMPARE(EntryValue("Icon"), QStringLiteral("zintar"));
     }
 
     // A new entry replaces an old one whole; clearing removes it, and clearing

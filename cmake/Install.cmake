@@ -1,0 +1,52 @@
+# What `cmake --install` puts where a Linux desktop looks for it: the program,
+# its desktop entry, its icon in every usual size, its AppStream description
+# and its manual page. The demo service is installed only on request:
+#   cmake --install BUILD --component demo
+include(GNUInstallDirs)
+
+install(TARGETS zintar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zintar)
+install(TARGETS zintar-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT demo EXCLUDE_FROM_ALL)
+
+set(ZINTAR_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(ZINTAR_ICON_SOURCE ${CMAKE_SOURCE_DIR}/res/zintar.svg)
+set(ZINTAR_ICON_THEME ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
+
+# Every PNG size is drawn from the one SVG at build time, each at its own
+# size (not scaled down from a large picture).
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(icon_files)
+foreach(size ${ZINTAR_ICON_SIZES})
+    set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/zintar.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+        COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${ZINTAR_ICON_SOURCE}
+        DEPENDS ${ZINTAR_ICON_SOURCE}
+        VERBATIM)
+    list(APPEND icon_files ${png})
+    install(FILES ${png} DESTINATION ${ZINTAR_ICON_THEME}/${size}x${size}/apps COMPONENT zintar)
+endforeach()
+install(FILES ${ZINTAR_ICON_SOURCE} DESTINATION ${ZINTAR_ICON_THEME}/scalable/apps COMPONENT zintar)
+
+# The description of the release and the manual page carry the version.
+configure_file(${CMAKE_SOURCE_DIR}/res/zintar.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/zintar.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/res/zintar.1.in ${CMAKE_BINARY_DIR}/zintar.1 @ONLY)
+# Manual pages are installed compressed, as man expects them on Debian.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zintar.1.gz
+    COMMAND gzip -9n --force --keep ${CMAKE_BINARY_DIR}/zintar.1
+    DEPENDS ${CMAKE_BINARY_DIR}/zintar.1
+    VERBATIM)
+add_custom_target(zintar_install_data ALL DEPENDS ${icon_files} ${CMAKE_BINARY_DIR}/zintar.1.gz)
+
+install(FILES res/zintar.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT zintar)
+install(FILES ${CMAKE_BINARY_DIR}/zintar.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT zintar)
+install(FILES ${CMAKE_BINARY_DIR}/zintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zintar)
+
+# The auto-start entry of an installed program names the installed icon by
+# its path when the desktop would not find it by name. The program finds its
+# data folder from its own place, so the prefix may change after the build
+# (cmake --install --prefix, a package).
+file(RELATIVE_PATH ZINTAR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATAROOTDIR})
+target_compile_definitions(zintarcore PUBLIC ZINTAR_DATA_FROM_BINDIR="${ZINTAR_DATA_FROM_BINDIR}")
