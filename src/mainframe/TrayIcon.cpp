@@ -1,6 +1,7 @@
 #include "mainframe/TrayIcon.h"
 
 #include "app/Strings.h"
+#include "platform/DesktopNotifier.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -36,13 +37,19 @@ void CTrayIcon::SetIconFromResource()
 {
     if (!m_pIcon)
         return;
-    m_pIcon->setIcon(QIcon(QStringLiteral(":/zintar.png")));
+    // The theme's icon by name where the program is installed (hosts that
+    // take names draw it sharp at their size), the built-in picture always.
+    m_pIcon->setIcon(QIcon::fromTheme(QStringLiteral("zintar"), QIcon(QStringLiteral(":/zintar.png"))));
     // Shown once it has its picture: a tray host shows an empty icon otherwise.
     m_pIcon->show();
 }
 
 void CTrayIcon::ShowBalloon(const QString& strText)
 {
+    if (!m_pNotifier)
+        m_pNotifier = std::make_unique<DesktopNotifier>();
+    if (m_pNotifier->Show(QString(), strText, [this] { Q_EMIT Clicked(); }))
+        return;
     if (m_pIcon)
         m_pIcon->showMessage(QString(), strText, QSystemTrayIcon::NoIcon);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DesktopNotifier;
 class QMenu;
 
 // The program's icon in the system tray: the only thing of it that is always
@@ -23,7 +24,9 @@ public:
     // Puts the icon in the tray with its tip text.
     bool Create(const QString& strTip);
     void SetIconFromResource();
-    // A balloon with this text and no title.
+    // A balloon with this text and no title: a desktop notification where
+    // the session has a notification service (a click on it counts as a
+    // click on the icon), else the tray's own bubble.
     void ShowBalloon(const QString& strText);
     void Remove();
 
@@ -37,6 +40,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<QSystemTrayIcon> m_pIcon;
+    std::unique_ptr<DesktopNotifier> m_pNotifier;
     // A top-level widget: the program's shutdown may delete it before us.
     QPointer<QMenu> m_pMenu;
 };

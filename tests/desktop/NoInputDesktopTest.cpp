@@ -5,11 +5,9 @@
 // opacity, always-on-top. Everything is read from outside, with the X tools,
 // so the program's event loop gets no help from the test.
 
-#include "FixtureServer.h"
-#include "PushTestServer.h"
+#include "PushedProgram.h"
 #include "Wait.h"
 #include "X11Tools.h"
-#include "ZintarProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,11 +56,6 @@ bool Sample(const std::function<bool()>& sample, int nTimeoutMs)
         Pause(25);
     }
     return true;
-}
-
-QByteArray Pushed(const QString& strPacket)
-{
-    return strPacket.toUtf8() + QByteArray(1, '\0');
 }
 
 QString Levels(const std::set<quint32>& levels)
@@ -128,18 +121,15 @@ class NoInputDesktopTest : public QObject
 {
     Q_OBJECT
 
-    FixtureServer m_server;
-    PushTestServer m_push;
-    ZintarProcess::Home m_home;
-    std::unique_ptr<ZintarProcess> m_pProgram;
+    PushedProgram m_program;
     quint64 m_nMainWindow = 0;
 
-    void Push(const QString& strPacket) { m_push.Write(Pushed(strPacket)); }
+    void Push(const QString& strPacket) { m_program.Push(strPacket); }
 
     QString Popup(const QString& strTitle, const QString& strTags) const
     {
         return QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>%1popup.html</URL><DLGTIT>%2</DLGTIT>%3</PKT>")
-            .arg(m_server.BaseUrl(), strTitle, strTags);
+            .arg(m_program.Pages().BaseUrl(), strTitle, strTags);
     }
 
     bool HasState(quint64 nWindow, const char* state) const
@@ -150,12 +140,8 @@ class NoInputDesktopTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_pProgram = std::make_unique<ZintarProcess>(m_home);
-        m_pProgram->Start({QStringLiteral("--start-url"),
-                           m_server.BaseUrl() + QStringLiteral("push.html?port=") + QString::number(m_push.Port())});
-        m_nMainWindow = WaitForWindow(m_pProgram->Pid(), QStringLiteral("^Zintar$"), 30000);
-        QVERIFY2(m_nMainWindow, m_pProgram->Output().constData());
-        QVERIFY2(WaitFor([&] { return m_push.ConnectionCount() == 1; }, 20000), m_pProgram->Output().constData());
+        QVERIFY2(m_program.Start(), m_program.Output().constData());
+        m_nMainWindow = m_program.MainWindow();
         // Away from every window of the program, and then left alone.
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")});
         QVERIFY(!Geometry(m_nMainWindow).contains(5, 300));
@@ -163,8 +149,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        QVERIFY(m_pProgram->Stop());
-        QCOMPARE(m_pProgram->Process().exitCode(), 0);
+        QVERIFY(m_program.Process().Stop());
+        QCOMPARE(m_program.Process().Process().exitCode(), 0);
     }
 
     // A default alarm fades in over a second in steps the compositor sees,
@@ -172,7 +158,7 @@ private Q_SLOTS:
     void popupFadesInAndClosesOnScreen()
     {
         Push(Popup(QStringLiteral("fade"), QString()));
-        PopupWindow popup(m_pProgram->Pid(), QStringLiteral("^fade$"));
+        PopupWindow popup(m_program.Pid(), QStringLiteral("^fade$"));
         QVERIFY(popup.Find(15000));
 
         // It shows faint first; from then on every level it takes counts.
@@ -200,7 +186,7 @@ private Q_SLOTS:
         }
         QVERIFY2(between.size() >= 4, qPrintable(QStringLiteral("levels seen: ") + Levels(levels)));
 
-        QVERIFY2(WaitFor([&] { return VisibleWindows(m_pProgram->Pid(), QStringLiteral("^fade$")).isEmpty(); },
+        QVERIFY2(WaitFor([&] { return VisibleWindows(m_program.Pid(), QStringLiteral("^fade$")).isEmpty(); },
                          8000), "the pop-up did not close by itself");
     }
 
@@ -211,7 +197,7 @@ private Q_SLOTS:
         const QRect work = WorkArea();
         const QPoint corner(work.x() + work.width() - 220, work.y() + work.height() - 180);
         Push(Popup(QStringLiteral("slide"), QStringLiteral("<ANIM>3</ANIM><CLOSESEC>1</CLOSESEC>")));
-        PopupWindow popup(m_pProgram->Pid(), QStringLiteral("^slide$"));
+        PopupWindow popup(m_program.Pid(), QStringLiteral("^slide$"));
         QVERIFY(popup.Find(15000));
 
         std::set<int> lefts;

@@ -122,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
     }
 
-    // A page's command 26 shows a balloon with its text and no title.
+    // A page's command 26 shows a balloon with its text and no title; with
+    // no notification service in the session, in the tray's own bubble.
     void balloonShowsTheText()
     {
         CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 알림 abc</MSG></PKT>"));
