@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -21,6 +22,7 @@ class NotificationDesktopTest : public QObject
     Q_OBJECT
 
     NotificationServer m_notifications;
+    QTemporaryDir m_noSystemData;
     PushedProgram m_program;
 
     // The notifications received since the first n.
@@ -39,7 +41,11 @@ private Q_SLOTS:
     {
         QCOMPARE(qEnvironmentVariable("ZINTAR_TRAY"), QStringLiteral("xembed"));
         QVERIFY2(m_notifications.Register(), "the session runs a notification daemon of its own");
-        QVERIFY2(m_program.Start(), m_program.Output().constData());
+        // Nothing of an installed copy of the program is seen (its icon in
+        // the system's icon theme): the program is run from the build folder.
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), m_noSystemData.path());
+        QVERIFY2(m_program.Start(env), m_program.Output().constData());
     }
 
     void cleanupTestCase()
@@ -62,8 +68,8 @@ private Q_SLOTS:
         QCOMPARE(n.strBody, QStringLiteral("새 쪽지: 1 &lt; 2 &amp; &lt;b&gt;3&lt;/b&gt;"));
         QCOMPARE(n.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("zintar"));
         QVERIFY2(n.actions.contains(QStringLiteral("default")), qPrintable(n.actions.join(QLatin1Char(','))));
-        // Run from the build folder nothing is installed in the icon theme:
-        // the service gets the program's picture as a file.
+        // With no icon in the theme, the service gets the program's picture
+        // as a file.
         const QUrl icon(n.strAppIcon);
         QVERIFY2(icon.isLocalFile(), qPrintable(n.strAppIcon));
         QVERIFY2(!QImage(icon.toLocalFile()).isNull(), qPrintable(n.strAppIcon));
