@@ -1,0 +1,205 @@
+// The Debian package as CPack makes it: its control fields, dependencies that
+// bring everything the program needs at run time, contents that run once
+// unpacked, and lintian's verdict.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct ToolRun
+{
+    int nExitCode = -1;  // -1: did not start, crashed or timed out
+    QByteArray output;   // stdout
+    QByteArray errors;   // stderr
+};
+
+ToolRun Run(const QString& strProgram, const QStringList& arguments, int nTimeoutMs = 120000)
+{
+    QProcess process;
+    process.start(strProgram, arguments);
+    ToolRun run;
+    if (!process.waitForFinished(nTimeoutMs)) {
+        process.kill();  // this QProcess's own child, by its pid
+        process.waitForFinished();
+        run.errors = "timed out or did not start: " + strProgram.toUtf8();
+        return run;
+    }
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.nExitCode = process.exitCode();
+    return run;
+}
+
+// The package names of a relation field ("a (>= 1), b | c"), alternatives included.
+QStringList RelationNames(const QString& strField)
+{
+    QStringList names;
+    for (const QString& alternative : strField.split(QRegularExpression(QStringLiteral("[,|]")))) {
+        const QString strName = alternative.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
+        if (!strName.isEmpty())
+            names.append(strName);
+    }
+    return names;
+}
+
+} // namespace
+
+class PackageTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_out;
+    QString m_strDeb;
+    QSet<QString> m_closure;  // every package the Depends bring, recursively
+
+    QString Field(const QString& strName) const
+    {
+        const ToolRun run = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_strDeb, strName});
+        return QString::fromUtf8(run.output).trimmed();
+    }
+
+    QSet<QString> DependsClosure() const
+    {
+        QStringList arguments{QStringLiteral("depends"), QStringLiteral("--recurse"), QStringLiteral("--no-recommends"),
+                              QStringLiteral("--no-suggests"), QStringLiteral("--no-conflicts"),
+                              QStringLiteral("--no-breaks"), QStringLiteral("--no-replaces"),
+                              QStringLiteral("--no-enhances")};
+        arguments += RelationNames(Field(QStringLiteral("Depends")));
+        const ToolRun run = Run(QStringLiteral("apt-cache"), arguments);
+        QSet<QString> closure;
+        // Package names stand at the start of a line, their relations indented.
+        for (const QString& line : QString::fromUtf8(run.output).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty() && !line.front().isSpace())
+                closure.insert(line.trimmed().remove(QLatin1Char('<')).remove(QLatin1Char('>')).section(QLatin1Char(':'), 0, 0));
+        }
+        return closure;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_out.isValid());
+        const QString strConfig = QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath()
+            + QStringLiteral("/CPackConfig.cmake");
+        const ToolRun cpack = Run(qEnvironmentVariable("CPACK_COMMAND"),
+                                  {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"), strConfig,
+                                   QStringLiteral("-B"), m_out.path()},
+                                  240000);
+        QVERIFY2(cpack.nExitCode == 0, (cpack.output + cpack.errors).constData());
+        const QStringList debs = QDir(m_out.path()).entryList({QStringLiteral("zintar_*.deb")}, QDir::Files);
+        QCOMPARE(debs.size(), 1);
+        m_strDeb = QDir(m_out.path()).filePath(debs.first());
+        m_closure = DependsClosure();
+    }
+
+    void controlFields()
+    {
+        QCOMPARE(Field(QStringLiteral("Package")), QStringLiteral("zintar"));
+        QCOMPARE(Field(QStringLiteral("Version")), QStringLiteral(ZINTAR_VERSION));
+        QVERIFY2(QRegularExpression(QStringLiteral("^.+ <[^@ ]+@[^@ ]+>$")).match(Field(QStringLiteral("Maintainer"))).hasMatch(),
+                 qPrintable(Field(QStringLiteral("Maintainer"))));
+        QVERIFY(!Field(QStringLiteral("Description")).isEmpty());
+        QCOMPARE(Field(QStringLiteral("Recommends")), QStringLiteral("ibus-hangul | fcitx5-hangul"));
+    }
+
+    void depends_data()
+    {
+        QTest::addColumn<QString>("package");
+        // Found by dpkg-shlibdeps in what the program links to.
+        QTest::newRow("Qt WebEngine") << "libqt6webenginecore6";
+        QTest::newRow("Qt WebEngine widgets") << "libqt6webenginewidgets6";
+        QTest::newRow("Qt Widgets") << "libqt6widgets6";
+        QTest::newRow("Qt Multimedia") << "libqt6multimedia6";
+        QTest::newRow("zlib") << "zlib1g";
+        // What nothing links to.
+        QTest::newRow("Hangul font") << "fonts-noto-cjk";
+        QTest::newRow("Korean Qt texts") << "qt6-translations-l10n";
+    }
+
+    void depends()
+    {
+        QFETCH(QString, package);
+        const QStringList names = RelationNames(Field(QStringLiteral("Depends")));
+        QVERIFY2(names.contains(package), qPrintable(Field(QStringLiteral("Depends"))));
+    }
+
+    void dependenciesBringWhatTheProgramUses_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QString strPlugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+        QTest::newRow("web engine's helper process")
+            << QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+        QTest::newRow("web engine's resources")
+            << QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources/qtwebengine_resources.pak");
+        QTest::newRow("X11 display plugin") << strPlugins + QStringLiteral("/platforms/libqxcb.so");
+        QTest::newRow("sound plugins") << strPlugins + QStringLiteral("/multimedia");
+        QTest::newRow("Qt's Korean texts")
+            << QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ko.qm");
+        QTest::newRow("web engine's Korean texts")
+            << QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtwebengine_ko.qm");
+        QTest::newRow("hicolor theme index") << "/usr/share/icons/hicolor/index.theme";
+        const ToolRun font = Run(QStringLiteral("fc-match"), {QStringLiteral("--format=%{file}"), QStringLiteral(":lang=ko")});
+        QTest::newRow("font with Hangul") << QString::fromUtf8(font.output);
+    }
+
+    // What the program loads at run time (helpers, plugins, texts, fonts),
+    // found on this machine, belongs to a package that installing the
+    // package brings along.
+    void dependenciesBringWhatTheProgramUses()
+    {
+        QFETCH(QString, file);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file + QStringLiteral(" is not on this machine")));
+        const ToolRun owner = Run(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), QFileInfo(file).canonicalFilePath()});
+        QCOMPARE(owner.nExitCode, 0);
+        const QString strOwner = QString::fromUtf8(owner.output).section(QLatin1Char(':'), 0, 0).trimmed();
+        QVERIFY2(m_closure.contains(strOwner), qPrintable(strOwner + QStringLiteral(" (") + file
+                                                            + QStringLiteral(") is not among the dependencies")));
+    }
+
+    // Unpacked, the package holds the program and its desktop files, not
+    // the demo service, and the program runs and knows its version.
+    void unpackedProgramRuns()
+    {
+        const ToolRun list = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_strDeb});
+        QCOMPARE(list.nExitCode, 0);
+        for (const char* path : {"./usr/bin/zintar", "./usr/share/applications/zintar.desktop",
+                                 "./usr/share/metainfo/zintar.metainfo.xml", "./usr/share/man/man1/zintar.1.gz",
+                                 "./usr/share/icons/hicolor/48x48/apps/zintar.png",
+                                 "./usr/share/icons/hicolor/scalable/apps/zintar.svg",
+                                 "./usr/share/doc/zintar/copyright"})
+            QVERIFY2(list.output.contains(QByteArray(path) + '\n'), path);
+        QVERIFY(!list.output.contains("zintar-demo-server"));
+
+        QTemporaryDir root;
+        const ToolRun unpack = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_strDeb, root.path()});
+        QVERIFY2(unpack.nExitCode == 0, unpack.errors.constData());
+        const ToolRun version = Run(root.filePath(QStringLiteral("usr/bin/zintar")), {QStringLiteral("--version")}, 10000);
+        QCOMPARE(version.nExitCode, 0);
+        QCOMPARE(QString::fromUtf8(version.output).trimmed(),
+                 QStringLiteral("zintar ") + Field(QStringLiteral("Version")));
+    }
+
+    // Debian's package checker finds neither errors nor warnings.
+    void lintian()
+    {
+        const QString strLintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+        QVERIFY2(!strLintian.isEmpty(), "lintian is missing (scripts/setup.sh installs it)");
+        const ToolRun run = Run(strLintian, {m_strDeb}, 240000);
+        QVERIFY2(run.nExitCode >= 0, run.errors.constData());
+        const QString strReport = QString::fromUtf8(run.output);
+        const QStringList faults = strReport.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "PackageTest.moc"
