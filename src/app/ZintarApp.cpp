@@ -39,6 +39,7 @@ CZintarApp& theApp()
 void CZintarApp::PrepareProcess()
 {
     Logging::SetQuietDefaults();
+    ProcessEnvironment::KeepLargeBuffersOffTheHeap();
     ProcessEnvironment::PreferXcbOnWayland();
     ProcessEnvironment::DisableSandboxWhenRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -13,4 +13,14 @@ void DisableSandboxWhenRoot();
 // platform chosen by the user, use xcb.
 void PreferXcbOnWayland();
 
+// Every repainted frame of a page passes through buffers of a few megabytes
+// (the page's picture, the texture it is uploaded into), made and freed again
+// at the frame rate. The C library's allocator would soon serve such sizes
+// from its main heap, where buffers of several windows, freed out of order,
+// leave holes that it does not reuse: the program grew by hundreds of
+// megabytes a minute while it repainted three windows. Buffers from
+// kLargeBufferBytes up are mapped on their own and returned when freed.
+constexpr int kLargeBufferBytes = 512 * 1024;
+void KeepLargeBuffersOffTheHeap();
+
 } // namespace ProcessEnvironment

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace ProcessEnvironment {
@@ -27,6 +28,16 @@ void PreferXcbOnWayland()
         || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (bWayland && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void KeepLargeBuffersOffTheHeap()
+{
+#ifdef __GLIBC__
+    // A fixed threshold also ends the allocator's own rule of raising it to
+    // the size of each mapped buffer freed, which is what let the frames'
+    // buffers into the heap.
+    mallopt(M_MMAP_THRESHOLD, kLargeBufferBytes);
+#endif
 }
 
 } // namespace ProcessEnvironment
