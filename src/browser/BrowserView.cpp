@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBorderWidth = 2;
@@ -94,8 +96,10 @@ void CMyBrowserView::OnBrowserArrived()
 void CMyBrowserView::UpdateDelivery()
 {
     const bool bWanted = m_browser && WaitingCount() > 0;
-    if (bWanted && !m_timers.IsActive(IDT_DELIVER))
-        m_timers.SetTimer(IDT_DELIVER, 1);
+    if (bWanted && !m_timers.IsActive(IDT_DELIVER)) {
+        m_timers.SetTimer(IDT_DELIVER, kDeliverIntervalMs);
+        m_sinceTick.start();
+    }
     else if (!bWanted && m_timers.IsActive(IDT_DELIVER))
         m_timers.KillTimer(IDT_DELIVER);
 }
@@ -114,12 +118,23 @@ void CMyBrowserView::OnTimer(int nIDEvent)
         DeliverNext();
 }
 
+int CMyBrowserView::DueCount()
+{
+    const qint64 nElapsedMs = m_sinceTick.restart();
+    return int(std::clamp<qint64>(nElapsedMs / kDeliverIntervalMs, 1, qint64(kMaxWaiting) + 1));
+}
+
 void CMyBrowserView::DeliverNext()
 {
-    // One packet a tick, in arrival order, never into a page that is loading.
-    if (m_browser && !m_browser->IsLoading()) {
-        if (std::unique_ptr<CPacket> pPacket = TakeHead())
-            RunScript(QStringLiteral("JSRecv(\"") + pPacket->GetScriptText() + QStringLiteral("\")"));
+    // One packet a millisecond, in arrival order, never into a page that is
+    // loading. A tick that comes late (the thread was drawing windows) makes
+    // up for the ones missed: otherwise the delivery would run at the frame
+    // rate, fall behind the server and see the waiting packets dropped.
+    for (int nDue = DueCount(); nDue > 0 && m_browser && !m_browser->IsLoading(); --nDue) {
+        std::unique_ptr<CPacket> pPacket = TakeHead();
+        if (!pPacket)
+            break;
+        RunScript(QStringLiteral("JSRecv(\"") + pPacket->GetScriptText() + QStringLiteral("\")"));
     }
     UpdateDelivery();
 }

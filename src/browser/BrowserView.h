@@ -2,6 +2,7 @@
 
 #include "platform/WindowTimers.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include "browser/BrowserHost.h"
 
@@ -25,6 +26,8 @@ public:
     enum { IDT_DELIVER = 50001 };
     // More than this many waiting packets are dropped before a new one is queued.
     static constexpr size_t kMaxWaiting = 20;
+    // One packet is due every this many milliseconds.
+    static constexpr int kDeliverIntervalMs = 1;
 
     explicit CMyBrowserView(QWidget* pParent = nullptr);
     ~CMyBrowserView() override;
@@ -69,6 +72,9 @@ private:
 
     void OnTimer(int nIDEvent);
     void DeliverNext();
+    // How many packets are due since the last tick: one a tick while the
+    // loop keeps up, one for every interval past when a repaint held it up.
+    int DueCount();
     // The delivery tick runs only while packets wait for a browser that exists.
     void UpdateDelivery();
     std::unique_ptr<CPacket> TakeHead();
@@ -76,4 +82,5 @@ private:
     std::deque<std::unique_ptr<CPacket>> m_queue;
     mutable std::mutex m_queueLock;
     CWindowTimers m_timers;
+    QElapsedTimer m_sinceTick;
 };

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QThread>
 
 namespace {
 
@@ -109,6 +110,26 @@ private Q_SLOTS:
         QVERIFY(WaitLoaded());
         ZTRY_COMPARE(Received(), (QStringList{"<PKT>1</PKT>", "<PKT>2</PKT>"}));
         // With nothing left to deliver, the tick stops.
+        QVERIFY(!m_pView->IsDelivering());
+    }
+
+    // A thread held up (drawing windows, on a slow machine) misses ticks;
+    // the next tick hands over everything that became due meanwhile, in
+    // order, instead of one packet while the server keeps sending.
+    void lateTickCatchesUp()
+    {
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        QStringList expected;
+        for (int i = 1; i <= 15; ++i) {
+            expected.append(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i));
+            m_pView->QueuePacket(Packet(expected.back()));
+        }
+        // The hold-up itself, not a wait: 30 ticks' time without the loop.
+        QThread::msleep(30);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_pView->WaitingCount(), size_t(0));
+        ZTRY_COMPARE(Received(), expected);
         QVERIFY(!m_pView->IsDelivering());
     }
 
