@@ -16,6 +16,8 @@ packages=(
     # notification daemon, D-Bus, sound, screenshots
     xvfb xauth x11-utils xdotool wmctrl openbox picom trayer dunst dbus-x11
     pulseaudio pulseaudio-utils sox imagemagick python3-dbus python3-gi libglib2.0-bin
+    # Korean input: the input method framework and its Hangul engine
+    ibus ibus-hangul
     # install and package: icon sizes from the SVG, the validators, the manual
     # page, dpkg-shlibdeps (and file, which CPack runs before it)
     librsvg2-bin desktop-file-utils appstream man-db lintian dpkg-dev file
