@@ -4,6 +4,7 @@
 
 #include "DesktopEntry.h"
 #include "FixtureServer.h"
+#include "ToolRun.h"
 #include "Wait.h"
 #include "X11Tools.h"
 #include "ZintarProcess.h"
@@ -49,13 +50,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_prefix.isValid() && m_system.isValid());
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(qEnvironmentVariable("CMAKE_COMMAND"),
-                      {QStringLiteral("--install"), QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath(),
-                       QStringLiteral("--prefix"), m_prefix.path()});
-        QVERIFY(install.waitForFinished(120000));
-        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+        const ToolRun install = ToolRun::Of(qEnvironmentVariable("CMAKE_COMMAND"),
+            {QStringLiteral("--install"), QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath(),
+             QStringLiteral("--prefix"), m_prefix.path()});
+        QVERIFY2(install.nExitCode == 0, install.All().constData());
 
         QSettings preset(m_system.filePath(QStringLiteral("Zintar/Zintar.conf")), QSettings::IniFormat);
         preset.setValue(QStringLiteral("Settings/StartUrl"), m_server.BaseUrl());

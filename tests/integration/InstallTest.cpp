@@ -3,45 +3,19 @@
 // found and started the way its desktop entry says.
 
 #include "DesktopEntry.h"
+#include "ToolRun.h"
 
 #include "mainframe/AutoStart.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-struct ToolRun
-{
-    int nExitCode = -1;  // -1: did not start, crashed or timed out
-    QByteArray output;   // stdout and stderr
-};
-
-ToolRun Run(const QString& strProgram, const QStringList& arguments,
-            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int nTimeoutMs = 120000)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(env);
-    process.start(strProgram, arguments);
-    ToolRun run;
-    if (!process.waitForFinished(nTimeoutMs)) {
-        process.kill();  // this QProcess's own child, by its pid
-        process.waitForFinished();
-        run.output = "timed out or did not start: " + strProgram.toUtf8();
-        return run;
-    }
-    run.output = process.readAll();
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.nExitCode = process.exitCode();
-    return run;
-}
 
 QString BuildFolder()
 {
@@ -80,10 +54,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_prefix.isValid());
-        const ToolRun install = Run(qEnvironmentVariable("CMAKE_COMMAND"),
+        const ToolRun install = ToolRun::Of(qEnvironmentVariable("CMAKE_COMMAND"),
                                     {QStringLiteral("--install"), BuildFolder(), QStringLiteral("--prefix"),
                                      m_prefix.path()});
-        QVERIFY2(install.nExitCode == 0, install.output.constData());
+        QVERIFY2(install.nExitCode == 0, install.All().constData());
     }
 
     void installedFiles_data()
@@ -129,10 +103,10 @@ private Q_SLOTS:
     {
         QVERIFY(!QFileInfo::exists(Installed(QStringLiteral("bin/zintar-demo-server"))));
         QTemporaryDir demoPrefix;
-        const ToolRun install = Run(qEnvironmentVariable("CMAKE_COMMAND"),
+        const ToolRun install = ToolRun::Of(qEnvironmentVariable("CMAKE_COMMAND"),
                                     {QStringLiteral("--install"), BuildFolder(), QStringLiteral("--component"),
                                      QStringLiteral("demo"), QStringLiteral("--prefix"), demoPrefix.path()});
-        QVERIFY2(install.nExitCode == 0, install.output.constData());
+        QVERIFY2(install.nExitCode == 0, install.All().constData());
         QVERIFY(QFileInfo(demoPrefix.filePath(QStringLiteral("bin/zintar-demo-server"))).isExecutable());
         QVERIFY(!QFileInfo::exists(demoPrefix.filePath(QStringLiteral("bin/zintar"))));
     }
@@ -163,17 +137,12 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(strTool, arguments + QStringList{Installed(file)});
-        QVERIFY(process.waitForFinished(60000));
-        const QByteArray errors = process.readAllStandardError();
-        const QByteArray output = process.readAllStandardOutput();
-        QVERIFY2(process.exitCode() == 0, (output + errors).constData());
-        QVERIFY2(errors.trimmed().isEmpty(), errors.constData());
+        const ToolRun run = ToolRun::Of(strTool, arguments + QStringList{Installed(file)}, env, 60000);
+        QVERIFY2(run.nExitCode == 0, run.All().constData());
+        QVERIFY2(run.errors.trimmed().isEmpty(), run.errors.constData());
         // desktop-file-validate and appstreamcli print their warnings on stdout.
         if (tool != QLatin1String("man"))
-            QVERIFY2(!output.contains("warning") && !output.contains("W: "), output.constData());
+            QVERIFY2(!run.output.contains("warning") && !run.output.contains("W: "), run.output.constData());
     }
 
     // The entry's Exec line finds the installed program on the PATH, which
@@ -182,7 +151,7 @@ private Q_SLOTS:
     void desktopEntryStartsTheInstalledProgram()
     {
         QCOMPARE(DesktopEntry::Value(DesktopFile(), QStringLiteral("Exec")), QStringLiteral("zintar"));
-        const ToolRun version = Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec zintar --version")},
+        const ToolRun version = ToolRun::Of(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec zintar --version")},
                                     PrefixEnvironment(), 10000);
         QCOMPARE(version.nExitCode, 0);
         QCOMPARE(version.output.trimmed(), QByteArray("zintar " ZINTAR_VERSION));
@@ -236,12 +205,12 @@ private Q_SLOTS:
     // in the manual page.
     void manualPageDocumentsTheProgram()
     {
-        const ToolRun page = Run(QStringLiteral("man"), {QStringLiteral("-l"), QStringLiteral("-Tutf8"),
+        const ToolRun page = ToolRun::Of(QStringLiteral("man"), {QStringLiteral("-l"), QStringLiteral("-Tutf8"),
                                                          Installed(QStringLiteral("share/man/man1/zintar.1.gz"))});
         QCOMPARE(page.nExitCode, 0);
         const QString strPage = QString::fromUtf8(page.output).remove(QRegularExpression(QStringLiteral(".\b")));
 
-        const ToolRun help = Run(qEnvironmentVariable("ZINTAR_BINARY"), {QStringLiteral("--help")});
+        const ToolRun help = ToolRun::Of(qEnvironmentVariable("ZINTAR_BINARY"), {QStringLiteral("--help")});
         QCOMPARE(help.nExitCode, 0);
         QStringList options;
         QRegularExpressionMatchIterator it =

@@ -2,10 +2,11 @@
 // bring everything the program needs at run time, contents that run once
 // unpacked, and lintian's verdict.
 
+#include "ToolRun.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -13,31 +14,6 @@
 #include <QTest>
 
 namespace {
-
-struct ToolRun
-{
-    int nExitCode = -1;  // -1: did not start, crashed or timed out
-    QByteArray output;   // stdout
-    QByteArray errors;   // stderr
-};
-
-ToolRun Run(const QString& strProgram, const QStringList& arguments, int nTimeoutMs = 120000)
-{
-    QProcess process;
-    process.start(strProgram, arguments);
-    ToolRun run;
-    if (!process.waitForFinished(nTimeoutMs)) {
-        process.kill();  // this QProcess's own child, by its pid
-        process.waitForFinished();
-        run.errors = "timed out or did not start: " + strProgram.toUtf8();
-        return run;
-    }
-    run.output = process.readAllStandardOutput();
-    run.errors = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.nExitCode = process.exitCode();
-    return run;
-}
 
 // The package names of a relation field ("a (>= 1), b | c"), alternatives included.
 QStringList RelationNames(const QString& strField)
@@ -63,7 +39,7 @@ class PackageTest : public QObject
 
     QString Field(const QString& strName) const
     {
-        const ToolRun run = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_strDeb, strName});
+        const ToolRun run = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_strDeb, strName});
         return QString::fromUtf8(run.output).trimmed();
     }
 
@@ -74,7 +50,7 @@ class PackageTest : public QObject
                               QStringLiteral("--no-breaks"), QStringLiteral("--no-replaces"),
                               QStringLiteral("--no-enhances")};
         arguments += RelationNames(Field(QStringLiteral("Depends")));
-        const ToolRun run = Run(QStringLiteral("apt-cache"), arguments);
+        const ToolRun run = ToolRun::Of(QStringLiteral("apt-cache"), arguments);
         QSet<QString> closure;
         // Package names stand at the start of a line, their relations indented.
         for (const QString& line : QString::fromUtf8(run.output).split(QLatin1Char('\n'))) {
@@ -90,11 +66,11 @@ private Q_SLOTS:
         QVERIFY(m_out.isValid());
         const QString strConfig = QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath()
             + QStringLiteral("/CPackConfig.cmake");
-        const ToolRun cpack = Run(qEnvironmentVariable("CPACK_COMMAND"),
+        const ToolRun cpack = ToolRun::Of(qEnvironmentVariable("CPACK_COMMAND"),
                                   {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"), strConfig,
                                    QStringLiteral("-B"), m_out.path()},
-                                  240000);
-        QVERIFY2(cpack.nExitCode == 0, (cpack.output + cpack.errors).constData());
+                                  QProcessEnvironment::systemEnvironment(), 240000);
+        QVERIFY2(cpack.nExitCode == 0, cpack.All().constData());
         const QStringList debs = QDir(m_out.path()).entryList({QStringLiteral("zintar_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
         m_strDeb = QDir(m_out.path()).filePath(debs.first());
@@ -147,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("web engine's Korean texts")
             << QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtwebengine_ko.qm");
         QTest::newRow("hicolor theme index") << "/usr/share/icons/hicolor/index.theme";
-        const ToolRun font = Run(QStringLiteral("fc-match"), {QStringLiteral("--format=%{file}"), QStringLiteral(":lang=ko")});
+        const ToolRun font = ToolRun::Of(QStringLiteral("fc-match"), {QStringLiteral("--format=%{file}"), QStringLiteral(":lang=ko")});
         QTest::newRow("font with Hangul") << QString::fromUtf8(font.output);
     }
 
@@ -158,7 +134,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QVERIFY2(QFileInfo::exists(file), qPrintable(file + QStringLiteral(" is not on this machine")));
-        const ToolRun owner = Run(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), QFileInfo(file).canonicalFilePath()});
+        const ToolRun owner = ToolRun::Of(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), QFileInfo(file).canonicalFilePath()});
         QCOMPARE(owner.nExitCode, 0);
         const QString strOwner = QString::fromUtf8(owner.output).section(QLatin1Char(':'), 0, 0).trimmed();
         QVERIFY2(m_closure.contains(strOwner), qPrintable(strOwner + QStringLiteral(" (") + file
@@ -169,7 +145,7 @@ private Q_SLOTS:
     // the demo service, and the program runs and knows its version.
     void unpackedProgramRuns()
     {
-        const ToolRun list = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_strDeb});
+        const ToolRun list = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_strDeb});
         QCOMPARE(list.nExitCode, 0);
         for (const char* path : {"./usr/bin/zintar", "./usr/share/applications/zintar.desktop",
                                  "./usr/share/metainfo/zintar.metainfo.xml", "./usr/share/man/man1/zintar.1.gz",
@@ -180,9 +156,10 @@ private Q_SLOTS:
         QVERIFY(!list.output.contains("zintar-demo-server"));
 
         QTemporaryDir root;
-        const ToolRun unpack = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_strDeb, root.path()});
+        const ToolRun unpack = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_strDeb, root.path()});
         QVERIFY2(unpack.nExitCode == 0, unpack.errors.constData());
-        const ToolRun version = Run(root.filePath(QStringLiteral("usr/bin/zintar")), {QStringLiteral("--version")}, 10000);
+        const ToolRun version = ToolRun::Of(root.filePath(QStringLiteral("usr/bin/zintar")), {QStringLiteral("--version")},
+                                            QProcessEnvironment::systemEnvironment(), 10000);
         QCOMPARE(version.nExitCode, 0);
         QCOMPARE(QString::fromUtf8(version.output).trimmed(),
                  QStringLiteral("zintar ") + Field(QStringLiteral("Version")));
@@ -193,7 +170,7 @@ private Q_SLOTS:
     {
         const QString strLintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
         QVERIFY2(!strLintian.isEmpty(), "lintian is missing (scripts/setup.sh installs it)");
-        const ToolRun run = Run(strLintian, {m_strDeb}, 240000);
+        const ToolRun run = ToolRun::Of(strLintian, {m_strDeb}, QProcessEnvironment::systemEnvironment(), 240000);
         QVERIFY2(run.nExitCode >= 0, run.errors.constData());
         const QString strReport = QString::fromUtf8(run.output);
         const QStringList faults = strReport.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^[EW]: ")));
