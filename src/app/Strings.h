@@ -42,6 +42,37 @@ inline QString TrayHide() { return QStringLiteral("숨기기"); }
 inline QString TrayExit() { return QStringLiteral("종료"); }
 inline QString ConfirmExit() { return QStringLiteral("Zintar를 종료하시겠습니까?"); }
 
+// What pages may ask of the program: downloads, permissions, printing.
+inline QString DownloadSaveCaption() { return QStringLiteral("다운로드 저장"); }
+inline QString DownloadFinished(const QString& strName) { return QStringLiteral("다운로드 완료: %1").arg(strName); }
+inline QString DownloadFailed(const QString& strName, const QString& strReason)
+{
+    return QStringLiteral("다운로드 실패: %1 (%2)").arg(strName, strReason);
+}
+inline QString DownloadFileError() { return QStringLiteral("파일을 저장할 수 없습니다"); }
+inline QString DownloadNetworkError() { return QStringLiteral("네트워크 오류"); }
+inline QString DownloadServerError() { return QStringLiteral("서버 오류"); }
+inline QString DownloadOpenFolder() { return QStringLiteral("폴더 열기"); }
+inline QString DownloadProgress(int nCount, int nPercent)
+{
+    return QStringLiteral("다운로드 %1개: %2%").arg(nCount).arg(nPercent);
+}
+inline QString PermissionQuestion(const QString& strOrigin, const QString& strFeature)
+{
+    return QStringLiteral("%1 페이지가 %2 사용을 요청합니다.\n허용하시겠습니까?").arg(strOrigin, strFeature);
+}
+inline QString PermissionAllow() { return QStringLiteral("허용"); }
+inline QString PermissionDeny() { return QStringLiteral("거부"); }
+inline QString FeatureNotifications() { return QStringLiteral("알림"); }
+inline QString FeatureGeolocation() { return QStringLiteral("위치 정보"); }
+inline QString FeatureMicrophone() { return QStringLiteral("마이크"); }
+inline QString FeatureCamera() { return QStringLiteral("카메라"); }
+inline QString FeatureCameraAndMicrophone() { return QStringLiteral("카메라와 마이크"); }
+inline QString FeatureMouseLock() { return QStringLiteral("마우스 잠금"); }
+inline QString FeatureScreen() { return QStringLiteral("화면 공유"); }
+inline QString FeatureScreenAndSound() { return QStringLiteral("화면과 소리 공유"); }
+inline QString PrintFailed() { return QStringLiteral("인쇄하지 못했습니다."); }
+
 // Command line.
 inline QString UsageText()
 {

@@ -6,10 +6,12 @@
 #include "app/SingleInstance.h"
 #include "app/Strings.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/TrayIcon.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSystem.h"
 #include "web/ClientApp.h"
+#include "web/DownloadManager.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -82,6 +84,10 @@ bool CZintarApp::InitInstance()
     // and the main window opens as soon as both are done.
     CreateMainFrame();
     m_clientApp = std::make_unique<ClientApp>(m_settings.trustedOrigins);
+    connect(m_clientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
+        if (m_pMainWnd && m_pMainWnd->TrayIcon())
+            m_pMainWnd->TrayIcon()->ShowProgress(strProgress);
+    });
     QuitSignals::Install(this, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();

@@ -16,6 +16,7 @@ CTrayIcon::~CTrayIcon()
 bool CTrayIcon::Create(const QString& strTip)
 {
     m_pIcon = std::make_unique<QSystemTrayIcon>();
+    m_strTip = strTip;
     m_pIcon->setToolTip(strTip);
 
     m_pMenu = new QMenu;
@@ -42,6 +43,12 @@ void CTrayIcon::SetIconFromResource()
     m_pIcon->setIcon(QIcon::fromTheme(QStringLiteral("zintar"), QIcon(QStringLiteral(":/zintar.png"))));
     // Shown once it has its picture: a tray host shows an empty icon otherwise.
     m_pIcon->show();
+}
+
+void CTrayIcon::ShowProgress(const QString& strProgress)
+{
+    if (m_pIcon)
+        m_pIcon->setToolTip(strProgress.isEmpty() ? m_strTip : m_strTip + QLatin1Char('\n') + strProgress);
 }
 
 void CTrayIcon::ShowBalloon(const QString& strText)

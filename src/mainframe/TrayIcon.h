@@ -24,6 +24,8 @@ public:
     // Puts the icon in the tray with its tip text.
     bool Create(const QString& strTip);
     void SetIconFromResource();
+    // The running downloads' progress under the tip; empty when none runs.
+    void ShowProgress(const QString& strProgress);
     // A balloon with this text and no title: a desktop notification where
     // the session has a notification service (a click on it counts as a
     // click on the icon), else the tray's own bubble.
@@ -41,6 +43,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<QSystemTrayIcon> m_pIcon;
     std::unique_ptr<DesktopNotifier> m_pNotifier;
+    QString m_strTip;
     // A top-level widget: the program's shutdown may delete it before us.
     QPointer<QMenu> m_pMenu;
 };

@@ -2,6 +2,7 @@
 
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
+#include "web/DownloadManager.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -39,6 +40,7 @@ ClientApp::ClientApp(const QStringList& trustedOrigins)
     m_pProfile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
     m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
     InstallBridge();
+    m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get());
 }
 
 ClientApp::~ClientApp() = default;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ClientHandler;
+class DownloadManager;
 class QString;
 class QWebEngineProfile;
 class QWidget;
@@ -31,6 +32,7 @@ public:
 
     QWebEngineProfile* Profile() const { return m_pProfile.get(); }
     ClientHandler* Handler() const { return m_pHandler.get(); }
+    DownloadManager* Downloads() const { return m_pDownloads.get(); }
 
     // The script given to every frame: the web channel's client and the bridge.
     static QString BridgeScript();
@@ -40,4 +42,6 @@ private:
 
     std::unique_ptr<ClientHandler> m_pHandler;
     std::unique_ptr<QWebEngineProfile> m_pProfile;
+    // Goes before the profile whose downloads it follows.
+    std::unique_ptr<DownloadManager> m_pDownloads;
 };

@@ -1,0 +1,200 @@
+#include "web/DownloadManager.h"
+
+#include "app/Logging.h"
+#include "app/Strings.h"
+#include "web/ClientHandler.h"
+#include "web/DownloadNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+// A file that appeared under the chosen name since: how many further names are tried.
+constexpr int kMaxRenameTries = 100;
+
+QString PathOf(const QString& strFolder, const QString& strName)
+{
+    return strFolder + QLatin1Char('/') + strName;
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler, QObject* pParent)
+    : QObject(pParent)
+    , m_pHandler(pHandler)
+{
+    // Direct: a request neither accepted nor cancelled while the signal is
+    // delivered is dropped by the engine.
+    connect(pProfile, &QWebEngineProfile::downloadRequested, this, &DownloadManager::OnRequested,
+            Qt::DirectConnection);
+}
+
+QString DownloadManager::Folder()
+{
+    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return strFolder.isEmpty() ? QDir::homePath() : strFolder;
+}
+
+bool DownloadManager::IsFromTrustedPage(const QWebEngineDownloadRequest* pDownload) const
+{
+    const QWebEnginePage* pPage = pDownload->page();
+    return pPage && m_pHandler->IsTrusted(pPage->url().toString());
+}
+
+void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
+{
+    // The engine asks again when it resumes a broken transfer by itself: the
+    // download keeps the name it has.
+    const auto known = m_running.find(pDownload->id());
+    if (known != m_running.end()) {
+        Start(pDownload, known->second);
+        return;
+    }
+    Running download{pDownload, Folder(), DownloadNames::Clean(pDownload->suggestedFileName()), false};
+    if (IsFromTrustedPage(pDownload)) {
+        QDir().mkpath(download.strFolder);
+        download.strName = DownloadNames::FreeName(download.strFolder, download.strName, Reserved(download.strFolder));
+    } else if (!AskTarget(pDownload, download)) {
+        pDownload->cancel();
+        return;
+    }
+    Start(pDownload, download);
+}
+
+void DownloadManager::Start(QWebEngineDownloadRequest* pDownload, Running download)
+{
+    pDownload->setDownloadDirectory(download.strFolder);
+    pDownload->setDownloadFileName(DownloadNames::PartialName(download.strName));
+    const quint32 nId = pDownload->id();
+    if (download.pRequest != pDownload || !m_running.count(nId)) {
+        download.pRequest = pDownload;
+        connect(pDownload, &QWebEngineDownloadRequest::stateChanged, this, [this, nId] { OnStateChanged(nId); });
+        connect(pDownload, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadManager::UpdateProgress);
+        connect(pDownload, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadManager::UpdateProgress);
+    }
+    m_running[nId] = download;
+    pDownload->accept();
+    UpdateProgress();
+}
+
+bool DownloadManager::AskTarget(QWebEngineDownloadRequest* pDownload, Running& target)
+{
+    const QWebEngineView* pView = pDownload->page() ? QWebEngineView::forPage(pDownload->page()) : nullptr;
+    QFileDialog dialog(pView ? pView->window() : nullptr, Strings::DownloadSaveCaption(),
+                       PathOf(target.strFolder, target.strName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QFileInfo chosen(dialog.selectedFiles().constFirst());
+    target.strFolder = chosen.absolutePath();
+    target.strName = chosen.fileName();
+    target.bReplace = true;
+    return true;
+}
+
+QSet<QString> DownloadManager::Reserved(const QString& strFolder) const
+{
+    QSet<QString> names;
+    for (const auto& [nId, download] : m_running) {
+        if (download.strFolder == strFolder)
+            names.insert(download.strName);
+    }
+    return names;
+}
+
+void DownloadManager::OnStateChanged(quint32 nId)
+{
+    const auto it = m_running.find(nId);
+    if (it == m_running.end() || !it->second.pRequest)
+        return;
+    const Running download = it->second;
+    QWebEngineDownloadRequest* pRequest = download.pRequest;
+    switch (pRequest->state()) {
+    case QWebEngineDownloadRequest::DownloadCompleted: {
+        m_running.erase(it);
+        QString strError;
+        const QString strPath = Finish(download, strError);
+        if (strPath.isEmpty())
+            Q_EMIT Failed(download.strName, strError);
+        else
+            Q_EMIT Completed(strPath);
+        break;
+    }
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+        m_running.erase(it);
+        QFile::remove(PathOf(download.strFolder, DownloadNames::PartialName(download.strName)));
+        qCWarning(lcWeb) << "download failed:" << download.strName << pRequest->interruptReasonString();
+        Q_EMIT Failed(download.strName, ReasonText(pRequest->interruptReason()));
+        break;
+    case QWebEngineDownloadRequest::DownloadCancelled:
+        m_running.erase(it);
+        break;
+    default:
+        return;
+    }
+    pRequest->deleteLater();
+    UpdateProgress();
+}
+
+QString DownloadManager::Finish(const Running& download, QString& strError) const
+{
+    QFile partial(PathOf(download.strFolder, DownloadNames::PartialName(download.strName)));
+    QString strName = download.strName;
+    if (download.bReplace)
+        QFile::remove(PathOf(download.strFolder, strName));
+    // The rename never replaces a file; one that took the name meanwhile
+    // moves this one on to the next free name.
+    for (int nTry = 0; nTry < kMaxRenameTries; ++nTry) {
+        if (partial.rename(PathOf(download.strFolder, strName)))
+            return PathOf(download.strFolder, strName);
+        if (!QFileInfo::exists(PathOf(download.strFolder, strName)))
+            break;
+        strName = DownloadNames::FreeName(download.strFolder, download.strName, Reserved(download.strFolder));
+    }
+    strError = partial.errorString();
+    qCWarning(lcWeb) << "download not renamed:" << partial.fileName() << strError;
+    return QString();
+}
+
+QString DownloadManager::ReasonText(int nReason)
+{
+    // The engine numbers its reasons by where the fault lies: the file (1-19),
+    // the network (20-29) or the server (30-39).
+    if (nReason >= QWebEngineDownloadRequest::NetworkFailed && nReason < QWebEngineDownloadRequest::ServerFailed)
+        return Strings::DownloadNetworkError();
+    if (nReason >= QWebEngineDownloadRequest::ServerFailed && nReason < QWebEngineDownloadRequest::UserCanceled)
+        return Strings::DownloadServerError();
+    return Strings::DownloadFileError();
+}
+
+QString DownloadManager::ProgressText() const
+{
+    return m_strProgress;
+}
+
+void DownloadManager::UpdateProgress()
+{
+    qint64 nReceived = 0;
+    qint64 nTotal = 0;
+    for (const auto& [nId, download] : m_running) {
+        if (download.pRequest && download.pRequest->totalBytes() > 0) {
+            nReceived += download.pRequest->receivedBytes();
+            nTotal += download.pRequest->totalBytes();
+        }
+    }
+    const int nPercent = nTotal > 0 ? int(nReceived * 100 / nTotal) : 0;
+    const QString strProgress = m_running.empty() ? QString() : Strings::DownloadProgress(int(m_running.size()), nPercent);
+    if (strProgress == m_strProgress)
+        return;
+    m_strProgress = strProgress;
+    Q_EMIT ProgressChanged(m_strProgress);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <map>
+
+class ClientHandler;
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+// Every download of every page. What a page of the service starts is saved
+// without a question into the user's download folder under the name the
+// server suggests (never over a file that is there already); what any other
+// page starts is saved where the user says in a save dialog. A file is
+// written under a partial name and gets its own name only once it is whole.
+class DownloadManager : public QObject
+{
+    Q_OBJECT
+public:
+    DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler, QObject* pParent = nullptr);
+
+    // The user's download folder (XDG_DOWNLOAD_DIR of user-dirs.dirs).
+    static QString Folder();
+    // How far the running downloads are, for the tray's tip; empty when none runs.
+    QString ProgressText() const;
+
+Q_SIGNALS:
+    void ProgressChanged(const QString& strText);
+    void Completed(const QString& strPath);
+    void Failed(const QString& strName, const QString& strReason);
+
+private:
+    struct Running
+    {
+        QPointer<QWebEngineDownloadRequest> pRequest;
+        QString strFolder;
+        QString strName;
+        // Chosen in the save dialog, which has asked about replacing a file.
+        bool bReplace = false;
+    };
+
+    void OnRequested(QWebEngineDownloadRequest* pDownload);
+    // Saves to the chosen place from now on.
+    void Start(QWebEngineDownloadRequest* pDownload, Running download);
+    bool IsFromTrustedPage(const QWebEngineDownloadRequest* pDownload) const;
+    // False when the user cancels the dialog.
+    static bool AskTarget(QWebEngineDownloadRequest* pDownload, Running& target);
+    void OnStateChanged(quint32 nId);
+    // The whole file under its own name; empty (and why in strError) when
+    // it could not be renamed.
+    QString Finish(const Running& download, QString& strError) const;
+    // Why a transfer broke off, in words.
+    static QString ReasonText(int nReason);
+    QSet<QString> Reserved(const QString& strFolder) const;
+    void UpdateProgress();
+
+    const ClientHandler* m_pHandler;
+    std::map<quint32, Running> m_running;
+    QString m_strProgress;
+};

@@ -1,0 +1,220 @@
+// Downloads of real pages in the real engine: a page of the service saves
+// into the user-dirs.dirs download folder under the server's name, never over
+// another file and never visible under its own name before it is whole; any
+// other page asks with a save dialog; a broken transfer leaves nothing.
+
+#include "FixtureServer.h"
+#include "HeldResponseServer.h"
+#include "HostWindow.h"
+#include "PageScript.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/DownloadManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+DownloadManager* Downloads()
+{
+    return theApp().m_clientApp->Downloads();
+}
+
+QString Js(const QString& strText)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Answers the next save dialog with a path (or cancels it when empty).
+void AnswerSaveDialog(const QString& strPath, QString* pSeenCaption)
+{
+    auto* pTimer = new QTimer(qApp);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [=] {
+        auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pDialog || !pDialog->isVisible())
+            return;
+        *pSeenCaption = pDialog->windowTitle();
+        if (strPath.isEmpty()) {
+            pDialog->reject();
+        } else {
+            pDialog->selectFile(strPath);
+            static_cast<QDialog*>(pDialog)->accept();
+        }
+        pTimer->deleteLater();
+    });
+    pTimer->start(20);
+}
+
+} // namespace
+
+class DownloadTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    std::unique_ptr<HostWindow> m_pHost;
+    QString m_strFolder;
+
+    ClientBrowser* Open(const QString& strUrl)
+    {
+        m_pHost = std::make_unique<HostWindow>();
+        theApp().m_clientApp->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
+        if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
+            return nullptr;
+        ClientBrowser* pBrowser = m_pHost->m_created.last().pBrowser;
+        return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
+    }
+    ClientBrowser* OpenTrusted() { return Open(m_server.BaseUrl() + QStringLiteral("browser-asks.html")); }
+    ClientBrowser* OpenForeign()
+    {
+        return Open(QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port()));
+    }
+
+    QStringList FolderEntries() const
+    {
+        return QDir(m_strFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The download folder comes from user-dirs.dirs, as on a desktop
+        // whose folders have names of the user's language.
+        const QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+        m_strFolder = strConfig + QStringLiteral("/../받은 파일");
+        m_strFolder = QDir::cleanPath(m_strFolder);
+        QVERIFY(QDir().mkpath(strConfig));
+        QFile dirs(strConfig + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_strFolder.toUtf8() + "\"\n");
+        dirs.close();
+        QVERIFY(QDir().mkpath(m_strFolder));
+        QCOMPARE(DownloadManager::Folder(), m_strFolder);
+        m_server.ServeTheProgram();
+    }
+
+    void init()
+    {
+        QDir(m_strFolder).removeRecursively();
+        QVERIFY(QDir().mkpath(m_strFolder));
+    }
+
+    void cleanup() { m_pHost.reset(); }
+
+    // A download of the service's page: under the server's Unicode name,
+    // only a partial file while it runs (with its progress), whole once
+    // complete; the second of the same name is numbered.
+    void trustedDownloadSavedWholeUnderItsName()
+    {
+        const QByteArray body = QByteArray(300 * 1024, 'a') + QByteArray(300 * 1024, 'b');
+        HeldResponseServer held(body, 300 * 1024,
+            {"Content-Disposition: attachment; filename=\"x.txt\"; filename*=UTF-8''%EC%9D%B4%EB%A6%84.txt"});
+        ClientBrowser* pBrowser = OpenTrusted();
+        QVERIFY(pBrowser);
+        QSignalSpy completed(Downloads(), &DownloadManager::Completed);
+        const QString strName = QStringLiteral("이름.txt");
+
+        RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
+        ZTRY_VERIFY_WITH_TIMEOUT(Downloads()->ProgressText() == QStringLiteral("다운로드 1개: 50%"), 10000);
+        QVERIFY2(!FolderEntries().contains(strName), qPrintable(FolderEntries().join(' ')));
+        QVERIFY(!FolderEntries().isEmpty());
+        held.Release();
+        ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QCOMPARE(completed.first().first().toString(), m_strFolder + QLatin1Char('/') + strName);
+        QCOMPARE(FolderEntries(), QStringList{strName});
+        QVERIFY(ReadAll(m_strFolder + QLatin1Char('/') + strName) == body);
+        QCOMPARE(Downloads()->ProgressText(), QString());
+
+        RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
+        ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 10000);
+        QCOMPARE(completed.last().first().toString(), m_strFolder + QStringLiteral("/이름 (1).txt"));
+        QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("이름 (1).txt"), strName}));
+        QVERIFY(ReadAll(m_strFolder + QStringLiteral("/이름 (1).txt")) == body);
+    }
+
+    // <a download="…"> names the file; a name taken by a file of another
+    // program is skipped, and that file is left as it was.
+    void downloadAttributeNamesTheFile()
+    {
+        QFile other(m_strFolder + QStringLiteral("/보고서 2026.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("the user's own file");
+        other.close();
+        ClientBrowser* pBrowser = OpenTrusted();
+        QVERIFY(pBrowser);
+        QSignalSpy completed(Downloads(), &DownloadManager::Completed);
+        RunAndWait(pBrowser->page(), QStringLiteral("downloadNamed()"));
+        ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QCOMPARE(completed.first().first().toString(), m_strFolder + QStringLiteral("/보고서 2026 (1).txt"));
+        QCOMPARE(ReadAll(m_strFolder + QStringLiteral("/보고서 2026 (1).txt")), QByteArray("quarterly figures\n"));
+        QCOMPARE(ReadAll(other.fileName()), QByteArray("the user's own file"));
+    }
+
+    // A foreign page's download goes where the save dialog says; a cancelled
+    // dialog saves nothing.
+    void foreignDownloadAsksWhere()
+    {
+        HeldResponseServer held("foreign bytes", 0, {"Content-Disposition: attachment; filename=\"f.bin\""});
+        held.Release();
+        ClientBrowser* pBrowser = OpenForeign();
+        QVERIFY(pBrowser);
+        QSignalSpy completed(Downloads(), &DownloadManager::Completed);
+        QTemporaryDir chosenDir;
+        const QString strChosen = chosenDir.path() + QStringLiteral("/chosen.bin");
+        QString strCaption;
+        AnswerSaveDialog(strChosen, &strCaption);
+        RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
+        ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+        QCOMPARE(strCaption, QStringLiteral("다운로드 저장"));
+        QCOMPARE(completed.first().first().toString(), strChosen);
+        QCOMPARE(ReadAll(strChosen), QByteArray("foreign bytes"));
+        QCOMPARE(FolderEntries(), QStringList{});
+
+        strCaption.clear();
+        AnswerSaveDialog(QString(), &strCaption);
+        RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
+        ZTRY_COMPARE(strCaption, QStringLiteral("다운로드 저장"));
+        Pause(300);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(QDir(chosenDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chosen.bin")});
+    }
+
+    // A transfer the server breaks off is reported with its reason and
+    // leaves no file behind, partial or whole.
+    void brokenDownloadLeavesNothing()
+    {
+        HeldResponseServer held(QByteArray(200 * 1024, 'z'), 100 * 1024,
+                                {"Content-Disposition: attachment; filename=\"broken.bin\""});
+        ClientBrowser* pBrowser = OpenTrusted();
+        QVERIFY(pBrowser);
+        QSignalSpy failed(Downloads(), &DownloadManager::Failed);
+        RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
+        ZTRY_VERIFY_WITH_TIMEOUT(!Downloads()->ProgressText().isEmpty(), 10000);
+        held.Cut();
+        // The engine tries once more by itself before it gives up.
+        ZTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("broken.bin"));
+        QCOMPARE(failed.first().at(1).toString(), QStringLiteral("네트워크 오류"));
+        ZTRY_COMPARE(FolderEntries(), QStringList{});
+    }
+};
+
+ZINTAR_TEST_MAIN(DownloadTest)
+#include "DownloadTest.moc"
