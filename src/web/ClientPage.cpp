@@ -2,6 +2,7 @@
 
 #include "web/ClientBridge.h"
 #include "web/ClientBrowser.h"
+#include "web/PagePermissions.h"
 
 #include <QWebChannel>
 
@@ -16,6 +17,8 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
         pChannel->registerObject(QStringLiteral("zintar"), new ClientBridge(this));
         setWebChannel(pChannel);
     }
+    // What a page may ask of its browser, the same in every window.
+    new PagePermissions(this, pHandler);
 }
 
 QWebEnginePage* ClientPage::createWindow(WebWindowType)
