@@ -74,10 +74,13 @@ class PopupWindow
 public:
     PopupWindow(qint64 nPid, const QString& strTitle) : m_nPid(nPid), m_strTitle(strTitle) {}
 
+    // As soon as it is mapped: the fade has begun by then.
     bool Find(int nTimeoutMs)
     {
-        m_nWindow = WaitForWindow(m_nPid, m_strTitle, nTimeoutMs);
-        return m_nWindow != 0;
+        // Kept once seen: a later search can fail while windows come and go.
+        bool bFound = false;
+        WaitFor([&] { return bFound = bFound || FindAgain(); }, nTimeoutMs);
+        return bFound;
     }
 
     std::optional<quint32> Opacity()
@@ -161,13 +164,12 @@ private Q_SLOTS:
         PopupWindow popup(m_program.Pid(), QStringLiteral("^fade$"));
         QVERIFY(popup.Find(15000));
 
-        // It shows faint first; from then on every level it takes counts.
-        std::optional<quint32> level;
-        QVERIFY2(Sample([&] { return (level = popup.Opacity()) == kFaintest; }, 3000), qPrintable(Text(level)));
+        // Every level it takes from its first sight on counts, until it is
+        // opaque after having been faint.
         std::set<quint32> levels;
         bool bMidShot = false;
         const bool bOpaque = Sample([&] {
-            level = popup.Opacity();
+            const std::optional<quint32> level = popup.Opacity();
             if (!level)
                 return false;
             levels.insert(*level);
@@ -175,7 +177,7 @@ private Q_SLOTS:
                 Screenshot(QStringLiteral("popup-mid-fade"));
                 bMidShot = true;
             }
-            return *level == kOpaque;
+            return *level == kOpaque && *levels.begin() < kOpaque;
         }, 5000);
         QVERIFY2(bOpaque, qPrintable(QStringLiteral("levels seen: ") + Levels(levels)));
         Screenshot(QStringLiteral("popup-opaque"));
