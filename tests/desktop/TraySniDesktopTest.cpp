@@ -1,5 +1,6 @@
-// The tray icon as a StatusNotifierItem (the tray of current desktops): a
-// page's balloon reaches the notification daemon with its text.
+// The tray icon as a StatusNotifierItem (the tray of current desktops): its
+// icon by the theme's name, and a page's balloon reaching the notification
+// daemon with its text.
 
 #include "FixtureServer.h"
 #include "TestMain.h"
@@ -13,6 +14,9 @@
 #include "web/ClientApp.h"
 #include "web/ClientHandler.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 using namespace X11Tools;
 
 class TraySniDesktopTest : public QObject
@@ -21,8 +25,25 @@ class TraySniDesktopTest : public QObject
 
     FixtureServer m_server;
 
+    // The item's registration with the session's watcher, e.g.
+    // "org.kde.StatusNotifierItem-123-1/StatusNotifierItem".
+    QString m_strItem;
+
+    // A property of the program's own item, read by another process while
+    // the event loop runs (the program answers it).
+    static QString ItemProperty(const QString& strService, const QString& strName)
+    {
+        QProcess dbusSend;
+        dbusSend.start(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=") + strService,
+                        QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                        QStringLiteral("string:org.kde.StatusNotifierItem"), QStringLiteral("string:") + strName});
+        WaitFor([&] { return dbusSend.state() == QProcess::NotRunning; }, 10000);
+        return QString::fromUtf8(dbusSend.readAllStandardOutput());
+    }
+
 private Q_SLOTS:
-    void balloonReachesTheNotificationDaemon()
+    void initTestCase()
     {
         QCOMPARE(qEnvironmentVariable("ZINTAR_TRAY"), QStringLiteral("sni"));
         AppSettings settings;
@@ -30,14 +51,34 @@ private Q_SLOTS:
         theApp().SetSettings(settings);
         theApp().CreateMainFrame();
         // The item registers with the session's watcher.
-        QVERIFY(WaitFor([] {
-            return Run(QStringLiteral("dbus-send"),
+        const QRegularExpression item(QStringLiteral("\"([^\"]*StatusNotifierItem[^\"]*)\""));
+        QVERIFY(WaitFor([&] {
+            const QRegularExpressionMatch match = item.match(Run(QStringLiteral("dbus-send"),
                        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                         QStringLiteral("--dest=org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
                         QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("string:org.kde.StatusNotifierWatcher"),
-                        QStringLiteral("string:RegisteredStatusNotifierItems")})
-                .contains(QLatin1String("StatusNotifierItem"));
+                        QStringLiteral("string:RegisteredStatusNotifierItems")}));
+            m_strItem = match.captured(1);
+            return match.hasMatch();
         }, 10000));
+    }
+
+    // With the program's icon in the icon theme (as once installed), the
+    // item names it, so the host draws it sharp at its own size; the
+    // picture goes along for hosts that take pixels.
+    void iconIsNamedFromTheTheme()
+    {
+        const QString strService = m_strItem.section(QLatin1Char('/'), 0, 0);
+        const QString strName = ItemProperty(strService, QStringLiteral("IconName"));
+        QVERIFY2(strName.contains(QLatin1String("string \"zintar\"")), qPrintable(strName));
+        const QString strPixmaps = ItemProperty(strService, QStringLiteral("IconPixmap"));
+        QVERIFY2(strPixmaps.contains(QLatin1String("int32 16")) || strPixmaps.contains(QLatin1String("int32 22"))
+                     || strPixmaps.contains(QLatin1String("int32 32")) || strPixmaps.contains(QLatin1String("int32 48")),
+                 qPrintable(strPixmaps.left(300)));
+    }
+
+    void balloonReachesTheNotificationDaemon()
+    {
 
         CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 쪽지가 왔습니다 abc</MSG></PKT>"));
         PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, theApp().GetMainFrame());
