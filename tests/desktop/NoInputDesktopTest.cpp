@@ -10,7 +10,6 @@
 #include "X11Tools.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
@@ -42,20 +41,6 @@ std::optional<quint32> Opacity(quint64 nWindow)
 QString Text(std::optional<quint32> level)
 {
     return level ? QString::number(*level) : QStringLiteral("unreadable");
-}
-
-// Calls sample about every 40 ms (each call starts an X tool) until it says
-// done or the time is up.
-bool Sample(const std::function<bool()>& sample, int nTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!sample()) {
-        if (clock.elapsed() > nTimeoutMs)
-            return false;
-        Pause(25);
-    }
-    return true;
 }
 
 QString Levels(const std::set<quint32>& levels)
@@ -168,7 +153,7 @@ private Q_SLOTS:
         // opaque after having been faint.
         std::set<quint32> levels;
         bool bMidShot = false;
-        const bool bOpaque = Sample([&] {
+        const bool bOpaque = Poll([&] {
             const std::optional<quint32> level = popup.Opacity();
             if (!level)
                 return false;
@@ -203,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(popup.Find(15000));
 
         std::set<int> lefts;
-        const bool bArrived = Sample([&] {
+        const bool bArrived = Poll([&] {
             const std::optional<QRect> place = popup.Place();
             if (place)
                 lefts.insert(place->x());
@@ -223,19 +208,19 @@ private Q_SLOTS:
             level = Opacity(m_nMainWindow);
             return level && qAbs(double(*level) / kOpaque - 127.0 / 255.0) < 0.01;
         };
-        QVERIFY2(Sample(isHalf, 3000), qPrintable(Text(level)));
+        QVERIFY2(Poll(isHalf, 3000), qPrintable(Text(level)));
         Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>100</V><RELAY>1</RELAY></PKT>"));
-        QVERIFY2(Sample([&] { return (level = Opacity(m_nMainWindow)) == kOpaque; }, 3000), qPrintable(Text(level)));
+        QVERIFY2(Poll([&] { return (level = Opacity(m_nMainWindow)) == kOpaque; }, 3000), qPrintable(Text(level)));
     }
 
     // The server switches always-on-top: the window manager learns it at once.
     void alwaysOnTopReachesTheWindowManager()
     {
         Push(QStringLiteral("<PKT><GBN>7502</GBN><TOP>ON</TOP></PKT>"));
-        QVERIFY2(Sample([&] { return HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
+        QVERIFY2(Poll([&] { return HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
                  qPrintable(Property(m_nMainWindow, QStringLiteral("_NET_WM_STATE"))));
         Push(QStringLiteral("<PKT><GBN>7502</GBN><TOP>OFF</TOP></PKT>"));
-        QVERIFY2(Sample([&] { return !HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
+        QVERIFY2(Poll([&] { return !HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
                  qPrintable(Property(m_nMainWindow, QStringLiteral("_NET_WM_STATE"))));
     }
 };

@@ -53,20 +53,6 @@ quint32 Opacity(quint64 nWindow)
     return strValue.isEmpty() ? kOpaque : strValue.toUInt();
 }
 
-// Calls sample every few milliseconds until it says done; the event loop
-// runs freely in between (each sample starts an X tool, which blocks).
-bool Poll(const std::function<bool()>& sample, int nTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!sample()) {
-        if (clock.elapsed() > nTimeoutMs)
-            return false;
-        Pause(20);
-    }
-    return true;
-}
-
 bool WindowExists(quint64 nWindow)
 {
     QProcess process;
