@@ -37,6 +37,11 @@ QString AppSettings::StoredStartUrl(QSettings& settings)
     return settings.value(QStringLiteral("Settings/StartUrl")).toString();
 }
 
+QString AppSettings::StoredRendering(QSettings& settings)
+{
+    return settings.value(QStringLiteral("Settings/Rendering")).toString();
+}
+
 bool AppSettings::IsServiceAddress(const QString& strUrl)
 {
     const QUrl url(strUrl, QUrl::StrictMode);

@@ -26,6 +26,9 @@ struct AppSettings
     static QSettings ProgramSettings();
     // The StartUrl setting as stored; empty when none is.
     static QString StoredStartUrl(QSettings& settings);
+    // The Rendering setting ("auto", "opengl", "disable-gpu", "software"; see
+    // web/RenderingPath.h); read before the application object exists.
+    static QString StoredRendering(QSettings& settings);
     // True for an absolute http or https address with a host: the only
     // kind of address the service can be reached at.
     static bool IsServiceAddress(const QString& strUrl);

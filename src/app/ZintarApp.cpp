@@ -12,6 +12,7 @@
 #include "platform/WindowSystem.h"
 #include "web/ClientApp.h"
 #include "web/DownloadManager.h"
+#include "web/RenderingPath.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -25,6 +26,10 @@ namespace {
 // The major version reported for this platform: the program's behaviour is
 // that of a current system.
 constexpr int kCurrentOSMajorVersion = 10;
+
+// The rendering path as far as it is known before the application object
+// exists (PrepareProcess); the rest is decided once it does.
+std::optional<RenderingPath::Kind> g_earlyRendering;
 
 QString ProfileKey(const QString& strSection, const QString& strEntry)
 {
@@ -44,7 +49,13 @@ void CZintarApp::PrepareProcess()
     ProcessEnvironment::KeepLargeBuffersOffTheHeap();
     ProcessEnvironment::PreferXcbOnWayland();
     ProcessEnvironment::DisableSandboxWhenRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSettings settings = AppSettings::ProgramSettings();
+    g_earlyRendering = RenderingPath::ChooseEarly(AppSettings::StoredRendering(settings));
+    if (RenderingPath::NeedsSharedContexts(g_earlyRendering))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Known now, it holds for every window and browser the process makes.
+    if (g_earlyRendering)
+        RenderingPath::Apply(*g_earlyRendering);
 }
 
 CZintarApp::CZintarApp(int& argc, char** argv)
@@ -83,6 +94,8 @@ bool CZintarApp::InitInstance()
     // engine starts, which blocks this thread for about a tenth of a second,
     // and the main window opens as soon as both are done.
     CreateMainFrame();
+    if (!g_earlyRendering)
+        RenderingPath::Apply(RenderingPath::ForThisMachine());
     m_clientApp = std::make_unique<ClientApp>(m_settings.trustedOrigins);
     connect(m_clientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
         if (m_pMainWnd && m_pMainWnd->TrayIcon())
