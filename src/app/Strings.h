@@ -104,4 +104,46 @@ inline QString StartUrlFromSettings(const QString& strFile)
     return QStringLiteral("설정 파일 %1 (Settings/StartUrl)").arg(strFile);
 }
 
+// The notice a window shows in place of a page it cannot show. %1 is the
+// service's host.
+inline QString NoticeTitle() { return QStringLiteral("페이지를 열 수 없습니다"); }
+inline QString NoticeRefused(const QString& strHost)
+{
+    return QStringLiteral("%1 서버가 연결을 받지 않습니다. 서비스가 아직 시작되지 않았거나 잠시 멈춘 것 같습니다.")
+        .arg(strHost);
+}
+inline QString NoticeNameNotResolved(const QString& strHost)
+{
+    return QStringLiteral("%1 주소를 찾을 수 없습니다. 네트워크 연결과 주소를 확인해 주세요.").arg(strHost);
+}
+inline QString NoticeUnreachable(const QString& strHost)
+{
+    return QStringLiteral("%1 서버에 닿을 수 없습니다. 네트워크 연결을 확인해 주세요.").arg(strHost);
+}
+inline QString NoticeTimedOut(const QString& strHost)
+{
+    return QStringLiteral("%1 서버가 제시간에 응답하지 않습니다.").arg(strHost);
+}
+inline QString NoticeOffline() { return QStringLiteral("이 컴퓨터가 네트워크에 연결되어 있지 않습니다."); }
+inline QString NoticeTls(const QString& strHost)
+{
+    return QStringLiteral("%1 서버와 안전한 연결(TLS)을 맺을 수 없습니다. 인증서에 문제가 있습니다.").arg(strHost);
+}
+inline QString NoticeOther(const QString& strHost)
+{
+    return QStringLiteral("%1 서버에서 페이지를 받아 오지 못했습니다.").arg(strHost);
+}
+inline QString NoticeRendererGone(const QString& strHost)
+{
+    return QStringLiteral("%1 페이지를 보여 주는 프로세스가 연달아 멈췄습니다.").arg(strHost);
+}
+inline QString NoticeRetryIn(int nSeconds)
+{
+    return QStringLiteral("%1초 뒤에 저절로 다시 시도합니다.").arg(nSeconds);
+}
+inline QString NoticeRetrying() { return QStringLiteral("다시 시도하는 중입니다…"); }
+inline QString NoticeRetry() { return QStringLiteral("다시 시도"); }
+inline QString NoticeHide() { return QStringLiteral("숨기기"); }
+inline QString NoticeClose() { return QStringLiteral("닫기"); }
+
 } // namespace Strings

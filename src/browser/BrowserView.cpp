@@ -7,6 +7,7 @@
 #include "packet/PacketEvent.h"
 #include "web/BrowserCreatedEvent.h"
 #include "web/ClientBrowser.h"
+#include "web/PageRecovery.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -89,6 +90,16 @@ void CMyBrowserView::OnBrowserArrived()
 {
     // Inside a frame, right clicks do nothing: the frame consumes them.
     m_browser->SetRightButtonBlocked(m_pFrame != nullptr);
+    // The notice's close button closes as the page's own would: the main
+    // browser window only hides, as from the tray's menu.
+    m_browser->Recovery()->SetCloseAction([this] {
+        if (m_pFrame && m_pFrame->m_nType == 1)
+            m_pFrame->hide();
+        else if (m_pFrame)
+            m_pFrame->close();
+        else
+            window()->close();
+    });
     UpdateDelivery();
     FitBrowser();
 }

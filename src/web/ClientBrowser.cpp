@@ -1,6 +1,7 @@
 #include "web/ClientBrowser.h"
 
 #include "web/ClientPage.h"
+#include "web/PageRecovery.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -47,10 +48,26 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
     , m_nIdentifier(NextIdentifier())
 {
     setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
+    m_pRecovery = new CPageRecovery(this);
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this] { m_bLoading = false; });
+}
+
+void ClientBrowser::RenewPage()
+{
+    auto* pOld = static_cast<ClientPage*>(page());
+    auto* pNew = new ClientPage(pOld->Handler(), pOld->profile(), this, pOld->webChannel() != nullptr);
+    pNew->setZoomFactor(pOld->zoomFactor());
+    setPage(pNew);
+    pOld->deleteLater();
+    Q_EMIT PageRenewed();
+}
+
+bool ClientBrowser::IsLoading() const
+{
+    return m_bLoading || m_pRecovery->IsHoldingPage();
 }
 
 void ClientBrowser::LoadUrl(const QUrl& url)

@@ -3,6 +3,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class CPageRecovery;
 class ClientHandler;
 class QWebEngineProfile;
 
@@ -18,11 +19,22 @@ public:
     ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent, bool bWithBridge);
 
     int Identifier() const { return m_nIdentifier; }
-    // True from a load request until that load has finished.
-    bool IsLoading() const { return m_bLoading; }
+    // True from a load request until that load has finished, and while the
+    // page is missing (it could not be loaded, or its process ended) until
+    // it is back: nothing may be handed to the page then.
+    bool IsLoading() const;
+    // What brings the page back when it cannot be shown.
+    CPageRecovery* Recovery() const { return m_pRecovery; }
     void LoadUrl(const QUrl& url);
+    // A fresh page in place of the current one, on the same profile and with
+    // the same bridge; the address is not loaded again.
+    void RenewPage();
     // Right clicks reach neither the page nor its menu.
     void SetRightButtonBlocked(bool bBlocked) { m_bRightButtonBlocked = bBlocked; }
+
+Q_SIGNALS:
+    // page() is another page now; who watched the old one watches this one.
+    void PageRenewed();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -35,6 +47,7 @@ private:
     static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
 
     const int m_nIdentifier;
+    CPageRecovery* m_pRecovery = nullptr;
     bool m_bLoading = false;
     bool m_bRightButtonBlocked = false;
 };

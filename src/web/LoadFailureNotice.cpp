@@ -1,0 +1,115 @@
+#include "web/LoadFailureNotice.h"
+
+#include "app/Strings.h"
+#include "platform/WindowDrag.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Plain and quiet: dark text on a light grey page, one accent for the
+// button that most people want.
+const char* const kStyle = R"(
+CLoadFailureNotice { background: #f3f4f6; }
+QLabel { color: #1f2933; }
+QLabel#title { font-size: 20px; font-weight: bold; }
+QLabel#reason { font-size: 15px; }
+QLabel#status { color: #52606d; font-size: 13px; }
+QPushButton { min-width: 96px; min-height: 32px; padding: 0 14px; font-size: 14px;
+              border: 1px solid #9aa5b1; border-radius: 4px; background: #ffffff; }
+QPushButton:hover { background: #e4e7eb; }
+QPushButton#retry { background: #2b5fab; color: #ffffff; border-color: #2b5fab; }
+QPushButton#retry:hover { background: #224c89; }
+)";
+
+} // namespace
+
+CLoadFailureNotice::CLoadFailureNotice(QWidget* pParent, bool bCanHide)
+    : QWidget(pParent)
+    , m_pReason(new QLabel(this))
+    , m_pStatus(new QLabel(this))
+{
+    setObjectName(QStringLiteral("loadFailureNotice"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString::fromLatin1(kStyle));
+    setCursor(Qt::ArrowCursor);
+
+    auto* pTitle = new QLabel(Strings::NoticeTitle(), this);
+    pTitle->setObjectName(QStringLiteral("title"));
+    m_pReason->setObjectName(QStringLiteral("reason"));
+    m_pStatus->setObjectName(QStringLiteral("status"));
+    for (QLabel* pLabel : {pTitle, m_pReason, m_pStatus}) {
+        pLabel->setAlignment(Qt::AlignHCenter);
+        pLabel->setWordWrap(true);
+        pLabel->setTextFormat(Qt::PlainText);
+        // Presses on the texts move the window like the rest of the notice.
+        pLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->setSpacing(12);
+    pButtons->addStretch();
+    connect(AddButton(Strings::NoticeRetry(), QStringLiteral("retry")), &QPushButton::clicked, this,
+            &CLoadFailureNotice::RetryClicked);
+    if (bCanHide) {
+        connect(AddButton(Strings::NoticeHide(), QStringLiteral("hide")), &QPushButton::clicked, this,
+                &CLoadFailureNotice::HideClicked);
+    }
+    connect(AddButton(Strings::NoticeClose(), QStringLiteral("close")), &QPushButton::clicked, this,
+            &CLoadFailureNotice::CloseClicked);
+    for (QPushButton* pButton : findChildren<QPushButton*>())
+        pButtons->addWidget(pButton);
+    pButtons->addStretch();
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(48, 32, 48, 32);
+    pLayout->setSpacing(14);
+    pLayout->addStretch(2);
+    pLayout->addWidget(pTitle);
+    pLayout->addWidget(m_pReason);
+    pLayout->addSpacing(8);
+    pLayout->addLayout(pButtons);
+    pLayout->addWidget(m_pStatus);
+    pLayout->addStretch(3);
+}
+
+QPushButton* CLoadFailureNotice::AddButton(const QString& strText, const QString& strName)
+{
+    auto* pButton = new QPushButton(strText, this);
+    pButton->setObjectName(strName);
+    pButton->setCursor(Qt::PointingHandCursor);
+    pButton->setAutoDefault(false);
+    return pButton;
+}
+
+void CLoadFailureNotice::SetReason(const QString& strReason)
+{
+    m_pReason->setText(strReason);
+}
+
+void CLoadFailureNotice::SetStatus(const QString& strStatus)
+{
+    m_pStatus->setText(strStatus);
+}
+
+QString CLoadFailureNotice::Reason() const
+{
+    return m_pReason->text();
+}
+
+QString CLoadFailureNotice::Status() const
+{
+    return m_pStatus->text();
+}
+
+void CLoadFailureNotice::mousePressEvent(QMouseEvent* pEvent)
+{
+    // The page's own title bar is gone with the page: the notice is one.
+    if (pEvent->button() == Qt::LeftButton)
+        WindowDrag::StartFromPage(window(), 10);
+    pEvent->accept();
+}

@@ -1,0 +1,293 @@
+#include "web/PageRecovery.h"
+
+#include "app/Logging.h"
+#include "app/Strings.h"
+#include "web/ClientBrowser.h"
+#include "web/LoadFailureNotice.h"
+
+#include <QChildEvent>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The engine's network error numbers (Chromium's net errors) that say what
+// went wrong in words a user understands.
+enum : int {
+    ERR_ABORTED = -3,
+    ERR_TIMED_OUT = -7,
+    ERR_NETWORK_CHANGED = -21,
+    ERR_CONNECTION_FAILED = -104,
+    ERR_CONNECTION_REFUSED = -102,
+    ERR_NAME_NOT_RESOLVED = -105,
+    ERR_INTERNET_DISCONNECTED = -106,
+    ERR_SSL_PROTOCOL_ERROR = -107,
+    ERR_ADDRESS_INVALID = -108,
+    ERR_ADDRESS_UNREACHABLE = -109,
+    ERR_SSL_CLIENT_AUTH_CERT_NEEDED = -110,
+    ERR_SSL_VERSION_OR_CIPHER_MISMATCH = -113,
+    ERR_CONNECTION_TIMED_OUT = -118,
+    ERR_PROXY_CONNECTION_FAILED = -130,
+    ERR_NAME_RESOLUTION_FAILED = -137,
+    ERR_SSL_HANDSHAKE_NOT_COMPLETED = -148,
+    // Certificate errors are numbered -200 to -299.
+    ERR_CERT_FIRST = -299,
+    ERR_CERT_LAST = -200,
+};
+
+QNetworkInformation* NetworkInformation()
+{
+    // Loaded once for the program; a system without a network service to
+    // ask (no NetworkManager) leaves only the timed attempts.
+    static const bool bLoaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    return bLoaded ? QNetworkInformation::instance() : nullptr;
+}
+
+} // namespace
+
+CPageRecovery::Timing& CPageRecovery::Times()
+{
+    static Timing timing;
+    return timing;
+}
+
+CPageRecovery::CPageRecovery(ClientBrowser* pBrowser)
+    : QObject(pBrowser)
+    , m_pBrowser(pBrowser)
+{
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CPageRecovery::RetryNow);
+    WatchPage();
+    connect(pBrowser, &ClientBrowser::PageRenewed, this, &CPageRecovery::WatchPage);
+    if (QNetworkInformation* pInfo = NetworkInformation())
+        connect(pInfo, &QNetworkInformation::reachabilityChanged, this, &CPageRecovery::OnReachabilityChanged);
+    // The notice must stay over the engine's own widgets, which it may make
+    // anew (after its page process ended) and which follow the view's size.
+    pBrowser->installEventFilter(this);
+}
+
+CPageRecovery::~CPageRecovery() = default;
+
+void CPageRecovery::WatchPage()
+{
+    connect(m_pBrowser->page(), &QWebEnginePage::loadingChanged, this, &CPageRecovery::OnLoadingChanged);
+    connect(m_pBrowser->page(), &QWebEnginePage::renderProcessTerminated, this,
+            &CPageRecovery::OnRenderProcessTerminated);
+}
+
+bool CPageRecovery::IsHoldingPage() const
+{
+    return m_pNotice || m_bReloadingAfterEnd;
+}
+
+CLoadFailureNotice* CPageRecovery::Notice() const
+{
+    return m_pNotice;
+}
+
+CPageRecovery::Failure CPageRecovery::FailureOf(QWebEngineLoadingInfo::ErrorDomain domain, int nErrorCode)
+{
+    // An answer of the server is its own page to show, and a stopped or
+    // replaced load is not a failure.
+    if (domain == QWebEngineLoadingInfo::NoErrorDomain || domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return Failure::None;
+    const int nError = nErrorCode > 0 ? -nErrorCode : nErrorCode;
+    if (nError == ERR_ABORTED)
+        return Failure::None;
+    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain || (nError >= ERR_CERT_FIRST && nError <= ERR_CERT_LAST))
+        return Failure::Tls;
+    switch (nError) {
+    case ERR_CONNECTION_REFUSED:
+        return Failure::Refused;
+    case ERR_NAME_NOT_RESOLVED:
+    case ERR_NAME_RESOLUTION_FAILED:
+        return Failure::NameNotResolved;
+    case ERR_INTERNET_DISCONNECTED:
+        return Failure::Offline;
+    case ERR_TIMED_OUT:
+    case ERR_CONNECTION_TIMED_OUT:
+        return Failure::TimedOut;
+    case ERR_NETWORK_CHANGED:
+    case ERR_CONNECTION_FAILED:
+    case ERR_ADDRESS_INVALID:
+    case ERR_ADDRESS_UNREACHABLE:
+    case ERR_PROXY_CONNECTION_FAILED:
+        return Failure::Unreachable;
+    case ERR_SSL_PROTOCOL_ERROR:
+    case ERR_SSL_CLIENT_AUTH_CERT_NEEDED:
+    case ERR_SSL_VERSION_OR_CIPHER_MISMATCH:
+    case ERR_SSL_HANDSHAKE_NOT_COMPLETED:
+        return Failure::Tls;
+    default:
+        return domain == QWebEngineLoadingInfo::DnsErrorDomain ? Failure::NameNotResolved : Failure::Other;
+    }
+}
+
+QString CPageRecovery::Describe(Failure failure, const QString& strHost)
+{
+    switch (failure) {
+    case Failure::Refused: return Strings::NoticeRefused(strHost);
+    case Failure::NameNotResolved: return Strings::NoticeNameNotResolved(strHost);
+    case Failure::Unreachable: return Strings::NoticeUnreachable(strHost);
+    case Failure::TimedOut: return Strings::NoticeTimedOut(strHost);
+    case Failure::Offline: return Strings::NoticeOffline();
+    case Failure::Tls: return Strings::NoticeTls(strHost);
+    case Failure::RendererGone: return Strings::NoticeRendererGone(strHost);
+    case Failure::None:
+    case Failure::Other:
+        break;
+    }
+    return Strings::NoticeOther(strHost);
+}
+
+int CPageRecovery::RetryDelayMs(int nAttempt, const Timing& timing)
+{
+    qint64 nDelay = timing.nFirstRetryMs;
+    for (int i = 0; i < nAttempt && nDelay < timing.nLongestRetryMs; ++i)
+        nDelay *= 2;
+    return int(std::min<qint64>(nDelay, timing.nLongestRetryMs));
+}
+
+QUrl CPageRecovery::PageUrl() const
+{
+    return m_url.isValid() ? m_url : m_pBrowser->url();
+}
+
+void CPageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_url = info.url();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        // The engine's own error page is not the page coming back.
+        if (info.isErrorPage())
+            break;
+        if (m_pNotice || m_lastLogged != Failure::None)
+            qCWarning(lcWeb) << "page loaded again:" << info.url().toString();
+        m_bReloadingAfterEnd = false;
+        m_nAttempt = 0;
+        m_lastLogged = Failure::None;
+        CloseNotice();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        const Failure failure = FailureOf(info.errorDomain(), info.errorCode());
+        if (failure == Failure::None)
+            break;
+        if (failure != m_lastLogged) {
+            qCWarning(lcWeb).noquote() << "page load failed:" << info.url().toString() << "-" << info.errorString()
+                                       << QStringLiteral("(%1)").arg(info.errorCode());
+            m_lastLogged = failure;
+        }
+        m_url = info.url();
+        m_bReloadingAfterEnd = false;
+        ShowNotice(failure);
+        break;
+    }
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        break;
+    }
+}
+
+void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    qCWarning(lcWeb) << "page process ended:" << status << "exit code" << nExitCode << "page"
+                     << PageUrl().toString();
+    m_bProcessGone = true;
+    const bool bEndedAgain = m_sinceReloadAfterEnd.isValid()
+        && m_sinceReloadAfterEnd.elapsed() < Times().nRendererAgainMs;
+    if (bEndedAgain || m_pNotice) {
+        m_bReloadingAfterEnd = false;
+        ShowNotice(Failure::RendererGone);
+        return;
+    }
+    // Once by itself: the page (and its bridge) come back as on a first load.
+    m_bReloadingAfterEnd = true;
+    m_sinceReloadAfterEnd.start();
+    LoadPageAgain();
+}
+
+void CPageRecovery::LoadPageAgain()
+{
+    const QUrl url = PageUrl();
+    // The engine starts an ended process again for the same page but does
+    // not give it the profile's scripts, the bridge among them; a new page
+    // gets a new process that has them.
+    if (m_bProcessGone) {
+        m_bProcessGone = false;
+        m_pBrowser->RenewPage();
+    }
+    m_pBrowser->LoadUrl(url);
+}
+
+void CPageRecovery::OnReachabilityChanged(QNetworkInformation::Reachability reachability)
+{
+    if (m_pNotice && reachability == QNetworkInformation::Reachability::Online)
+        RetryNow();
+}
+
+void CPageRecovery::RetryNow()
+{
+    m_retryTimer.stop();
+    if (m_pNotice)
+        m_pNotice->SetStatus(Strings::NoticeRetrying());
+    LoadPageAgain();
+}
+
+void CPageRecovery::ShowNotice(Failure failure)
+{
+    if (!m_pNotice) {
+        // Hiding is offered only to windows of the program, and only where a
+        // tray icon brings them back.
+        const bool bCanHide = m_pBrowser->parentWidget() && QSystemTrayIcon::isSystemTrayAvailable();
+        m_pNotice = new CLoadFailureNotice(m_pBrowser, bCanHide);
+        connect(m_pNotice, &CLoadFailureNotice::RetryClicked, this, &CPageRecovery::RetryNow);
+        connect(m_pNotice, &CLoadFailureNotice::HideClicked, this, [this] { m_pBrowser->window()->hide(); });
+        connect(m_pNotice, &CLoadFailureNotice::CloseClicked, this, [this] {
+            if (m_closeAction)
+                m_closeAction();
+            else
+                m_pBrowser->window()->close();
+        });
+        FitNotice();
+        m_pNotice->show();
+    }
+    m_pNotice->SetReason(Describe(failure, PageUrl().host()));
+    PlanRetry();
+}
+
+void CPageRecovery::PlanRetry()
+{
+    const int nDelayMs = RetryDelayMs(m_nAttempt++, Times());
+    m_retryTimer.start(nDelayMs);
+    m_pNotice->SetStatus(Strings::NoticeRetryIn((nDelayMs + 999) / 1000));
+}
+
+void CPageRecovery::CloseNotice()
+{
+    m_retryTimer.stop();
+    if (m_pNotice)
+        m_pNotice->deleteLater();
+    m_pNotice = nullptr;
+}
+
+void CPageRecovery::FitNotice()
+{
+    if (!m_pNotice)
+        return;
+    m_pNotice->setGeometry(m_pBrowser->rect());
+    m_pNotice->raise();
+}
+
+bool CPageRecovery::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pBrowser && m_pNotice) {
+        if (pEvent->type() == QEvent::Resize)
+            FitNotice();
+        else if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child() != m_pNotice)
+            QMetaObject::invokeMethod(this, &CPageRecovery::FitNotice, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QNetworkInformation>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
+#include <functional>
+
+class CLoadFailureNotice;
+class ClientBrowser;
+
+// Brings a browser's page back by itself. When the page cannot be loaded
+// the window shows the program's own notice instead of the engine's, and
+// loads the page again after 2, 4, 8 … at most 60 seconds, and at once when
+// the system reports the network back. When the page's process ends
+// abnormally the page is loaded again once; a second end soon after shows
+// the notice. While the page is missing nothing may be handed to it, and
+// once it loads it is as if it had loaded the first time.
+class CPageRecovery : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Failure { None, Refused, NameNotResolved, Unreachable, TimedOut, Offline, Tls, Other, RendererGone };
+
+    struct Timing
+    {
+        int nFirstRetryMs = 2000;
+        int nLongestRetryMs = 60000;
+        // A process that ends again within this time after a reload is not
+        // reloaded once more: the notice shows instead.
+        int nRendererAgainMs = 30000;
+    };
+    // The times every recovery uses; tests may shorten them.
+    static Timing& Times();
+
+    explicit CPageRecovery(ClientBrowser* pBrowser);
+    ~CPageRecovery() override;
+
+    // True while the page that should be there is not: the notice shows, or
+    // the page is being loaded again after its process ended.
+    bool IsHoldingPage() const;
+    // The notice while it shows, else null.
+    CLoadFailureNotice* Notice() const;
+    // The wait before the next automatic attempt; 0 when none is planned.
+    int PlannedRetryMs() const { return m_retryTimer.isActive() ? m_retryTimer.interval() : 0; }
+    // What the close button does; closing the window unless set.
+    void SetCloseAction(std::function<void()> closeAction) { m_closeAction = std::move(closeAction); }
+    // Loads the page again now (the retry button, a key, the network back).
+    void RetryNow();
+
+    // The kind of failure the engine reported; None for what is not one (an
+    // answer of the server, a load that was stopped or replaced).
+    static Failure FailureOf(QWebEngineLoadingInfo::ErrorDomain domain, int nErrorCode);
+    static QString Describe(Failure failure, const QString& strHost);
+    // The wait before attempt nAttempt (0 the first): doubling, capped.
+    static int RetryDelayMs(int nAttempt, const Timing& timing);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode);
+    void WatchPage();
+    void OnReachabilityChanged(QNetworkInformation::Reachability reachability);
+    void LoadPageAgain();
+    void ShowNotice(Failure failure);
+    void CloseNotice();
+    void PlanRetry();
+    void FitNotice();
+    QUrl PageUrl() const;
+
+    ClientBrowser* m_pBrowser;
+    QPointer<CLoadFailureNotice> m_pNotice;
+    QTimer m_retryTimer;
+    int m_nAttempt = 0;
+    Failure m_lastLogged = Failure::None;
+    // The address of the page this browser is to show.
+    QUrl m_url;
+    bool m_bReloadingAfterEnd = false;
+    // The page's process ended and the page has not been renewed since.
+    bool m_bProcessGone = false;
+    QElapsedTimer m_sinceReloadAfterEnd;
+    std::function<void()> m_closeAction;
+};

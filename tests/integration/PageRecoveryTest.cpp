@@ -1,0 +1,238 @@
+// A window whose page cannot be shown, with real pages and real loopback
+// servers: the program's own notice instead of the engine's page, the
+// automatic attempts until the service is there, and the page brought back
+// after its process was killed; packets wait meanwhile and arrive after.
+
+#include "FixtureServer.h"
+#include "PageScript.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/AppSettings.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "mainframe/MainFrame.h"
+#include "packet/Packet.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
+#include "web/LoadFailureNotice.h"
+#include "web/PageRecovery.h"
+
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
+
+namespace {
+
+// A loopback port on which nobody listens (for now).
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class PageRecoveryTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    std::unique_ptr<QWidget> m_pWindow;
+    CMyBrowserView* m_pView = nullptr;
+
+    ClientBrowser* Browser() const { return m_pView->m_browser; }
+    CLoadFailureNotice* Notice() const { return Browser() ? Browser()->Recovery()->Notice() : nullptr; }
+
+    bool Open(const QString& strUrl)
+    {
+        theApp().m_clientApp->CreateChildBrowser(m_pView, strUrl, 0, 0, m_pView->width(), m_pView->height());
+        return WaitFor([&] { return m_pView->m_browser; }, 5000);
+    }
+
+    bool WaitPage()
+    {
+        return WaitFor([&] { return Browser() && !Browser()->IsLoading(); }, 20000);
+    }
+
+    QStringList Received()
+    {
+        return RunAndWait(Browser()->page(), QStringLiteral("window.received")).toStringList();
+    }
+
+    // The page's bridge answers: a query of the window's state comes back.
+    bool BridgeWorks()
+    {
+        RunAndWait(Browser()->page(), QStringLiteral("send('<PKT><GBN>7503</GBN></PKT>')"));
+        return WaitFor([&] {
+            const QStringList received = Received();
+            return !received.isEmpty() && received.last().contains(QStringLiteral("<MAXSTATE>0</MAXSTATE>"));
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server.ServeTheProgram();
+    }
+
+    void init()
+    {
+        CPageRecovery::Times() = CPageRecovery::Timing();
+        m_pWindow = std::make_unique<QWidget>();
+        m_pWindow->resize(700, 500);
+        m_pView = new CMyBrowserView(m_pWindow.get());
+        m_pView->setGeometry(0, 0, 700, 500);
+        m_pWindow->show();
+    }
+
+    void cleanup() { m_pWindow.reset(); }
+
+    // Nothing listens at first: the notice says which host failed and how,
+    // tries again after 2 s, then 4 s; a packet waits. Once the service is
+    // there the page comes by itself, with its bridge, and gets the packet.
+    void pageComesOnceTheServiceIsThere()
+    {
+        const quint16 nPort = FreePort();
+        const QString strOrigin = QStringLiteral("http://127.0.0.1:%1").arg(nPort);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins({strOrigin});
+        const QRect geometry = m_pWindow->geometry();
+
+        QVERIFY(Open(strOrigin + QStringLiteral("/requests.html")));
+        ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
+        QVERIFY(Notice()->isVisible());
+        QCOMPARE(Notice()->geometry(), Browser()->rect());
+        QCOMPARE(Notice()->Reason(), QStringLiteral("127.0.0.1 서버가 연결을 받지 않습니다. "
+                                                    "서비스가 아직 시작되지 않았거나 잠시 멈춘 것 같습니다."));
+        QCOMPARE(Notice()->Status(), QStringLiteral("2초 뒤에 저절로 다시 시도합니다."));
+        QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 2000);
+
+        m_pView->QueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT><N>waited</N></PKT>")));
+        // The first attempt fails as well, and the next waits twice as long.
+        ZTRY_COMPARE_WITH_TIMEOUT(Browser()->Recovery()->PlannedRetryMs(), 4000, 5000);
+        QCOMPARE(Notice()->Status(), QStringLiteral("4초 뒤에 저절로 다시 시도합니다."));
+        QCOMPARE(m_pView->WaitingCount(), size_t(1));
+
+        FixtureServer late(nPort);
+        ZTRY_VERIFY_WITH_TIMEOUT(!Notice(), 6000);
+        QVERIFY(WaitPage());
+        ZTRY_COMPARE(Received(), QStringList{QStringLiteral("<PKT><N>waited</N></PKT>")});
+        QVERIFY(BridgeWorks());
+        QCOMPARE(m_pWindow->geometry(), geometry);
+        QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 0);
+        theApp().m_clientApp->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
+    }
+
+    void failureIsToldInWords_data()
+    {
+        QTest::addColumn<QString>("url");  // CLOSED: a closed port, PLAIN: a server that speaks no TLS
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused") << "http://127.0.0.1:CLOSED/" << "127.0.0.1 서버가 연결을 받지 않습니다";
+        // A TLS greeting to a plain HTTP server.
+        QTest::newRow("tls") << "https://127.0.0.1:PLAIN/" << "127.0.0.1 서버와 안전한 연결(TLS)을 맺을 수 없습니다";
+    }
+
+    void failureIsToldInWords()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, reason);
+        url.replace(QStringLiteral("CLOSED"), QString::number(FreePort()));
+        // Answers a TLS greeting with plain text and hangs up.
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+            while (QTcpSocket* pSocket = plain.nextPendingConnection()) {
+                pSocket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+                pSocket->disconnectFromHost();
+            }
+        });
+        url.replace(QStringLiteral("PLAIN"), QString::number(plain.serverPort()));
+        QVERIFY(Open(url));
+        ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
+        QVERIFY2(Notice()->Reason().startsWith(reason), qPrintable(Notice()->Reason()));
+    }
+
+    // 다시 시도 loads at once; 닫기 closes the window; without a tray there
+    // is nothing to hide to, so no 숨기기.
+    void noticeButtons()
+    {
+        const quint16 nPort = FreePort();
+        QVERIFY(Open(QStringLiteral("http://127.0.0.1:%1/recv.html").arg(nPort)));
+        ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
+        QVERIFY(!Notice()->findChild<QPushButton*>(QStringLiteral("hide")));
+        auto* pRetry = Notice()->findChild<QPushButton*>(QStringLiteral("retry"));
+        QCOMPARE(pRetry->text(), QStringLiteral("다시 시도"));
+
+        FixtureServer late(nPort);
+        pRetry->click();
+        // Well before the automatic attempt 2 s later.
+        ZTRY_VERIFY_WITH_TIMEOUT(!late.Requests().isEmpty(), 1500);
+        ZTRY_VERIFY(!Notice());
+
+        QVERIFY(Open(QStringLiteral("http://127.0.0.1:%1/recv.html").arg(FreePort())));
+        ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
+        auto* pClose = Notice()->findChild<QPushButton*>(QStringLiteral("close"));
+        QCOMPARE(pClose->text(), QStringLiteral("닫기"));
+        pClose->click();
+        ZTRY_VERIFY(!m_pWindow->isVisible());
+    }
+
+    // The notice's 닫기 on the main browser window hides it, as the tray's
+    // menu does: the program and its window live on.
+    void closeOnTheMainWindowOnlyHides()
+    {
+        AppSettings settings = theApp().Settings();
+        settings.strStartUrl = QStringLiteral("http://127.0.0.1:%1/").arg(FreePort());
+        theApp().SetSettings(settings);
+        theApp().CreateMainFrame();
+        QPointer<CMyBrowserFrame> pFrame;
+        ZTRY_VERIFY(pFrame = theApp().GetMainFrame()->Frames().empty() ? nullptr
+                                                                        : theApp().GetMainFrame()->Frames()[0].pFrame);
+        ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_wndView->m_browser && pFrame->m_wndView->m_browser->Recovery()->Notice(),
+                                 10000);
+        QCOMPARE(pFrame->m_nType, 1);
+        QVERIFY(pFrame->isVisible());
+        pFrame->m_wndView->m_browser->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
+        ZTRY_VERIFY(!pFrame->isVisible());
+        Pause(100);
+        QVERIFY(pFrame);
+        QCOMPARE(theApp().GetMainFrame()->GetMainBrowserFrame(), pFrame.data());
+        pFrame->close();
+        ZTRY_VERIFY(!pFrame);
+        m_server.ServeTheProgram();
+    }
+
+    // kill -9 of the page's process: the page comes back by itself, and a
+    // packet pushed meanwhile reaches it. A second end soon after is not
+    // reloaded in a loop: the notice says so and offers 다시 시도.
+    void killedRendererComesBack()
+    {
+        QVERIFY(Open(m_server.BaseUrl() + QStringLiteral("requests.html")));
+        QVERIFY(WaitPage());
+        const qint64 nPid = Browser()->page()->renderProcessPid();
+        QVERIFY(nPid > 0);
+        QCOMPARE(::kill(pid_t(nPid), SIGKILL), 0);
+        ZTRY_VERIFY(Browser()->IsLoading());
+        m_pView->QueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT><N>pushed</N></PKT>")));
+        QVERIFY(WaitPage());
+        QVERIFY(!Notice());
+        QVERIFY(Browser()->page()->renderProcessPid() != nPid);
+        ZTRY_COMPARE_WITH_TIMEOUT(Received(), QStringList{QStringLiteral("<PKT><N>pushed</N></PKT>")}, 10000);
+        QVERIFY(BridgeWorks());
+
+        QCOMPARE(::kill(pid_t(Browser()->page()->renderProcessPid()), SIGKILL), 0);
+        ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
+        QCOMPARE(Notice()->Reason(), QStringLiteral("127.0.0.1 페이지를 보여 주는 프로세스가 연달아 멈췄습니다."));
+        Notice()->findChild<QPushButton*>(QStringLiteral("retry"))->click();
+        ZTRY_VERIFY_WITH_TIMEOUT(!Notice(), 10000);
+        QVERIFY(WaitPage());
+        QVERIFY(BridgeWorks());
+    }
+};
+
+ZINTAR_TEST_MAIN(PageRecoveryTest)
+#include "PageRecoveryTest.moc"
