@@ -21,6 +21,8 @@ packages=(
     # install and package: icon sizes from the SVG, the validators, the manual
     # page, dpkg-shlibdeps (and file, which CPack runs before it)
     librsvg2-bin desktop-file-utils appstream man-db lintian dpkg-dev file
+    # printing tests: the text of a printed PDF
+    poppler-utils
 )
 
 missing=()

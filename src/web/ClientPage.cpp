@@ -2,7 +2,9 @@
 
 #include "web/ClientBridge.h"
 #include "web/ClientBrowser.h"
+#include "web/PageFullScreen.h"
 #include "web/PagePermissions.h"
+#include "web/PagePrinting.h"
 
 #include <QWebChannel>
 
@@ -19,6 +21,8 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
     }
     // What a page may ask of its browser, the same in every window.
     new PagePermissions(this, pHandler);
+    new PageFullScreen(this, pHandler);
+    new PagePrinting(this);
 }
 
 QWebEnginePage* ClientPage::createWindow(WebWindowType)
