@@ -52,7 +52,6 @@ inline QString DownloadFailed(const QString& strName, const QString& strReason)
 inline QString DownloadFileError() { return QStringLiteral("파일을 저장할 수 없습니다"); }
 inline QString DownloadNetworkError() { return QStringLiteral("네트워크 오류"); }
 inline QString DownloadServerError() { return QStringLiteral("서버 오류"); }
-inline QString DownloadOpenFolder() { return QStringLiteral("폴더 열기"); }
 inline QString DownloadProgress(int nCount, int nPercent)
 {
     return QStringLiteral("다운로드 %1개: %2%").arg(nCount).arg(nPercent);

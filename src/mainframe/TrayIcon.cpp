@@ -53,12 +53,17 @@ void CTrayIcon::ShowProgress(const QString& strProgress)
 
 void CTrayIcon::ShowBalloon(const QString& strText)
 {
+    Notify(QString(), strText, [this] { Q_EMIT Clicked(); });
+}
+
+void CTrayIcon::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)
+{
     if (!m_pNotifier)
         m_pNotifier = std::make_unique<DesktopNotifier>();
-    if (m_pNotifier->Show(QString(), strText, [this] { Q_EMIT Clicked(); }))
+    if (m_pNotifier->Show(strTitle, strBody, std::move(onClick)))
         return;
     if (m_pIcon)
-        m_pIcon->showMessage(QString(), strText, QSystemTrayIcon::NoIcon);
+        m_pIcon->showMessage(strTitle, strBody, QSystemTrayIcon::NoIcon);
 }
 
 void CTrayIcon::Remove()

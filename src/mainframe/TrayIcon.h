@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 class DesktopNotifier;
@@ -30,6 +31,9 @@ public:
     // the session has a notification service (a click on it counts as a
     // click on the icon), else the tray's own bubble.
     void ShowBalloon(const QString& strText);
+    // A notification with a title as well, the same way; onClick runs when
+    // the user clicks the desktop's notification.
+    void Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick);
     void Remove();
 
     QSystemTrayIcon* Icon() const { return m_pIcon.get(); }

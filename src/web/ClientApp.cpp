@@ -3,6 +3,7 @@
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
 #include "web/DownloadManager.h"
+#include "web/WebNotifications.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -41,6 +42,7 @@ ClientApp::ClientApp(const QStringList& trustedOrigins)
     m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
     InstallBridge();
     m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get());
+    m_pNotifications = std::make_unique<WebNotifications>(m_pProfile.get());
 }
 
 ClientApp::~ClientApp() = default;

@@ -6,6 +6,7 @@
 
 class ClientHandler;
 class DownloadManager;
+class WebNotifications;
 class QString;
 class QWebEngineProfile;
 class QWidget;
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<ClientHandler> m_pHandler;
     std::unique_ptr<QWebEngineProfile> m_pProfile;
-    // Goes before the profile whose downloads it follows.
+    // These go before the profile whose downloads and notifications they follow.
     std::unique_ptr<DownloadManager> m_pDownloads;
+    std::unique_ptr<WebNotifications> m_pNotifications;
 };

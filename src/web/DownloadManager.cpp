@@ -4,7 +4,9 @@
 #include "app/Strings.h"
 #include "web/ClientHandler.h"
 #include "web/DownloadNames.h"
+#include "web/WebNotifications.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -124,16 +126,16 @@ void DownloadManager::OnStateChanged(quint32 nId)
         QString strError;
         const QString strPath = Finish(download, strError);
         if (strPath.isEmpty())
-            Q_EMIT Failed(download.strName, strError);
+            Fail(download.strName, strError);
         else
-            Q_EMIT Completed(strPath);
+            Complete(strPath);
         break;
     }
     case QWebEngineDownloadRequest::DownloadInterrupted:
         m_running.erase(it);
         QFile::remove(PathOf(download.strFolder, DownloadNames::PartialName(download.strName)));
         qCWarning(lcWeb) << "download failed:" << download.strName << pRequest->interruptReasonString();
-        Q_EMIT Failed(download.strName, ReasonText(pRequest->interruptReason()));
+        Fail(download.strName, ReasonText(pRequest->interruptReason()));
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
         m_running.erase(it);
@@ -163,6 +165,21 @@ QString DownloadManager::Finish(const Running& download, QString& strError) cons
     strError = partial.errorString();
     qCWarning(lcWeb) << "download not renamed:" << partial.fileName() << strError;
     return QString();
+}
+
+void DownloadManager::Complete(const QString& strPath)
+{
+    const QFileInfo file(strPath);
+    const QString strFolder = file.absolutePath();
+    WebNotifications::Notify(Strings::DownloadFinished(file.fileName()), QDir::toNativeSeparators(strFolder),
+                             [strFolder] { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
+    Q_EMIT Completed(strPath);
+}
+
+void DownloadManager::Fail(const QString& strName, const QString& strReason)
+{
+    WebNotifications::Notify(Strings::DownloadFailed(strName, strReason), QString(), {});
+    Q_EMIT Failed(strName, strReason);
 }
 
 QString DownloadManager::ReasonText(int nReason)

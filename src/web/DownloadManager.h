@@ -52,6 +52,10 @@ private:
     // The whole file under its own name; empty (and why in strError) when
     // it could not be renamed.
     QString Finish(const Running& download, QString& strError) const;
+    // Told on the desktop: a click on a finished download's notification
+    // opens its folder in the desktop's file manager.
+    void Complete(const QString& strPath);
+    void Fail(const QString& strName, const QString& strReason);
     // Why a transfer broke off, in words.
     static QString ReasonText(int nReason);
     QSet<QString> Reserved(const QString& strFolder) const;

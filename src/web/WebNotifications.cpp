@@ -1,0 +1,68 @@
+#include "web/WebNotifications.h"
+
+#include "app/AppSettings.h"
+#include "app/Logging.h"
+#include "app/ZintarApp.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/TrayIcon.h"
+
+#include <QApplication>
+#include <QWebEngineNotification>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+WebNotifications::WebNotifications(QWebEngineProfile* pProfile, QObject* pParent)
+    : QObject(pParent)
+    , m_pProfile(pProfile)
+{
+    pProfile->setNotificationPresenter(
+        [this](std::unique_ptr<QWebEngineNotification> pNotification) { Present(std::move(pNotification)); });
+}
+
+WebNotifications::~WebNotifications()
+{
+    // The presenter calls into this object: the profile may outlive it.
+    m_pProfile->setNotificationPresenter({});
+}
+
+void WebNotifications::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)
+{
+    CMainFrame* pMain = theApp().GetMainFrame();
+    if (!pMain || !pMain->TrayIcon()) {
+        qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
+        return;
+    }
+    pMain->TrayIcon()->Notify(strTitle, strBody, std::move(onClick));
+}
+
+void WebNotifications::Present(std::unique_ptr<QWebEngineNotification> pNotification)
+{
+    // The engine's notification lives as long as the desktop's may be
+    // clicked: the click reaches the page through it.
+    std::shared_ptr<QWebEngineNotification> pShown(pNotification.release());
+    pShown->show();
+    Notify(pShown->title(), pShown->message(), [pShown] {
+        RaiseWindowOf(pShown->origin());
+        pShown->click();
+    });
+}
+
+void WebNotifications::RaiseWindowOf(const QUrl& origin)
+{
+    const QString strOrigin = AppSettings::OriginOf(origin.toString());
+    QWidget* pFound = nullptr;
+    for (QWidget* pWidget : QApplication::allWidgets()) {
+        auto* pView = qobject_cast<QWebEngineView*>(pWidget);
+        if (!pView || AppSettings::OriginOf(pView->url().toString()) != strOrigin)
+            continue;
+        if (!pFound || pView->window()->isActiveWindow())
+            pFound = pView->window();
+    }
+    if (!pFound)
+        return;
+    if (pFound->isMinimized())
+        pFound->showNormal();
+    pFound->show();
+    pFound->raise();
+    pFound->activateWindow();
+}

@@ -1,0 +1,159 @@
+// Notifications of pages and of downloads on a real desktop, recorded by a
+// notification service of the test's own on the session's private bus: a
+// page of the service may notify, and a click on its notification brings the
+// page's window forward and reaches the page; a download's end is told, and
+// a click on it opens the download folder.
+
+#include "FixtureServer.h"
+#include "HeldResponseServer.h"
+#include "NotificationServer.h"
+#include "PageScript.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "mainframe/MainFrame.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/DownloadManager.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+// Addresses the program hands to the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> m_urls;
+public Q_SLOTS:
+    void Open(const QUrl& url) { m_urls.append(url); }
+};
+
+} // namespace
+
+class PageNotificationDesktopTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    NotificationServer m_notifications;
+    UrlCatcher m_opened;
+    QString m_strFolder;
+
+    ClientBrowser* MainPage()
+    {
+        CMyBrowserFrame* pFrame = Main()->GetMainBrowserFrame();
+        return pFrame && pFrame->m_wndView ? pFrame->m_wndView->m_browser.data() : nullptr;
+    }
+
+    bool WaitForNotification(qsizetype nBefore)
+    {
+        return WaitFor([&] { return m_notifications.Received().size() > nBefore; }, 10000);
+    }
+
+    // Clicks the notification until pred holds: the program learns the
+    // notification's number from the service's answer, and a click that
+    // comes before that answer is not the program's yet.
+    bool ClickUntil(uint nId, const std::function<bool()>& pred)
+    {
+        return WaitFor([&] {
+            m_notifications.Click(nId);
+            return WaitFor(pred, 300);
+        }, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_notifications.Register(), "the session runs a notification daemon of its own");
+        const QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+        m_strFolder = QDir::cleanPath(strConfig + QStringLiteral("/../내려받기"));
+        QVERIFY(QDir().mkpath(m_strFolder));
+        QVERIFY(QDir().mkpath(strConfig));
+        QFile dirs(strConfig + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_strFolder.toUtf8() + "\"\n");
+        dirs.close();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "Open");
+        m_server.ServeTheProgram();
+        theApp().CreateMainFrame();
+        QVERIFY(WaitFor([&] { return MainPage() && !MainPage()->IsLoading(); }, 15000));
+        Main()->GetMainBrowserFrame()->Navigate(QStringLiteral("browser-asks.html"));
+        QVERIFY(WaitFor([&] { return MainPage()->url().path() == QLatin1String("/browser-asks.html") && !MainPage()->IsLoading(); }, 15000));
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    // new Notification(title, {body}) reaches the desktop as the program's;
+    // the user's click on it brings the minimised window back and fires the
+    // page's onclick.
+    void pageNotificationClicked()
+    {
+        const qsizetype nBefore = m_notifications.Received().size();
+        RunAndWait(MainPage()->page(), QStringLiteral(
+            "askNotification().then((p) => { window.answers.permission = p;"
+            "  const n = new Notification('새 쪽지', {body: '회의는 3시 < 4시'});"
+            "  n.onclick = () => { window.answers.clicked = 'yes'; }; }); true"));
+        QVERIFY(WaitForNotification(nBefore));
+        QCOMPARE(RunAndWait(MainPage()->page(), QStringLiteral("window.answers.permission")).toString(),
+                 QStringLiteral("granted"));
+        const NotificationServer::Notification n = m_notifications.Received().at(nBefore);
+        QCOMPARE(n.strAppName, QStringLiteral("Zintar"));
+        QCOMPARE(n.strSummary, QStringLiteral("새 쪽지"));
+        QCOMPARE(n.strBody, QStringLiteral("회의는 3시 &lt; 4시"));
+        QVERIFY(n.actions.contains(QStringLiteral("default")));
+
+        CMyBrowserFrame* pFrame = Main()->GetMainBrowserFrame();
+        pFrame->showMinimized();
+        ZTRY_VERIFY(pFrame->isMinimized());
+        QVERIFY(ClickUntil(n.nId, [&] {
+            return RunAndWait(MainPage()->page(), QStringLiteral("window.answers.clicked || ''")).toString()
+                == QLatin1String("yes");
+        }));
+        ZTRY_VERIFY(!pFrame->isMinimized() && pFrame->isVisible());
+        ZTRY_VERIFY(pFrame->isActiveWindow());
+    }
+
+    // A finished download is told with its name; the click opens the folder.
+    void downloadFinishedOpensFolder()
+    {
+        const qsizetype nBefore = m_notifications.Received().size();
+        RunAndWait(MainPage()->page(), QStringLiteral("downloadNamed()"));
+        QVERIFY(WaitForNotification(nBefore));
+        const NotificationServer::Notification n = m_notifications.Received().at(nBefore);
+        QCOMPARE(n.strSummary, QStringLiteral("다운로드 완료: 보고서 2026.txt"));
+        QVERIFY(QFile::exists(m_strFolder + QStringLiteral("/보고서 2026.txt")));
+        QVERIFY(ClickUntil(n.nId, [&] { return !m_opened.m_urls.isEmpty(); }));
+        Pause(300);
+        QCOMPARE(m_opened.m_urls.size(), 1);
+        QCOMPARE(m_opened.m_urls.first(), QUrl::fromLocalFile(m_strFolder));
+    }
+
+    // A transfer that breaks off is told too, with the reason.
+    void downloadFailureTold()
+    {
+        HeldResponseServer held(QByteArray(100 * 1024, 'x'), 50 * 1024,
+                                {"Content-Disposition: attachment; filename=\"끊긴 파일.bin\""});
+        const qsizetype nBefore = m_notifications.Received().size();
+        RunAndWait(MainPage()->page(), QStringLiteral("download('%1')").arg(held.Url()));
+        QVERIFY(WaitFor([&] { return held.RequestCount() > 0; }, 10000));
+        ZTRY_VERIFY(!theApp().m_clientApp->Downloads()->ProgressText().isEmpty());
+        held.Cut();
+        QVERIFY(WaitForNotification(nBefore));
+        QCOMPARE(m_notifications.Received().at(nBefore).strSummary,
+                 QStringLiteral("다운로드 실패: 끊긴 파일.bin (네트워크 오류)"));
+    }
+};
+
+ZINTAR_TEST_MAIN(PageNotificationDesktopTest)
+#include "PageNotificationDesktopTest.moc"
