@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
+#include <QLocale>
 #include <QTranslator>
 
 
@@ -67,10 +68,17 @@ CZintarApp::CZintarApp(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("zintar"));
     setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
     WindowSystem::SendRequestsBeforeWaiting();
-    // The program speaks Korean whatever the locale, Qt's own buttons included.
-    auto* pTranslator = new QTranslator(this);
-    if (pTranslator->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(pTranslator);
+    // The program speaks Korean whatever the locale: Qt's own buttons and
+    // texts, and the web engine's (its error pages, form controls and
+    // dialogs), which takes the default locale when it starts.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    for (const QString& strName : {QStringLiteral("qtbase_ko"), QStringLiteral("qtwebengine_ko")}) {
+        auto* pTranslator = new QTranslator(this);
+        if (pTranslator->load(strName, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            installTranslator(pTranslator);
+        else
+            delete pTranslator;
+    }
 }
 
 CZintarApp::~CZintarApp()

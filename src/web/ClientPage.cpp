@@ -6,6 +6,10 @@
 #include "web/PagePermissions.h"
 #include "web/PagePrinting.h"
 
+#include "app/Strings.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QWebChannel>
 
 ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
@@ -32,4 +36,38 @@ QWebEnginePage* ClientPage::createWindow(WebWindowType)
     pPopup->resize(1024, 768);
     pPopup->show();
     return pPopup->page();
+}
+
+namespace {
+
+QMessageBox::StandardButton ScriptDialog(QWidget* pParent, QMessageBox::Icon icon, const QString& strMessage,
+                                         QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, Strings::AppTitle(), strMessage, buttons, pParent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+void ClientPage::javaScriptAlert(const QUrl&, const QString& strMessage)
+{
+    ScriptDialog(m_pBrowser, QMessageBox::Information, strMessage, QMessageBox::Ok);
+}
+
+bool ClientPage::javaScriptConfirm(const QUrl&, const QString& strMessage)
+{
+    return ScriptDialog(m_pBrowser, QMessageBox::Question, strMessage, QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+bool ClientPage::javaScriptPrompt(const QUrl&, const QString& strMessage, const QString& strDefault,
+                                  QString* pResult)
+{
+    bool bOk = false;
+    const QString strText =
+        QInputDialog::getText(m_pBrowser, Strings::AppTitle(), strMessage, QLineEdit::Normal, strDefault, &bOk);
+    if (bOk && pResult)
+        *pResult = strText;
+    return bOk;
 }

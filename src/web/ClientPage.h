@@ -20,6 +20,13 @@ public:
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // A page's alert, confirm, prompt and "leave this page?" carry the
+    // program's name as their title, not the engine's "Javascript Alert -
+    // address", and show the page's text as it is.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& strMessage) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& strMessage) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& strMessage, const QString& strDefault,
+                          QString* pResult) override;
 
 private:
     ClientHandler* m_pHandler;
