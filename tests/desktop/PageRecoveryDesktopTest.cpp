@@ -74,7 +74,10 @@ private Q_SLOTS:
                 && CountColour(shot, window, kRetryColour) > 200;
         }, 15000));
         QVERIFY(NearColour(shot.pixel(window.bottomRight() - QPoint(40, 40)), kNoticeColour));
-        QVERIFY(zintar.Output().contains("ERR_CONNECTION_REFUSED"));
+        // And the failure is in the log, once.
+        QByteArray log;
+        QVERIFY(WaitFor([&] { return (log += zintar.Output()).contains("page load failed"); }, 5000));
+        QVERIFY2(log.contains("ERR_CONNECTION_REFUSED"), log.constData());
 
         FixtureServer late(nPort);
         // The attempts come after 2, 4, 8 … s: the page is there well within
