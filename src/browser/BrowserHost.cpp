@@ -4,6 +4,20 @@
 #include "packet/PacketEvent.h"
 #include "web/BrowserCreatedEvent.h"
 #include "web/ClientBrowser.h"
+#include "web/RenderingPath.h"
+
+#include <QOpenGLWidget>
+
+CBrowserHost::CBrowserHost(QWidget* pParent, Qt::WindowFlags flags)
+    : QWidget(pParent, flags)
+{
+    // Where the web view is composed with OpenGL, a window made without an
+    // OpenGL surface is destroyed and made anew when the view arrives: it
+    // blinks, and its X window changes under the window manager. A hidden
+    // OpenGL widget from the start gives the window that surface at once.
+    if (RenderingPath::ViewsComposeWithOpenGL())
+        (new QOpenGLWidget(this))->hide();
+}
 
 void CBrowserHost::RunScript(const QString& strScript)
 {

@@ -15,7 +15,7 @@ class CBrowserHost : public QWidget
 {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit CBrowserHost(QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
 
     // Runs script in the page's main frame; no result is awaited.
     void RunScript(const QString& strScript);

@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -108,4 +109,12 @@ void RenderingPath::Apply(Kind kind)
     // QT_QUICK_BACKEND, when the user set it, stays the user's choice.
     if (kind == Software && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+bool RenderingPath::ViewsComposeWithOpenGL()
+{
+    // Offscreen (tests) has no windows of its own to compose into.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return false;
+    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
 }

@@ -45,6 +45,10 @@ public:
     // Call before the web engine starts (and before the application object
     // where the choice is known then).
     static void Apply(Kind kind);
+    // True when web views are composed into their windows with OpenGL (the
+    // OpenGL paths, on a platform with windows of its own): a window then
+    // needs an OpenGL surface from the start.
+    static bool ViewsComposeWithOpenGL();
 
 private:
     static bool HasRenderNode();
