@@ -116,5 +116,8 @@ bool RenderingPath::ViewsComposeWithOpenGL()
     // Offscreen (tests) has no windows of its own to compose into.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return false;
-    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
+    // The software backend as asked for by this program or by the user's
+    // QT_QUICK_BACKEND (graphicsApi() names the OpenGL of the other paths).
+    const QString strBackend = QQuickWindow::sceneGraphBackend();
+    return strBackend != QLatin1String("software") && qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software");
 }
