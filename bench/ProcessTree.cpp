@@ -47,11 +47,12 @@ QList<qint64> ProcessTreePids(qint64 nRootPid)
 
 namespace {
 
-// The sum of the smaps_rollup lines whose names are given, over the tree.
-qint64 SumOfRollup(qint64 nRootPid, const QList<QByteArray>& names)
+// The sum of the smaps_rollup lines whose names are given, over the
+// processes given.
+qint64 SumOfRollup(const QList<qint64>& pids, const QList<QByteArray>& names)
 {
     qint64 nTotal = 0;
-    for (qint64 nPid : ProcessTreePids(nRootPid)) {
+    for (qint64 nPid : pids) {
         QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(nPid));
         if (!file.open(QIODevice::ReadOnly))
             return -1;
@@ -74,12 +75,17 @@ qint64 SumOfRollup(qint64 nRootPid, const QList<QByteArray>& names)
 
 qint64 ProcessTreePssKb(qint64 nRootPid)
 {
-    return SumOfRollup(nRootPid, {"Pss"});
+    return SumOfRollup(ProcessTreePids(nRootPid), {"Pss"});
 }
 
 qint64 ProcessTreeUssKb(qint64 nRootPid)
 {
-    return SumOfRollup(nRootPid, {"Private_Clean", "Private_Dirty"});
+    return SumOfRollup(ProcessTreePids(nRootPid), {"Private_Clean", "Private_Dirty"});
+}
+
+qint64 ProcessUssKb(qint64 nPid)
+{
+    return SumOfRollup({nPid}, {"Private_Clean", "Private_Dirty"});
 }
 
 qint64 ProcessTreeCpuNs(qint64 nRootPid)

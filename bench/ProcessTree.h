@@ -18,6 +18,8 @@ qint64 ProcessTreePssKb(qint64 nRootPid);
 // Private_Dirty lines. Unlike PSS it does not drop when other programs map the
 // same libraries. -1 when a process's figure cannot be read.
 qint64 ProcessTreeUssKb(qint64 nRootPid);
+// The same of one process alone: the program without its sub-processes.
+qint64 ProcessUssKb(qint64 nPid);
 
 // Time on a CPU of every thread of the tree so far, in nanoseconds (the first
 // field of /proc/PID/task/TID/schedstat). Finer than the 10 ms clock ticks of

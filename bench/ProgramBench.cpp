@@ -18,6 +18,8 @@
 // programbench [--zintar PATH] [--baseline PATH] [--only start|idle|session];
 // both programs default to the ones beside this one.
 
+#include "BenchOutput.h"
+#include "BenchRun.h"
 #include "EventLoopWait.h"
 #include "ProcessCpu.h"
 #include "ProcessTree.h"
@@ -67,38 +69,6 @@ constexpr int kCountQuery = 9103;    // server -> page: how many kStream so far?
 constexpr int kCountAnswer = 9104;   // page -> server
 constexpr int kBurstQuery = 9105;    // server -> page: send COUNT packets
 constexpr int kBurstPacket = 9106;   // page -> server
-
-// The wall clock, in milliseconds: the one clock the pages
-// (performance.timeOrigin + performance.now()) share with this process.
-double NowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void Print(const char* name, double value, const char* unit, std::optional<double> ratio = std::nullopt)
-{
-    if (ratio)
-        std::printf("%s %.3f %s %.3f\n", name, value, unit, *ratio);
-    else
-        std::printf("%s %.3f %s -\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void Note(const QString& strText)
-{
-    std::fprintf(stderr, "programbench: %s\n", qPrintable(strText));
-}
-
-double Median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The nearest-rank percentile.
 double Percentile(QList<double> values, double dShare)
@@ -257,75 +227,6 @@ private:
     QList<Report> m_reports;
 };
 
-// One run of a program in XDG folders of its own, offscreen, its output kept
-// in its folder; stopped by its PID and every sub-process by theirs.
-class Run
-{
-public:
-    Run(const QString& strProgram, const QStringList& arguments)
-    {
-        QDir root(m_home.path());
-        for (const char* name : {"config", "cache", "data", "runtime", "tmp"})
-            root.mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process.setProcessEnvironment(env);
-        m_process.setStandardOutputFile(root.filePath(QStringLiteral("output.log")));
-        m_process.setStandardErrorFile(root.filePath(QStringLiteral("output.log")), QIODevice::Append);
-        m_dStartedAt = NowMs();
-        m_process.start(strProgram, arguments);
-        if (!m_process.waitForStarted(10000))
-            qFatal("%s did not start", qPrintable(strProgram));
-    }
-
-    ~Run() { Stop(); }
-
-    qint64 Pid() const { return m_process.processId(); }
-    double StartedAt() const { return m_dStartedAt; }
-
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        const QList<qint64> pids = ProcessTreePids(Pid());
-        ::kill(pid_t(Pid()), SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        // Browser sub-processes follow their parent; whichever has not after
-        // 5 s is ended by its PID.
-        QElapsedTimer waited;
-        waited.start();
-        auto alive = [&] {
-            QList<qint64> live;
-            for (qint64 nPid : pids) {
-                if (nPid != Pid() && QFile::exists(QStringLiteral("/proc/%1").arg(nPid)))
-                    live.append(nPid);
-            }
-            return live;
-        };
-        while (!alive().isEmpty() && waited.elapsed() < 5000)
-            Pause(50);
-        for (qint64 nPid : alive()) {
-            Note(QStringLiteral("sub-process %1 outlived its program; killed").arg(nPid));
-            ::kill(pid_t(nPid), SIGKILL);
-        }
-    }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-    double m_dStartedAt = 0;
-};
-
 struct Programs
 {
     QString strZintar;
@@ -344,7 +245,7 @@ void MeasureStart(BenchServer& server, const QString& strProgram, const QStringL
                   StartFigures& figures)
 {
     server.SetMode(QStringLiteral("startup"));
-    Run run(strProgram, arguments);
+    BenchRun run(strProgram, arguments);
     if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
         qFatal("%s: the main page did not load", qPrintable(strProgram));
     figures.startMs.append(server.Find(QStringLiteral("main"))->dAt - run.StartedAt());
@@ -385,7 +286,7 @@ void NoteBusiestThreads(const QString& strLabel, const QHash<QString, qint64>& b
 
 // CPU time of the process tree over the next kIdleMs, in ms, with the
 // threads that used most of it on stderr.
-double MeasureCpuWindow(const Run& run, const QString& strLabel)
+double MeasureCpuWindow(const BenchRun& run, const QString& strLabel)
 {
     const qint64 nTicksBefore = ProcessTreeCpuMs(run.Pid());
     const QHash<QString, qint64> before = ProcessTreeThreadCpuNs(run.Pid());
@@ -413,7 +314,7 @@ struct IdleFigures
 IdleFigures MeasureIdle(BenchServer& server, const QString& strProgram, const QStringList& arguments, bool bZintar)
 {
     server.SetMode(QStringLiteral("idle"));
-    Run run(strProgram, arguments);
+    BenchRun run(strProgram, arguments);
     auto loaded = [&] {
         return server.Find(QStringLiteral("main")) && server.Find(QStringLiteral("frame"), QStringLiteral("1"))
             && server.Find(QStringLiteral("frame"), QStringLiteral("2")) && server.Find(QStringLiteral("popup"))
@@ -466,7 +367,7 @@ void MeasureSession(BenchServer& server, const Programs& programs)
             }
         });
 
-    Run run(programs.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()});
+    BenchRun run(programs.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()});
     if (!WaitUntil([&] { return server.Find(QStringLiteral("main")) && push.ClientCount() > 0; }, kLoadTimeoutMs))
         qFatal("the program did not connect to the push server");
     if (WaitUntil([&] { return server.Find(QStringLiteral("clock")); }, 5000)) {

@@ -1,8 +1,10 @@
-// zintar-baseline URL...: the floor the client is measured against. One plain
-// web view window per address on Qt WebEngine's default profile, and nothing
-// else: no bridge, no settings, no tray, no server connection.
+// zintar-baseline [WxH] URL...: the floor the client is measured against. One
+// plain web view window per address on Qt WebEngine's default profile, and
+// nothing else: no bridge, no settings, no tray, no server connection. A size
+// (default 800x600) holds for the windows of the addresses after it.
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -20,9 +22,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     std::vector<std::unique_ptr<QWebEngineView>> views;
+    QSize size(800, 600);
+    const QRegularExpression sizePattern(QStringLiteral("^(\\d+)x(\\d+)$"));
     for (const QString& strUrl : app.arguments().mid(1)) {
+        if (const QRegularExpressionMatch match = sizePattern.match(strUrl); match.hasMatch()) {
+            size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+            continue;
+        }
         auto pView = std::make_unique<QWebEngineView>();
-        pView->resize(800, 600);
+        pView->resize(size);
         pView->load(QUrl(strUrl));
         pView->show();
         views.push_back(std::move(pView));

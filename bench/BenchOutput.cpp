@@ -1,0 +1,37 @@
+#include "BenchOutput.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+void Print(const char* name, double value, const char* unit, std::optional<double> ratio)
+{
+    if (ratio)
+        std::printf("%s %.3f %s %.3f\n", name, value, unit, *ratio);
+    else
+        std::printf("%s %.3f %s -\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+void Note(const QString& strText)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(strText));
+}
+
+double NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double Median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}

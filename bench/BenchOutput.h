@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What every benchmark prints: one figure a line on stdout,
+//   name value unit ratio-to-baseline   ("-" where the baseline has none),
+// and notes on stderr, prefixed with the program's name.
+void Print(const char* name, double value, const char* unit, std::optional<double> ratio = std::nullopt);
+void Note(const QString& strText);
+
+// The wall clock, in milliseconds: the one clock the pages
+// (performance.timeOrigin + performance.now()) share with the benchmark.
+double NowMs();
+double Median(QList<double> values);
