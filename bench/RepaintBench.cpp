@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -216,7 +217,8 @@ double PssMb(qint64 nPid)
 }
 
 // One run: the windows come up, the load runs for nSeconds, PSS every 10 s.
-Figures MeasureRun(Server& server, const Options& options, const Load& load, const QString& strPath, bool bZintar,
+// Nothing when the windows did not come up.
+std::optional<Figures> MeasureRun(Server& server, const Options& options, const Load& load, const QString& strPath, bool bZintar,
                    int nSeconds)
 {
     server.Clear();
@@ -241,7 +243,15 @@ Figures MeasureRun(Server& server, const Options& options, const Load& load, con
     PushServer& push = server.Push();
     if (!WaitUntil([&] { return server.Count(QStringLiteral("loaded")) >= load.nWindows
                                 && (!bZintar || push.ClientCount() > 0); }, kLoadTimeoutMs))
-        qFatal("%s: the pages did not come up", bZintar ? "zintar" : "baseline");
+    {
+        Note(QStringLiteral("%1 %2 %3: the pages did not come up in %4 s (%5 of %6 loaded, %7 push connections); run left out")
+                 .arg(bZintar ? QStringLiteral("zintar") : QStringLiteral("baseline"), QLatin1String(load.name), strPath)
+                 .arg(kLoadTimeoutMs / 1000)
+                 .arg(server.Count(QStringLiteral("loaded")))
+                 .arg(load.nWindows)
+                 .arg(push.ClientCount()));
+        return std::nullopt;
+    }
     Pause(kWarmUpMs);
 
     // Each packet when it is due, to the one connection.
@@ -303,9 +313,13 @@ void MeasureLoad(Server& server, const Options& options, const Load& load, const
 {
     QList<Figures> zintar, baseline;
     for (int i = 0; i < options.nRuns; ++i) {
-        zintar.append(MeasureRun(server, options, load, strPath, true, options.nSeconds));
-        baseline.append(MeasureRun(server, options, load, strPath, false, options.nSeconds));
+        if (const std::optional<Figures> figures = MeasureRun(server, options, load, strPath, true, options.nSeconds))
+            zintar.append(*figures);
+        if (const std::optional<Figures> figures = MeasureRun(server, options, load, strPath, false, options.nSeconds))
+            baseline.append(*figures);
     }
+    if (zintar.isEmpty() || baseline.isEmpty())
+        return;
     auto median = [](const QList<Figures>& runs, double Figures::*member) {
         QList<double> values;
         for (const Figures& f : runs)
@@ -332,7 +346,10 @@ void MeasureLoad(Server& server, const Options& options, const Load& load, const
 void Soak(Server& server, const Options& options, const Load& load, const QString& strPath)
 {
     Note(QStringLiteral("soak: %1 s of %2 on %3").arg(options.nSoakSeconds).arg(QLatin1String(load.name), strPath));
-    const Figures figures = MeasureRun(server, options, load, strPath, true, options.nSoakSeconds);
+    const std::optional<Figures> run = MeasureRun(server, options, load, strPath, true, options.nSoakSeconds);
+    if (!run)
+        return;
+    const Figures& figures = *run;
     const qsizetype nReference = kSoakReferenceMs / kSampleMs - 1;
     if (figures.pssMb.size() > nReference) {
         const double dReference = figures.pssMb[nReference];
