@@ -17,7 +17,7 @@
 // same rate and treat them alike.
 //
 // repaintbench [--zintar PATH] [--baseline PATH] [--loads a,b] [--paths a,b]
-//              [--cpus 0,1] [--seconds N] [--runs N] [--soak SECONDS]
+//              [--cpus 0,1] [--seconds N] [--runs N] [--soak SECONDS [--soak-of baseline]]
 
 #include "BenchOutput.h"
 #include "BenchRun.h"
@@ -188,6 +188,7 @@ struct Options
     int nSeconds = 56;
     int nRuns = 3;
     int nSoakSeconds = 0;
+    bool bSoakBaseline = false;  // the soak runs the floor instead of the client
 };
 
 struct Figures
@@ -341,27 +342,31 @@ void MeasureLoad(Server& server, const Options& options, const Load& load, const
         Print(qPrintable(strPrefix + QStringLiteral("_delivered")), median(zintar, &Figures::dDeliveredPercent), "%");
 }
 
-// The client alone for a long time: its PSS every 10 s against its value
-// after the first minute.
+// The client alone (or the floor alone, with --soak-of baseline) for a long
+// time: its PSS every 10 s against its value after the first minute.
 void Soak(Server& server, const Options& options, const Load& load, const QString& strPath)
 {
     Note(QStringLiteral("soak: %1 s of %2 on %3").arg(options.nSoakSeconds).arg(QLatin1String(load.name), strPath));
-    const std::optional<Figures> run = MeasureRun(server, options, load, strPath, true, options.nSoakSeconds);
+    const std::optional<Figures> run = MeasureRun(server, options, load, strPath, !options.bSoakBaseline,
+                                                  options.nSoakSeconds);
     if (!run)
         return;
     const Figures& figures = *run;
+    auto strWho = [&](const QString& strName) {
+        return strName + (options.bSoakBaseline ? QStringLiteral("_baseline") : QStringLiteral("_zintar"));
+    };
     const qsizetype nReference = kSoakReferenceMs / kSampleMs - 1;
     if (figures.pssMb.size() > nReference) {
         const double dReference = figures.pssMb[nReference];
         double dFarthest = 0;
         for (qsizetype i = nReference; i < figures.pssMb.size(); ++i)
             dFarthest = std::max(dFarthest, std::abs(figures.pssMb[i] - dReference));
-        Print("soak_pss_at_60s_zintar", dReference, "MB");
-        Print("soak_pss_farthest_from_60s_zintar", dFarthest, "MB");
+        Print(qPrintable(strWho(QStringLiteral("soak_pss_at_60s"))), dReference, "MB");
+        Print(qPrintable(strWho(QStringLiteral("soak_pss_farthest_from_60s"))), dFarthest, "MB");
     }
-    Print("soak_cpu_zintar", figures.dCpuS, "s");
-    Print("soak_pss_end_zintar", figures.dPssMb, "MB");
-    Print("soak_main_uss_end_zintar", figures.dMainUssMb, "MB");
+    Print(qPrintable(strWho(QStringLiteral("soak_cpu"))), figures.dCpuS, "s");
+    Print(qPrintable(strWho(QStringLiteral("soak_pss_end"))), figures.dPssMb, "MB");
+    Print(qPrintable(strWho(QStringLiteral("soak_main_uss_end"))), figures.dMainUssMb, "MB");
     if (figures.dDeliveredPercent >= 0)
         Print("soak_delivered", figures.dDeliveredPercent, "%");
 }
@@ -404,6 +409,8 @@ int main(int argc, char* argv[])
             options.nRuns = strValue.toInt();
         else if (args[i] == QLatin1String("--soak"))
             options.nSoakSeconds = strValue.toInt();
+        else if (args[i] == QLatin1String("--soak-of"))
+            options.bSoakBaseline = strValue == QLatin1String("baseline");
     }
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
         Note(QStringLiteral("not on an X session (QT_QPA_PLATFORM=%1): run bench/run-repaint.sh")
