@@ -16,6 +16,17 @@ QString AppFolderOf(const QString& strExePath)
     return nSlash < 0 ? QString() : strExePath.left(nSlash);
 }
 
+QString CutForDisplay(const QString& strText, qsizetype nMax)
+{
+    if (strText.size() <= nMax)
+        return strText;
+    qsizetype nCut = nMax;
+    // The second half of a surrogate pair goes with its first half.
+    if (nCut > 0 && strText.at(nCut).isLowSurrogate() && strText.at(nCut - 1).isHighSurrogate())
+        --nCut;
+    return strText.left(nCut);
+}
+
 bool FileExists(const QString& strPath)
 {
     return !strPath.isEmpty() && QFileInfo(strPath).isFile();

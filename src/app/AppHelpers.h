@@ -12,6 +12,12 @@ QString GetAppFolder();
 // A path without any separator gives an empty text.
 QString AppFolderOf(const QString& strExePath);
 
+// A text the user is shown, kept to what a person reads in a balloon or a
+// notification: at most nMax UTF-16 units, never cutting a character in
+// two. A page or the server may send megabytes, and laying those out
+// stalls the whole program.
+QString CutForDisplay(const QString& strText, qsizetype nMax = 1000);
+
 // True when path names a file that can be opened (not a folder).
 bool FileExists(const QString& strPath);
 

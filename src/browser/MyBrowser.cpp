@@ -1,6 +1,7 @@
 #include "browser/MyBrowser.h"
 
 #include "app/AppHelpers.h"
+#include "app/Logging.h"
 #include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
 #include "browser/PopupGeometry.h"
@@ -43,11 +44,34 @@ CMyBrowser::CMyBrowser()
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-CMyBrowser::~CMyBrowser() = default;
+CMyBrowser::~CMyBrowser()
+{
+    OpenList().removeAll(this);
+}
+
+QList<QPointer<CMyBrowser>>& CMyBrowser::OpenList()
+{
+    static QList<QPointer<CMyBrowser>> popups;
+    return popups;
+}
+
+void CMyBrowser::MakeRoomForOne()
+{
+    QList<QPointer<CMyBrowser>>& open = OpenList();
+    while (open.size() >= kMaxOpenPopups) {
+        QPointer<CMyBrowser> pOldest = open.takeFirst();
+        if (!pOldest)
+            continue;
+        qCWarning(lcApp) << "closing the oldest alarm pop-up:" << kMaxOpenPopups << "pop-ups are open";
+        pOldest->close();
+    }
+}
 
 CMyBrowser* CMyBrowser::CreateFromPacket(const CPacket& packet)
 {
+    MakeRoomForOne();
     auto* pPopup = new CMyBrowser;
+    OpenList().append(pPopup);
     pPopup->Create(packet);
     pPopup->show();
     return pPopup;
@@ -287,6 +311,7 @@ void CMyBrowser::closeEvent(QCloseEvent* pEvent)
     if (m_nType == 2)
         SaveChatGeometry();
     // The window goes, the page with it, and then the object itself.
+    OpenList().removeAll(this);
     pEvent->accept();
 }
 

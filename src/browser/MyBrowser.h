@@ -28,6 +28,9 @@ class CMyBrowser : public CBrowserHost
     Q_OBJECT
 public:
     enum { IDT_POPUP_OPEN = 10000, IDT_POPUP_ANIMATE = 10002, IDT_POPUP_CLOSE = 10003 };
+    // Pop-ups open at once. Alarms are fresh news: one past it closes the
+    // oldest open pop-up rather than being dropped.
+    enum { kMaxOpenPopups = 32 };
 
     CMyBrowser();
     ~CMyBrowser() override;
@@ -91,6 +94,8 @@ private:
     void PostClose();
     void SaveChatGeometry();
     static void PlayAlarmSound();
+    static QList<QPointer<CMyBrowser>>& OpenList();
+    static void MakeRoomForOne();
 
     CWindowTimers m_timers;
 };

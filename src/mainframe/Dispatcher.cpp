@@ -4,6 +4,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "app/Logging.h"
 #include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"
@@ -18,6 +19,8 @@
 
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +70,7 @@ void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEven
         break;
     case 26:
         if (m_trayIcon)
-            m_trayIcon->ShowBalloon(packet.GetTag(QStringLiteral("MSG"), QString()));
+            m_trayIcon->ShowBalloon(CutForDisplay(packet.GetTag(QStringLiteral("MSG"), QString())));
         break;
     case 30:
         OnStoreAlarmConfig(packet);
@@ -99,6 +102,10 @@ void CMainFrame::OnOpenFrame(const CPacket& packet, QWidget* pRequester)
                 pFrame->SetWindowPos({nLeft, nTop, nLeft + nWidth, nTop + nHeight});
         }
     } else {
+        if (OpenFrameCount() >= kMaxOpenFrames) {
+            qCWarning(lcApp) << "dropped a request for a new window:" << kMaxOpenFrames << "windows are open";
+            return;
+        }
         pFrame = new CMyBrowserFrame;
         pFrame->CreateFromPacket(packet);
         // Opened at a window's request: it is that window's linked child.
@@ -111,6 +118,11 @@ void CMainFrame::OnOpenFrame(const CPacket& packet, QWidget* pRequester)
         }
     }
     Activate(pFrame);
+}
+
+int CMainFrame::OpenFrameCount() const
+{
+    return int(std::count_if(m_frames.begin(), m_frames.end(), [](const FrameEntry& entry) { return bool(entry.pFrame); }));
 }
 
 void CMainFrame::Activate(CMyBrowserFrame* pFrame)

@@ -62,6 +62,21 @@ bool IsPlainFileName(const QString& strName)
         && !strName.contains(QChar(u'\0'));
 }
 
+// What went wrong with a start, told to the user. The box waits for the
+// user while packets are still handled, so a page that keeps failing would
+// stack one box on another: while one is open, the next is only logged.
+void ReportLaunchFailure(const QString& strText)
+{
+    static bool s_bShowing = false;
+    if (s_bShowing) {
+        qCWarning(lcApp) << "a program could not be started while the last failure is still shown:" << strText;
+        return;
+    }
+    s_bShowing = true;
+    AfxMessageBox(strText);
+    s_bShowing = false;
+}
+
 // Qt reports a failed start as a text that ends in the system's description
 // of the error; the code is the one so described (all ones when none is).
 quint32 ErrorCodeOf(const QString& strProcessError)
@@ -95,7 +110,7 @@ bool StartOrReport(const QString& strProgram, const QStringList& arguments,
     qCDebug(lcApp) << "start" << strProgram << arguments << "in" << strWorkingDir
                    << (bStarted ? "pid" : "failed") << (bStarted ? QString::number(nPid) : process.errorString());
     if (!bStarted)
-        AfxMessageBox(Strings::LaunchError(ErrorCodeOf(process.errorString())));
+        ReportLaunchFailure(Strings::LaunchError(ErrorCodeOf(process.errorString())));
     return bStarted;
 }
 
@@ -144,12 +159,12 @@ bool LaunchProgram(const CPacket& packet, const QString& strAppFolder)
         const QString strUpdater = packet.GetTag(QStringLiteral("UPDFILE"), QStringLiteral("Kadru.exe"));
         if (!IsPlainFileName(strUpdater)) {
             qCWarning(lcApp) << "refused an updater that is not a file of the program's folder:" << strUpdater;
-            AfxMessageBox(Strings::LaunchError(EINVAL));
+            ReportLaunchFailure(Strings::LaunchError(EINVAL));
             return false;
         }
         strFile = JoinPath(strAppFolder, strUpdater);
         if (!FileExists(strFile)) {
-            AfxMessageBox(Strings::UpdaterMissing());
+            ReportLaunchFailure(Strings::UpdaterMissing());
             return false;
         }
         bElevate = true;

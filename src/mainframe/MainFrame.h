@@ -25,6 +25,10 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 public:
     enum { IDT_STARTUP = 50000, IDT_KEEPALIVE = 50002, IDT_VERSION_CHECK = 50003 };
+    // Open browser frames, the main window included: each holds a page and
+    // its renderer, and a page that opens windows in a loop would otherwise
+    // take all the machine's memory. A command 20 past it is dropped.
+    enum { kMaxOpenFrames = 32 };
 
     CMainFrame();
     ~CMainFrame() override;
@@ -63,6 +67,7 @@ private:
     void OnPacket(PacketEvent& event);
     void OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event);
     void OnOpenFrame(const CPacket& packet, QWidget* pRequester);
+    int OpenFrameCount() const;
     void OnCloseGroup();
     void OnStoreAlarmConfig(const CPacket& packet);
     void OnServerAddress(const CPacket& packet);

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace X11Tools;
 
 class TraySniDesktopTest : public QObject
@@ -79,7 +81,6 @@ private Q_SLOTS:
 
     void balloonReachesTheNotificationDaemon()
     {
-
         CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 쪽지가 왔습니다 abc</MSG></PKT>"));
         PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, theApp().GetMainFrame());
         QCoreApplication::sendEvent(theApp().GetMainFrame(), &event);
@@ -91,6 +92,24 @@ private Q_SLOTS:
             strHistory = Run(QStringLiteral("dunstctl"), {QStringLiteral("history")});
             return strHistory.contains(QStringLiteral("새 쪽지가 왔습니다 abc"));
         }, 5000));
+    }
+
+    // A megabyte of text from the server reaches the daemon cut to 1,000
+    // characters, so nothing on the way lays out the whole of it.
+    void longBalloonIsCut()
+    {
+        CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>%1</MSG></PKT>").arg(QString(1 << 20, u'Z')));
+        PacketEvent event(&packet, PacketEvent::ROUTE_NONE, nullptr);
+        QCoreApplication::sendEvent(theApp().GetMainFrame(), &event);
+        QString strHistory;
+        QVERIFY(WaitFor([&] {
+            strHistory = Run(QStringLiteral("dunstctl"), {QStringLiteral("history")});
+            return strHistory.contains(QStringLiteral("ZZZZ"));
+        }, 20000));
+        qsizetype nLongest = 0;
+        for (const QRegularExpressionMatch& run : QRegularExpression(QStringLiteral("Z+")).globalMatch(strHistory))
+            nLongest = std::max(nLongest, run.capturedLength());
+        QCOMPARE(nLongest, 1000);
     }
 };
 

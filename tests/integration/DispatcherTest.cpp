@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 CMainFrame* Main()
@@ -97,6 +99,30 @@ private Q_SLOTS:
             if (qobject_cast<CMyBrowserFrame*>(pWidget))
                 delete pWidget;
         }
+    }
+
+    // A page that opens windows in a loop gets 32 open at most, the main
+    // window among them; requests past that are dropped with a warning, and
+    // a window with a known title is still found and brought forward.
+    void openFramesAreCapped()
+    {
+        for (int i = 1; i < 40; ++i) {
+            if (i >= 32)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped a request for a new window")));
+            Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>w%1</DLGTIT></PKT>").arg(i),
+                     PacketEvent::ROUTE_NONE);
+        }
+        const auto live = [] {
+            return int(std::count_if(Main()->Frames().begin(), Main()->Frames().end(),
+                                 [](const CMainFrame::FrameEntry& entry) { return bool(entry.pFrame); }));
+        };
+        QCOMPARE(live(), 32);
+        CPacket known(QStringLiteral("<PKT><DLGTIT>w5</DLGTIT></PKT>"));
+        QVERIFY(Main()->FindFrameByTitle(known));
+        CPacket dropped(QStringLiteral("<PKT><DLGTIT>w32</DLGTIT></PKT>"));
+        QVERIFY(!Main()->FindFrameByTitle(dropped));
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>w5</DLGTIT></PKT>"), PacketEvent::ROUTE_NONE);
+        QCOMPARE(live(), 32);
     }
 
     // Route 1 hands every open frame its own copy, whatever the packet says.

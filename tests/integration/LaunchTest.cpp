@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <optional>
@@ -358,6 +359,38 @@ private Q_SLOTS:
         QCOMPARE(outcome.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTest::qWait(kQuietMs);
         QCOMPARE(Records(), QStringList{});
+    }
+
+    // A failure is shown in one box at a time: the box waits for the user
+    // while packets are still handled, and a page failing in a loop would
+    // stack box on box. Failures while one shows are logged instead.
+    void failuresDoNotStackBoxes_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("updater missing") << Command6({{"EXEFILE", "prog"}}) << kUpdaterMissing;
+        QTest::newRow("refused updater") << Command6({{"EXEFILE", "prog"}, {"UPDFILE", "../x"}})
+                                         << QStringLiteral("프로그램 실행 에러 !!.\r\n0x16");
+    }
+
+    void failuresDoNotStackBoxes()
+    {
+        QFETCH(QString, packet);
+        QFETCH(QString, message);
+        int nWhileShown = 0;
+        bool bAnyStarted = false;
+        // Runs inside the first box's own event loop, as packets do.
+        QTimer::singleShot(0, this, [&] {
+            for (; nWhileShown < 5; ++nWhileShown) {
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still shown")));
+                bAnyStarted |= LaunchProgram(CPacket(packet), AppFolder());
+            }
+        });
+        const Outcome outcome = Launch(packet);
+        QVERIFY(!outcome.bResult);
+        QCOMPARE(nWhileShown, 5);
+        QVERIFY(!bAnyStarted);
+        QCOMPARE(TextsOf(outcome.messages), QStringList{message});
     }
 
     // The program file holds "123456789", whose CRC-32 is 0xCBF43926. Pages

@@ -513,6 +513,27 @@ private Q_SLOTS:
 
     // The chime: a short mono sound of the program's own, small enough to
     // keep loaded.
+    // A burst of alarms keeps at most 32 pop-ups open at once: each one past
+    // that closes the oldest open one, because the newest is the news.
+    void openPopupsAreCapped()
+    {
+        QList<QPointer<CMyBrowser>> opened;
+        for (int i = 0; i < 40; ++i) {
+            if (i >= 32)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("closing the oldest alarm pop-up")));
+            opened.append(Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><DLGTIT>%1</DLGTIT>"
+                                              "<CLOSESEC>0</CLOSESEC></PKT>").arg(i)));
+        }
+        QStringList open;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CMyBrowser*>(pWidget) && pWidget->isVisible())
+                open.append(pWidget->windowTitle());
+        }
+        QCOMPARE(open.size(), 32);
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(opened[i] && opened[i]->isVisible(), i >= 8);
+    }
+
     void alarmSoundResource()
     {
         QFile file(QStringLiteral(":/alarm.wav"));

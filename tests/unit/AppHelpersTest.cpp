@@ -86,6 +86,29 @@ private Q_SLOTS:
         QCOMPARE(AppFolderOf(path), folder);
     }
 
+    // Texts for a balloon are cut to a length a person reads, never in the
+    // middle of a character.
+    void cutForDisplay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString strKorean(1000, QChar(u'한'));
+        const QString strFace = QStringLiteral("\U0001F600");  // two UTF-16 units
+        QTest::newRow("short") << "새 쪽지" << "새 쪽지";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("exactly the limit") << strKorean << strKorean;
+        QTest::newRow("a megabyte") << QString(1 << 20, u'x') << QString(1000, u'x');
+        QTest::newRow("pair across the cut") << QString(999, u'a') + strFace + "b" << QString(999, u'a');
+        QTest::newRow("pair before the cut") << QString(998, u'a') + strFace + "b" << QString(998, u'a') + strFace;
+    }
+
+    void cutForDisplay()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(CutForDisplay(text), shown);
+    }
+
     void fileExists()
     {
         QTemporaryDir dir;
