@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLockFile>
 
 QString GetAppFolder()
 {
@@ -25,6 +26,17 @@ QString CutForDisplay(const QString& strText, qsizetype nMax)
     if (nCut > 0 && strText.at(nCut).isLowSurrogate() && strText.at(nCut - 1).isHighSurrogate())
         --nCut;
     return strText.left(nCut);
+}
+
+bool RemoveStaleLock(QLockFile& lock)
+{
+    qint64 nPid = 0;
+    QString strHost;
+    QString strOwner;
+    const QString strOurs = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (lock.getLockInfo(&nPid, &strHost, &strOwner) && QFileInfo(strOwner).fileName() == strOurs)
+        return false;
+    return lock.removeStaleLockFile();
 }
 
 bool FileExists(const QString& strPath)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QLockFile;
+
 #include <optional>
 
 // Folder of the running executable, without a trailing separator.
@@ -17,6 +19,13 @@ QString AppFolderOf(const QString& strExePath);
 // two. A page or the server may send megabytes, and laying those out
 // stalls the whole program.
 QString CutForDisplay(const QString& strText, qsizetype nMax = 1000);
+
+// Removes a lock file that names no live process of this program: one left
+// empty or damaged by a crash right after it was made, or one naming another
+// program. Removing takes the file's own lock first, so a live holder keeps
+// its lock whatever the file says. True when it was removed. (A lock of a
+// process of ours that has died, QLockFile takes over by itself.)
+bool RemoveStaleLock(QLockFile& lock);
 
 // True when path names a file that can be opened (not a folder).
 bool FileExists(const QString& strPath);

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QUrl>
 
@@ -23,6 +24,16 @@ QString DefaultUpdateCheckUrl(const QString& strStartUrl)
     url.setQuery(QString());
     url.setFragment(QString());
     return url.toString();
+}
+
+// The reader joins a line that ends in an odd number of backslashes to the
+// next one; its own writer never ends a line so.
+bool JoinsNextLine(const QByteArray& line)
+{
+    qsizetype nTrailing = 0;
+    while (nTrailing < line.size() && line.at(line.size() - 1 - nTrailing) == '\\')
+        ++nTrailing;
+    return nTrailing % 2 != 0;
 }
 
 } // namespace
@@ -69,6 +80,30 @@ QString AppSettings::OriginOf(const QString& strUrl)
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
                         | QUrl::RemoveFragment | QUrl::StripTrailingSlash)
         .toString();
+}
+
+bool AppSettings::ReadsCleanly(QSettings& settings)
+{
+    const QStringList keys = settings.allKeys();  // reads the file
+    if (settings.status() != QSettings::NoError)
+        return false;
+    QFile file(settings.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // nothing there to lose
+    qsizetype nEntries = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (JoinsNextLine(line))
+            return false;
+        if (line.startsWith('[') && line.endsWith(']'))
+            continue;
+        if (!line.contains('='))
+            return false;  // neither a section nor an entry: skipped by the reader
+        ++nEntries;
+    }
+    return nEntries == keys.size();
 }
 
 AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOverride)

@@ -29,6 +29,12 @@ struct AppSettings
     // The Rendering setting ("auto", "opengl", "disable-gpu", "software"; see
     // web/RenderingPath.h); read before the application object exists.
     static QString StoredRendering(QSettings& settings);
+    // True when the reader understood the whole file: no error, and every
+    // entry line and section header of it is one the reader took. A damaged
+    // part can hide the entries after it from the reader without an error
+    // (an open quote runs to the end of the file, a trailing backslash takes
+    // the next line along), and a rewrite would then lose them for good.
+    static bool ReadsCleanly(QSettings& settings);
     // True for an absolute http or https address with a host: the only
     // kind of address the service can be reached at.
     static bool IsServiceAddress(const QString& strUrl);

@@ -1,10 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include "app/AppHelpers.h"
 #include "app/Logging.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -76,18 +75,7 @@ CSingleInstance::Claim CSingleInstance::TryLockIn(const QString& strFolder)
 
 bool CSingleInstance::TakeOverIfStale()
 {
-    // Qt takes over a lock whose process has gone. A lock that names no
-    // process of ours at all (empty after a crash right after it was made,
-    // damaged, or naming some other program) is just as stale. Removing it
-    // takes the file's own lock first, so a live holder keeps it whatever
-    // its content says.
-    qint64 nPid = 0;
-    QString strHost;
-    QString strOwner;
-    const QString strOurs = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (m_pLock->getLockInfo(&nPid, &strHost, &strOwner) && QFileInfo(strOwner).fileName() == strOurs)
-        return false;
-    if (!m_pLock->removeStaleLockFile() || !m_pLock->tryLock(0))
+    if (!RemoveStaleLock(*m_pLock) || !m_pLock->tryLock(0))
         return false;
     qCWarning(lcApp) << "took over a stale single-instance lock in" << m_strFolder;
     return true;

@@ -1,6 +1,7 @@
 #include "app/ZintarApp.h"
 
 #include "app/AboutDlg.h"
+#include "app/AppHelpers.h"
 #include "app/CommandLine.h"
 #include "app/Logging.h"
 #include "app/SingleInstance.h"
@@ -14,7 +15,9 @@
 #include "web/DownloadManager.h"
 #include "web/RenderingPath.h"
 
+#include <QFile>
 #include <QLibraryInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
@@ -198,15 +201,71 @@ int CZintarApp::GetProfileInt(const QString& strSection, const QString& strEntry
 bool CZintarApp::WriteProfileString(const QString& strSection, const QString& strEntry,
                                     const QString& strValue)
 {
+    return WriteProfile(strSection, {{strEntry, strValue}});
+}
+
+bool CZintarApp::WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries)
+{
+    RemoveStaleSettingsLock();
+    const QVariantMap salvaged = SetAsideDamagedFile();
     QSettings settings = AppSettings::ProgramSettings();
-    settings.setValue(ProfileKey(strSection, strEntry), strValue);
-    // QSettings replaces the file through a temporary one; a failed write
+    for (auto it = salvaged.begin(); it != salvaged.end(); ++it)
+        settings.setValue(it.key(), it.value());
+    for (const auto& [strEntry, strValue] : entries)
+        settings.setValue(ProfileKey(strSection, strEntry), strValue);
+    // QSettings replaces the file through a temporary one, once for all the
+    // entries: a crash leaves them all old or all new, and a failed write
     // leaves the old file whole and is reported here.
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
+void CZintarApp::RemoveStaleSettingsLock()
+{
+    // QSettings locks its file while it writes. A lock left empty by a crash
+    // right after it was made names nobody, and QSettings would wait for it
+    // to age (half a minute) with the whole program frozen.
+    const QString strLock = AppSettings::ProgramSettings().fileName() + QStringLiteral(".lock");
+    if (!QFile::exists(strLock))
+        return;
+    QLockFile lock(strLock);
+    if (RemoveStaleLock(lock))
+        qCWarning(lcApp) << "removed a stale lock of the settings file:" << strLock;
+}
+
+QVariantMap CZintarApp::SetAsideDamagedFile()
+{
+    QSettings settings = AppSettings::ProgramSettings();
+    if (AppSettings::ReadsCleanly(settings))
+        return {};
+    // What the reader could not take would be gone from the file written
+    // next; the user, or whoever helps them, may still want it.
+    const QString strFile = settings.fileName();
+    const QString strCopy = strFile + QStringLiteral(".bad");
+    QFile::remove(strCopy);
+    const bool bKept = QFile::copy(strFile, strCopy);
+    qCWarning(lcApp).noquote() << "the settings file" << strFile << "cannot be read cleanly;"
+                               << (bKept ? "kept as it was in" : "could not keep a copy in") << strCopy;
+    // The new file starts from what the reader did take.
+    QVariantMap salvaged;
+    for (const QString& strKey : settings.allKeys())
+        salvaged.insert(strKey, settings.value(strKey));
+    if (bKept)
+        QFile::remove(strFile);
+    return salvaged;
+}
+
 bool CZintarApp::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
 {
     return WriteProfileString(strSection, strEntry, QString::number(nValue));
+}
+
+bool CZintarApp::WriteChatGeometry(const WinRect& rect)
+{
+    // One save: a place from one move and a size from another would put the
+    // window somewhere it never was.
+    return WriteProfile(QStringLiteral("CHAT"), {{QStringLiteral("XX"), QString::number(rect.left)},
+                                                 {QStringLiteral("YY"), QString::number(rect.top)},
+                                                 {QStringLiteral("WW"), QString::number(rect.Width())},
+                                                 {QStringLiteral("HH"), QString::number(rect.Height())}});
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "platform/WinRect.h"
 
 #include <QApplication>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -46,6 +48,9 @@ public:
     bool WriteProfileString(const QString& strSection, const QString& strEntry,
                             const QString& strValue);
     bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue);
+    // The place and size of the chat window (section "CHAT", entries "XX",
+    // "YY", "WW", "HH").
+    bool WriteChatGeometry(const WinRect& rect);
 
     CMainFrame* GetMainFrame() const { return m_pMainWnd; }
     // Makes the hidden main frame (start-up does this after its checks; a
@@ -60,6 +65,13 @@ public:
 private:
     // False when another instance runs and was asked to show itself.
     bool ClaimSingleInstance();
+    // Entries of one section in one save of the file.
+    bool WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries);
+    // Keeps a file the reader cannot take cleanly as Zintar.conf.bad and
+    // removes it; returns what the reader did take from it (nothing when
+    // the file is sound).
+    static QVariantMap SetAsideDamagedFile();
+    static void RemoveStaleSettingsLock();
 
     AppSettings m_settings;
     std::unique_ptr<CSingleInstance> m_pSingleInstance;

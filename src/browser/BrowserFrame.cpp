@@ -218,11 +218,7 @@ void CMyBrowserFrame::mousePressEvent(QMouseEvent* pEvent)
 
 void CMyBrowserFrame::SaveChatGeometry()
 {
-    const WinRect rect = WindowRect();
-    theApp().WriteProfileInt(kChat, QStringLiteral("XX"), rect.left);
-    theApp().WriteProfileInt(kChat, QStringLiteral("YY"), rect.top);
-    theApp().WriteProfileInt(kChat, QStringLiteral("WW"), rect.Width());
-    theApp().WriteProfileInt(kChat, QStringLiteral("HH"), rect.Height());
+    theApp().WriteChatGeometry(WindowRect());
 }
 
 void CMyBrowserFrame::closeEvent(QCloseEvent* pEvent)

@@ -317,11 +317,7 @@ void CMyBrowser::closeEvent(QCloseEvent* pEvent)
 
 void CMyBrowser::SaveChatGeometry()
 {
-    const WinRect rect = WindowRect();
-    theApp().WriteProfileInt(kChat, QStringLiteral("XX"), rect.left);
-    theApp().WriteProfileInt(kChat, QStringLiteral("YY"), rect.top);
-    theApp().WriteProfileInt(kChat, QStringLiteral("WW"), rect.Width());
-    theApp().WriteProfileInt(kChat, QStringLiteral("HH"), rect.Height());
+    theApp().WriteChatGeometry(WindowRect());
 }
 
 QSoundEffect* CMyBrowser::AlarmSound()
