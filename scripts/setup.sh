@@ -9,6 +9,8 @@ build=${ZINTAR_BUILD_DIR:-$here/build}
 packages=(
     # build
     cmake g++ make pkg-config zlib1g-dev libgl-dev libxcb1-dev
+    # fuzzers (scripts/fuzz.sh): clang and its libFuzzer
+    clang-14 libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
     # run: Korean fonts, Qt's own Korean texts
     fonts-noto-cjk qt6-translations-l10n

@@ -15,20 +15,6 @@
 
 using namespace SocketErrors;
 
-namespace {
-
-const QByteArray kPacketEnd = QByteArrayLiteral("</PKT>");
-const QString kPacketStart = QStringLiteral("<PKT>");
-
-// A block of the stream as text: UTF-8, and nothing after a zero byte counts.
-QString TextOf(QByteArrayView block)
-{
-    const qsizetype nZero = block.indexOf('\0');
-    return QString::fromUtf8(nZero < 0 ? block : block.first(nZero));
-}
-
-} // namespace
-
 CZintarSocket::CZintarSocket(QObject* pMainWnd, QObject* pParent)
     : CAsyncSocketEx(pParent)
     , m_pMainWnd(pMainWnd)
@@ -52,8 +38,7 @@ int CZintarSocket::ConnectServer(const QString& strHost, int nPort)
 void CZintarSocket::Close()
 {
     CAsyncSocketEx::Close();
-    m_received.clear();
-    m_nSearched = 0;
+    m_received.Clear();
     m_unsent.clear();
     m_nUnsentPos = 0;
 }
@@ -144,8 +129,8 @@ void CZintarSocket::OnReceive(int)
     // wait for the server's next packet. So read until nothing is waiting.
     QPointer<CZintarSocket> pSelf(this);
     for (int nRead; (nRead = Receive(m_readBuffer.data(), kReadChunk)) > 0;) {
-        m_received.append(m_readBuffer.data(), nRead);
-        for (QString text = ExtractPacket(); !text.isEmpty(); text = ExtractPacket()) {
+        m_received.Append(QByteArrayView(m_readBuffer.data(), nRead));
+        for (QString text = m_received.Next(); !text.isEmpty(); text = m_received.Next()) {
             const int nKind = DeliverPacket(text);
             // The dispatch may have closed the program's session for good.
             if (!pSelf)
@@ -155,44 +140,6 @@ void CZintarSocket::OnReceive(int)
             if (nKind == kKindClearQueue && m_pMainView)
                 m_pMainView->ClearQueue();
         }
-        if (m_received.size() > kMaxBuffered) {
-            qCDebug(lcNet) << "dropped" << m_received.size() << "bytes without a packet";
-            m_received.clear();
-            m_nSearched = 0;
-        }
-    }
-}
-
-qsizetype CZintarSocket::MarkerSearchStart() const
-{
-    // An end marker at the very start is not one: a packet has a beginning.
-    return std::max<qsizetype>(1, m_nSearched);
-}
-
-QString CZintarSocket::ExtractPacket()
-{
-    for (;;) {
-        const qsizetype nSize = m_received.size();
-        const qsizetype nMarker = m_received.indexOf(kPacketEnd, MarkerSearchStart());
-        if (nMarker < 0) {
-            // A marker may still begin in the last few bytes.
-            m_nSearched = std::max<qsizetype>(0, nSize - kPacketEnd.size() + 1);
-            return QString();
-        }
-        const qsizetype nBlock = nMarker + kPacketEnd.size();
-        if (nBlock >= nSize) {
-            // The terminator byte after the marker has not arrived yet.
-            m_nSearched = nMarker;
-            return QString();
-        }
-        const QString text = TextOf(QByteArrayView(m_received.constData(), nBlock));
-        m_received.remove(0, nBlock + 1);
-        m_nSearched = 0;
-        // Whatever stands before "<PKT>" is not part of the packet; a block
-        // without one is dropped, and the next block may still be good.
-        const qsizetype nStart = text.indexOf(kPacketStart);
-        if (nStart >= 0)
-            return text.mid(nStart);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/AsyncSocketEx.h"
+#include "packet/PacketStream.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -28,10 +29,9 @@ public:
     static constexpr int kKindGreeting = 7501;
     // From the server: after its dispatch, the main page's waiting packets go.
     static constexpr int kKindClearQueue = 3025;
-    // Bytes held without a complete packet among them. A stream that runs
-    // this long without ending a packet is not sending packets: what was held
+    // Bytes held without a complete packet among them; past it what was held
     // is dropped, and the connection stays.
-    static constexpr qsizetype kMaxBuffered = 4 * 1024 * 1024;
+    static constexpr qsizetype kMaxBuffered = PacketStream::kMaxBuffered;
     // Both socket buffers: room for a burst of packets; beyond that the
     // bytes wait at the other end (TCP flow control), not in our memory.
     static constexpr int kSocketBufferSize = 16384;
@@ -67,9 +67,6 @@ protected:
     void OnSend(int nError) override;
     void OnClose(int nError) override;
 
-    // The next complete packet text cut from the front of m_received, or an
-    // empty text when none is complete yet.
-    QString ExtractPacket();
     // Hands one packet to the main frame and returns its kind.
     virtual int DeliverPacket(const QString& strText);
 
@@ -78,16 +75,11 @@ private:
     // Sends what is kept from earlier sends; false when the connection failed.
     bool FlushUnsent();
     void DropSentBytes();
-    // Where the next search for "</PKT>" may start.
-    qsizetype MarkerSearchStart() const;
 
     QPointer<QObject> m_pMainWnd;
     // The bytes of one read.
     std::array<char, kReadChunk> m_readBuffer{};
-    QByteArray m_received;
-    // m_received before this position holds no usable "</PKT>", so the search
-    // for one does not start over each time a few bytes arrive.
-    qsizetype m_nSearched = 0;
+    PacketStream m_received;
     // Wire bytes of sent packets that the socket has not taken yet: those
     // from m_nUnsentPos on.
     QByteArray m_unsent;
