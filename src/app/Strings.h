@@ -145,4 +145,15 @@ inline QString NoticeRetry() { return QStringLiteral("다시 시도"); }
 inline QString NoticeHide() { return QStringLiteral("숨기기"); }
 inline QString NoticeClose() { return QStringLiteral("닫기"); }
 
+// The find bar of a window (Ctrl+F).
+inline QString FindPlaceholder() { return QStringLiteral("찾을 내용"); }
+inline QString FindPrevious() { return QStringLiteral("이전"); }
+inline QString FindNext() { return QStringLiteral("다음"); }
+inline QString FindClose() { return QStringLiteral("닫기"); }
+inline QString FindCount(int nActive, int nMatches)
+{
+    return QStringLiteral("%1/%2개").arg(nActive).arg(nMatches);
+}
+inline QString FindNothing() { return QStringLiteral("없음"); }
+
 } // namespace Strings

@@ -7,7 +7,9 @@
 #include "packet/PacketEvent.h"
 #include "web/BrowserCreatedEvent.h"
 #include "web/ClientBrowser.h"
+#include "web/AppKeys.h"
 #include "web/PageRecovery.h"
+#include "web/PageZoom.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -90,6 +92,8 @@ void CMyBrowserView::OnBrowserArrived()
 {
     // Inside a frame, right clicks do nothing: the frame consumes them.
     m_browser->SetRightButtonBlocked(m_pFrame != nullptr);
+    m_browser->Keys()->Zoom()->SetKind(m_pFrame && m_pFrame->m_nType == 1 ? QStringLiteral("Main")
+                                                                         : QStringLiteral("Frame"));
     // The notice's close button closes as the page's own would: the main
     // browser window only hides, as from the tray's menu.
     m_browser->Recovery()->SetCloseAction([this] {

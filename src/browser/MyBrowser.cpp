@@ -12,7 +12,9 @@
 #include "platform/WindowDrag.h"
 #include "web/BrowserCreatedEvent.h"
 #include "web/ClientApp.h"
+#include "web/AppKeys.h"
 #include "web/ClientBrowser.h"
+#include "web/PageZoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +123,7 @@ void CMyBrowser::SendToPage(const QString& strScriptText)
 
 void CMyBrowser::OnBrowserArrived()
 {
+    m_browser->Keys()->Zoom()->SetKind(QStringLiteral("Popup"));
     FitBrowser();
 }
 

@@ -1,11 +1,14 @@
 #include "web/ClientBrowser.h"
 
+#include "web/AppKeys.h"
 #include "web/ClientPage.h"
+#include "web/PageZoom.h"
 #include "web/PageRecovery.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -49,6 +52,8 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
 {
     setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
     m_pRecovery = new CPageRecovery(this);
+    m_pKeys = new CAppKeys(this);
+    m_pKeys->Watch(pParent);
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
@@ -100,6 +105,12 @@ bool ClientBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
     if (m_bRightButtonBlocked && IsRightButtonEvent(pEvent))
         return true;
+    if (pEvent->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(pEvent)->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+wheel zooms in the same steps as the keys, and is remembered.
+        if (const int nDelta = static_cast<QWheelEvent*>(pEvent)->angleDelta().y())
+            m_pKeys->Zoom()->Step(nDelta > 0 ? 1 : -1);
+        return true;
+    }
     if (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const QWebEnginePage::WebAction action = EditActionOf(pKey);

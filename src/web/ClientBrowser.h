@@ -3,6 +3,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class CAppKeys;
 class CPageRecovery;
 class ClientHandler;
 class QWebEngineProfile;
@@ -25,6 +26,8 @@ public:
     bool IsLoading() const;
     // What brings the page back when it cannot be shown.
     CPageRecovery* Recovery() const { return m_pRecovery; }
+    // The keys of an application window, the find bar and the zoom.
+    CAppKeys* Keys() const { return m_pKeys; }
     void LoadUrl(const QUrl& url);
     // A fresh page in place of the current one, on the same profile and with
     // the same bridge; the address is not loaded again.
@@ -48,6 +51,7 @@ private:
 
     const int m_nIdentifier;
     CPageRecovery* m_pRecovery = nullptr;
+    CAppKeys* m_pKeys = nullptr;
     bool m_bLoading = false;
     bool m_bRightButtonBlocked = false;
 };

@@ -193,6 +193,21 @@ private Q_SLOTS:
         QVERIFY(zintar.Stop());
     }
 
+    // The zoom a window kind had is the zoom it has after the next start.
+    void zoomComesBackAtTheNextStart()
+    {
+        ZintarProcess::Home home;
+        QSettings file(home.ConfigFile(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Zoom/Main"), 1.5);
+        file.sync();
+        const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/zoom")).size();
+        ZintarProcess zintar(home);
+        zintar.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("keys.html")});
+        ZTRY_VERIFY_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/zoom")).size() > nBefore, 20000);
+        QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/zoom")).last().query, QStringLiteral("ratio=1.5"));
+        QVERIFY(zintar.Stop());
+    }
+
     // A cookie the service sets is still there when the program starts again,
     // even a session cookie: the user stays signed in.
     void cookiesOutliveTheProgram()

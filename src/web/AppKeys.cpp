@@ -1,0 +1,83 @@
+#include "web/AppKeys.h"
+
+#include "web/ClientBrowser.h"
+#include "web/FindBar.h"
+#include "web/PageRecovery.h"
+#include "web/PageZoom.h"
+
+#include <QKeyEvent>
+
+CAppKeys::CAppKeys(ClientBrowser* pBrowser)
+    : QObject(pBrowser)
+    , m_pBrowser(pBrowser)
+    , m_pFindBar(new CFindBar(pBrowser))
+    , m_pZoom(new CPageZoom(pBrowser))
+{
+}
+
+void CAppKeys::Watch(QWidget* pHost)
+{
+    if (pHost)
+        pHost->installEventFilter(this);
+}
+
+CAppKeys::Action CAppKeys::ActionOf(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_F5:
+        return modifiers == Qt::NoModifier ? Action::Reload : Action::None;
+    case Qt::Key_Left:
+        return modifiers == Qt::AltModifier ? Action::Back : Action::None;
+    case Qt::Key_Right:
+        return modifiers == Qt::AltModifier ? Action::Forward : Action::None;
+    default:
+        break;
+    }
+    // Ctrl + comes with Shift on most layouts ("+" is Shift+"="), so Shift is
+    // allowed beside Ctrl.
+    if (!(modifiers & Qt::ControlModifier) || (modifiers & (Qt::AltModifier | Qt::MetaModifier)))
+        return Action::None;
+    switch (key.key()) {
+    case Qt::Key_R: return Action::Reload;
+    case Qt::Key_F: return Action::Find;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return Action::ZoomIn;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return Action::ZoomOut;
+    case Qt::Key_0: return Action::ZoomReset;
+    default: return Action::None;
+    }
+}
+
+void CAppKeys::Do(Action action)
+{
+    switch (action) {
+    case Action::Reload:
+        // A page that could not be shown is tried again as by its notice.
+        if (m_pBrowser->Recovery()->IsHoldingPage())
+            m_pBrowser->Recovery()->RetryNow();
+        else
+            m_pBrowser->reload();
+        break;
+    case Action::Back: m_pBrowser->back(); break;
+    case Action::Forward: m_pBrowser->forward(); break;
+    case Action::Find: m_pFindBar->Open(); break;
+    case Action::ZoomIn: m_pZoom->Step(1); break;
+    case Action::ZoomOut: m_pZoom->Step(-1); break;
+    case Action::ZoomReset: m_pZoom->Reset(); break;
+    case Action::None: break;
+    }
+}
+
+bool CAppKeys::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress) {
+        const Action action = ActionOf(*static_cast<QKeyEvent*>(pEvent));
+        if (action != Action::None) {
+            Do(action);
+            return true;
+        }
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class CFindBar;
+class CPageZoom;
+class ClientBrowser;
+class QKeyEvent;
+class QWidget;
+
+// The keys people expect of an application window: F5 and Ctrl+R reload,
+// Alt+Left and Alt+Right go back and forward, Ctrl+F finds text, Ctrl +,
+// Ctrl − and Ctrl 0 zoom. The page has them first: the engine passes a key
+// on to the browser's hosting window only when the page did not handle it
+// (a page that calls preventDefault keeps it), and that is where they are
+// acted on.
+class CAppKeys : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Action { None, Reload, Back, Forward, Find, ZoomIn, ZoomOut, ZoomReset };
+
+    explicit CAppKeys(ClientBrowser* pBrowser);
+
+    // Watches the window to which the engine passes the page's unhandled keys.
+    void Watch(QWidget* pHost);
+    CFindBar* FindBar() const { return m_pFindBar; }
+    CPageZoom* Zoom() const { return m_pZoom; }
+
+    static Action ActionOf(const QKeyEvent& key);
+    void Do(Action action);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    ClientBrowser* m_pBrowser;
+    CFindBar* m_pFindBar;
+    CPageZoom* m_pZoom;
+};

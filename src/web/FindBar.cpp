@@ -1,0 +1,119 @@
+#include "web/FindBar.h"
+
+#include "app/Strings.h"
+#include "web/ClientBrowser.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWebEngineFindTextResult>
+
+namespace {
+
+const char* const kStyle = R"(
+CFindBar { background: #ffffff; border: 1px solid #9aa5b1; border-radius: 4px; }
+QLabel { color: #52606d; min-width: 56px; }
+)";
+
+} // namespace
+
+CFindBar::CFindBar(ClientBrowser* pBrowser)
+    : QWidget(pBrowser)
+    , m_pBrowser(pBrowser)
+    , m_pEdit(new QLineEdit(this))
+    , m_pCount(new QLabel(this))
+{
+    setObjectName(QStringLiteral("findBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString::fromLatin1(kStyle));
+    m_pEdit->setPlaceholderText(Strings::FindPlaceholder());
+    m_pEdit->setMinimumWidth(180);
+    m_pEdit->installEventFilter(this);
+    m_pCount->setAlignment(Qt::AlignCenter);
+    auto* pPrevious = new QPushButton(Strings::FindPrevious(), this);
+    auto* pNext = new QPushButton(Strings::FindNext(), this);
+    auto* pClose = new QPushButton(Strings::FindClose(), this);
+    for (QPushButton* pButton : {pPrevious, pNext, pClose})
+        pButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_pEdit, &QLineEdit::textChanged, this, [this] { Find(false); });
+    connect(pPrevious, &QPushButton::clicked, this, [this] { Find(true); });
+    connect(pNext, &QPushButton::clicked, this, [this] { Find(false); });
+    connect(pClose, &QPushButton::clicked, this, &CFindBar::Close);
+
+    auto* pLayout = new QHBoxLayout(this);
+    pLayout->setContentsMargins(8, 6, 8, 6);
+    pLayout->addWidget(m_pEdit);
+    pLayout->addWidget(m_pCount);
+    pLayout->addWidget(pPrevious);
+    pLayout->addWidget(pNext);
+    pLayout->addWidget(pClose);
+    hide();
+}
+
+void CFindBar::Open()
+{
+    Place();
+    show();
+    raise();
+    m_pEdit->setFocus();
+    m_pEdit->selectAll();
+}
+
+void CFindBar::Close()
+{
+    hide();
+    m_pCount->clear();
+    // The empty search takes the marks off the page.
+    m_pBrowser->page()->findText(QString());
+    m_pBrowser->setFocus();
+}
+
+QString CFindBar::CountText() const
+{
+    return m_pCount->text();
+}
+
+void CFindBar::Place()
+{
+    adjustSize();
+    move(std::max(0, m_pBrowser->width() - width() - 16), 8);
+}
+
+void CFindBar::Find(bool bBackward)
+{
+    const QString strText = m_pEdit->text();
+    if (strText.isEmpty()) {
+        m_pCount->clear();
+        m_pBrowser->page()->findText(QString());
+        return;
+    }
+    QPointer<CFindBar> pThis = this;
+    m_pBrowser->page()->findText(strText, bBackward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
+                                 [pThis](const QWebEngineFindTextResult& result) {
+                                     if (!pThis)
+                                         return;
+                                     pThis->m_pCount->setText(
+                                         result.numberOfMatches() > 0
+                                             ? Strings::FindCount(result.activeMatch(), result.numberOfMatches())
+                                             : Strings::FindNothing());
+                                 });
+}
+
+bool CFindBar::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pEdit && pEvent->type() == QEvent::KeyPress) {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) {
+            Find(pKey->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (pKey->key() == Qt::Key_Escape) {
+            Close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class ClientBrowser;
+class QLabel;
+class QLineEdit;
+
+// The small bar that finds text in a window's page (Ctrl+F): what to find,
+// how many matches and which one is shown; Enter and Shift+Enter go to the
+// next and the previous match, Esc closes the bar and clears the marks.
+class CFindBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CFindBar(ClientBrowser* pBrowser);
+
+    // Shows the bar at the page's top right, with the text to find selected.
+    void Open();
+    void Close();
+    QString CountText() const;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void Find(bool bBackward);
+    void Place();
+
+    ClientBrowser* m_pBrowser;
+    QLineEdit* m_pEdit;
+    QLabel* m_pCount;
+};

@@ -1,0 +1,215 @@
+// The keys of an application window with a real page: each acts only when
+// the page left the key alone (the page has it first and may call
+// preventDefault), the find bar counts and walks the matches, and the zoom
+// goes in steps and is remembered for the next window of the same kind.
+
+#include "FixtureServer.h"
+#include "PageScript.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "browser/BrowserView.h"
+#include "web/AppKeys.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/FindBar.h"
+#include "web/PageZoom.h"
+
+#include <QLineEdit>
+#include <QWheelEvent>
+
+class AppKeysTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    std::unique_ptr<QWidget> m_pWindow;
+    CMyBrowserView* m_pView = nullptr;
+
+    ClientBrowser* Browser() const { return m_pView->m_browser; }
+
+    bool Open(const QString& strPage)
+    {
+        theApp().m_clientApp->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, 700, 500);
+        return WaitFor([&] { return Browser() && !Browser()->IsLoading(); }, 15000);
+    }
+
+    QVariant Js(const QString& strScript) { return RunAndWait(Browser()->page(), strScript); }
+
+    // A key as the user presses it, into the page.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const int nKeysBefore = Js(QStringLiteral("window.keys.length")).toInt();
+        QTest::keyClick(Browser()->focusProxy(), key, modifiers);
+        // The page has seen it before the program may act on it.
+        WaitFor([&] { return Js(QStringLiteral("window.keys.length")).toInt() > nKeysBefore; });
+    }
+
+    int Loads() { return Js(QStringLiteral("window.loads")).toInt(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server.ServeTheProgram();
+    }
+
+    void init()
+    {
+        m_pWindow = std::make_unique<QWidget>();
+        m_pWindow->resize(700, 500);
+        m_pView = new CMyBrowserView(m_pWindow.get());
+        m_pView->setGeometry(0, 0, 700, 500);
+        m_pWindow->show();
+    }
+
+    void cleanup() { m_pWindow.reset(); }
+
+    void actionOf_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("action");
+        using A = CAppKeys::Action;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << int(A::Reload);
+        QTest::newRow("Ctrl+F5 is not ours") << int(Qt::Key_F5) << int(Qt::ControlModifier) << int(A::None);
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << int(A::Reload);
+        QTest::newRow("R alone") << int(Qt::Key_R) << 0 << int(A::None);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << int(A::Back);
+        QTest::newRow("Left alone") << int(Qt::Key_Left) << 0 << int(A::None);
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << int(Qt::AltModifier) << int(A::Forward);
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << int(A::Find);
+        QTest::newRow("Ctrl+Alt+F") << int(Qt::Key_F) << int(Qt::ControlModifier | Qt::AltModifier) << int(A::None);
+        QTest::newRow("Ctrl+Shift+=") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                       << int(A::ZoomIn);
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << int(A::ZoomIn);
+        QTest::newRow("Ctrl+keypad +") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::KeypadModifier)
+                                        << int(A::ZoomIn);
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << int(A::ZoomOut);
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << int(Qt::ControlModifier) << int(A::ZoomReset);
+    }
+
+    void actionOf()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QTEST(int(CAppKeys::ActionOf(event)), "action");
+    }
+
+    // F5 and Ctrl+R reload; with the page keeping its keys, neither does.
+    void reloadKeys()
+    {
+        QVERIFY(Open(QStringLiteral("keys.html")));
+        const int nFirst = Loads();
+        Press(Qt::Key_F5);
+        ZTRY_COMPARE_WITH_TIMEOUT(Loads(), nFirst + 1, 10000);
+        Press(Qt::Key_R, Qt::ControlModifier);
+        ZTRY_COMPARE_WITH_TIMEOUT(Loads(), nFirst + 2, 10000);
+
+        Js(QStringLiteral("window.block = true"));
+        Press(Qt::Key_F5);
+        Press(Qt::Key_R, Qt::ControlModifier);
+        Pause(500);
+        QCOMPARE(Loads(), nFirst + 2);
+        QCOMPARE(Js(QStringLiteral("window.keys.slice(-3).join()")).toString(), QStringLiteral("F5,Control,r"));
+    }
+
+    void backAndForward()
+    {
+        QVERIFY(Open(QStringLiteral("keys.html?first")));
+        Browser()->LoadUrl(QUrl(m_server.BaseUrl() + QStringLiteral("keys.html?second")));
+        QVERIFY(WaitFor([&] { return !Browser()->IsLoading(); }, 10000));
+        Press(Qt::Key_Left, Qt::AltModifier);
+        ZTRY_COMPARE(Js(QStringLiteral("location.search")).toString(), QStringLiteral("?first"));
+        // The key goes to the page that is there once it has loaded.
+        QVERIFY(WaitFor([&] { return !Browser()->IsLoading(); }, 10000));
+        Press(Qt::Key_Right, Qt::AltModifier);
+        ZTRY_COMPARE(Js(QStringLiteral("location.search")).toString(), QStringLiteral("?second"));
+        QVERIFY(WaitFor([&] { return !Browser()->IsLoading(); }, 10000));
+        Js(QStringLiteral("window.block = true"));
+        Press(Qt::Key_Left, Qt::AltModifier);
+        Pause(500);
+        QCOMPARE(Js(QStringLiteral("location.search")).toString(), QStringLiteral("?second"));
+    }
+
+    // "apple" three times: the count, Enter and Shift+Enter, Esc.
+    void findBar()
+    {
+        QVERIFY(Open(QStringLiteral("keys.html")));
+        CFindBar* pBar = Browser()->Keys()->FindBar();
+        QVERIFY(!pBar->isVisible());
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(pBar->isVisible());
+        auto* pEdit = pBar->findChild<QLineEdit*>();
+        QCOMPARE(pEdit->placeholderText(), QStringLiteral("찾을 내용"));
+        QTest::keyClicks(pEdit, QStringLiteral("apple"));
+        ZTRY_COMPARE(pBar->CountText(), QStringLiteral("1/3개"));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        ZTRY_COMPARE(pBar->CountText(), QStringLiteral("2/3개"));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        ZTRY_COMPARE(pBar->CountText(), QStringLiteral("3/3개"));
+        QTest::keyClick(pEdit, Qt::Key_Return, Qt::ShiftModifier);
+        ZTRY_COMPARE(pBar->CountText(), QStringLiteral("2/3개"));
+        pEdit->setText(QStringLiteral("durian"));
+        ZTRY_COMPARE(pBar->CountText(), QStringLiteral("없음"));
+        QTest::keyClick(pEdit, Qt::Key_Escape);
+        QVERIFY(!pBar->isVisible());
+
+        Js(QStringLiteral("window.block = true"));
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!pBar->isVisible());
+    }
+
+    // Keys and Ctrl+wheel step the zoom; the next window of the kind starts
+    // at the zoom the last one had.
+    void zoomStepsAndIsRemembered()
+    {
+        QVERIFY(Open(QStringLiteral("keys.html")));
+        Press(Qt::Key_Equal, Qt::ControlModifier);
+        ZTRY_COMPARE(Browser()->zoomFactor(), 1.1);
+        Press(Qt::Key_Minus, Qt::ControlModifier);
+        Press(Qt::Key_Minus, Qt::ControlModifier);
+        ZTRY_COMPARE(Browser()->zoomFactor(), 0.9);
+        QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Browser()->focusProxy(), &wheel);
+        QCOMPARE(Browser()->zoomFactor(), 1.0);
+        Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        ZTRY_COMPARE(Browser()->zoomFactor(), 1.25);
+        QCOMPARE(theApp().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
+                 QStringLiteral("1.25"));
+
+        cleanup();
+        init();
+        QVERIFY(Open(QStringLiteral("keys.html")));
+        ZTRY_COMPARE(Browser()->zoomFactor(), 1.25);
+        ZTRY_COMPARE(Js(QStringLiteral("window.devicePixelRatio")).toDouble(), 1.25);
+        Press(Qt::Key_0, Qt::ControlModifier);
+        ZTRY_COMPARE(Browser()->zoomFactor(), 1.0);
+        QCOMPARE(theApp().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
+                 QStringLiteral("1"));
+    }
+
+    void stepped_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("to");
+        QTest::newRow("in") << 1.0 << 1 << 1.1;
+        QTest::newRow("out") << 1.0 << -1 << 0.9;
+        QTest::newRow("between steps") << 1.17 << 1 << 1.25;
+        QTest::newRow("largest stays") << 5.0 << 1 << 5.0;
+        QTest::newRow("smallest stays") << 0.25 << -3 << 0.25;
+    }
+
+    void stepped()
+    {
+        QFETCH(double, from);
+        QFETCH(int, steps);
+        QTEST(CPageZoom::Stepped(from, steps), "to");
+    }
+};
+
+ZINTAR_TEST_MAIN(AppKeysTest)
+#include "AppKeysTest.moc"
