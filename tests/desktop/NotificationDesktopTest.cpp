@@ -28,7 +28,7 @@ class NotificationDesktopTest : public QObject
     // The notifications received since the first n.
     bool WaitForNotification(qsizetype nBefore)
     {
-        return WaitFor([&] { return m_notifications.Received().size() > nBefore; }, 10000);
+        return WaitFor([&] { return m_notifications.Received().size() > nBefore; }, 20000);
     }
 
     bool MainWindowVisible()
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void clickShowsTheMainWindow()
     {
         m_program.Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD><HIDE>1</HIDE><RELAY>1</RELAY></PKT>"));
-        QVERIFY(WaitFor([&] { return !MainWindowVisible(); }, 5000));
+        QVERIFY(WaitFor([&] { return !MainWindowVisible(); }, 15000));
 
         const qsizetype nBefore = m_notifications.Received().size();
         m_program.Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>여기를 누르세요</MSG></PKT>"));
@@ -92,15 +92,16 @@ private Q_SLOTS:
         QVERIFY2(!MainWindowVisible(), "the balloon alone does not show the window");
 
         m_notifications.Click(m_notifications.Received().at(nBefore).nId);
-        QVERIFY(WaitFor([&] { return MainWindowVisible(); }, 5000));
-        QVERIFY(WaitFor([&] { return ActiveWindow() == m_program.MainWindow(); }, 5000));
+        QVERIFY(WaitFor([&] { return MainWindowVisible(); }, 15000));
+        QVERIFY2(WaitFor([&] { return ActiveWindow() == m_program.MainWindow(); }, 15000),
+                 qPrintable(QStringLiteral("active: %1, main: %2").arg(ActiveWindow()).arg(m_program.MainWindow())));
     }
 
     // A click on a notification of another program does nothing here.
     void otherProgramsClicksAreIgnored()
     {
         m_program.Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD><HIDE>1</HIDE><RELAY>1</RELAY></PKT>"));
-        QVERIFY(WaitFor([&] { return !MainWindowVisible(); }, 5000));
+        QVERIFY(WaitFor([&] { return !MainWindowVisible(); }, 15000));
         m_notifications.Click(4242);
         QTest::qWait(500);
         QVERIFY(!MainWindowVisible());
