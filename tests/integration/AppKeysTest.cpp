@@ -139,7 +139,8 @@ private Q_SLOTS:
         CFindBar* pBar = Browser()->Keys()->FindBar();
         QVERIFY(!pBar->isVisible());
         Press(Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(pBar->isVisible());
+        // The program acts once the page has let the key go by.
+        ZTRY_VERIFY(pBar->isVisible());
         auto* pEdit = pBar->findChild<QLineEdit*>();
         QCOMPARE(pEdit->placeholderText(), QStringLiteral("찾을 내용"));
         QTest::keyClicks(pEdit, QStringLiteral("apple"));
