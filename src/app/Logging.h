@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 
-// Diagnosis only, off unless enabled with QT_LOGGING_RULES (for example
+// Failures are warnings and show on standard error by default (and so in the
+// session's journal), each once per change of state. Diagnosis is debug
+// output, off unless enabled with QT_LOGGING_RULES (for example
 // "zintar.*.debug=true"); packet contents are logged at debug level only.
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcPacket)

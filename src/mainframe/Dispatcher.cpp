@@ -156,14 +156,14 @@ void CMainFrame::OnServerAddress(const CPacket& packet)
     app.m_strServerHost = packet.GetTag(QStringLiteral("SVR"), QString());
     app.m_nServerPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
     if (!m_pServer) {
-        m_pServer = std::make_unique<CZintarSocket>(this);
-        m_pServer->m_pMainView = GetMainBrowserFrame()->m_wndView;
-        m_pServer->ConnectServer(app.m_strServerHost, app.m_nServerPort);
-        m_timers.SetTimer(IDT_KEEPALIVE, 10000);
+        CreateServer();
+        TryConnect();
     } else if (!m_pServer->m_bConnected) {
-        // A live connection is left alone; the new address counts from the
-        // next reconnection on.
-        m_pServer->ConnectServer(app.m_strServerHost, app.m_nServerPort);
+        // Asked again while down: at once, and the waits start over. A live
+        // connection is left alone; the new address counts from the next
+        // reconnection on.
+        m_reconnect.Reset();
+        TryConnect();
     }
 }
 

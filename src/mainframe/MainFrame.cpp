@@ -20,8 +20,10 @@ CMainFrame::CMainFrame()
     : m_pAlarmConfig(std::make_unique<CPacket>(
         theApp().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                   QStringLiteral("<PKT></PKT>"))))
+    , m_reconnect(m_serverTimings.reconnect)
     , m_timers(this)
 {
+    m_clock.start();
     // A small tool window that is never shown: it only receives messages.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(Strings::AppTitle());
@@ -95,15 +97,18 @@ void CMainFrame::OnTimer(int nIDEvent)
 {
     switch (nIDEvent) {
     case IDT_STARTUP:
-        // Once: at start, and once more one second after a lost connection.
+        // Once, at start: the server is named later, by a page.
         m_timers.KillTimer(IDT_STARTUP);
         GetMainBrowserFrame();
-        if (m_pServer)
-            m_pServer->ConnectServer(theApp().m_strServerHost, theApp().m_nServerPort);
         m_timers.SetTimer(IDT_VERSION_CHECK, 15000);
         break;
     case IDT_KEEPALIVE:
         OnTimerKeepAlive();
+        break;
+    case IDT_RECONNECT:
+        m_timers.KillTimer(IDT_RECONNECT);
+        if (m_pServer && !m_pServer->m_bConnected)
+            TryConnect();
         break;
     case IDT_VERSION_CHECK:
         OnTimerVersionCheck();
@@ -111,17 +116,6 @@ void CMainFrame::OnTimer(int nIDEvent)
     default:
         break;
     }
-}
-
-void CMainFrame::OnTimerKeepAlive()
-{
-    if (m_pServer && m_pServer->m_bConnected) {
-        m_pServer->SendPacket(CPacket(900000));
-        return;
-    }
-    // Down: keep-alives stop, and one reconnection follows a second later.
-    m_timers.KillTimer(IDT_KEEPALIVE);
-    m_timers.SetTimer(IDT_STARTUP, 1000);
 }
 
 void CMainFrame::OnTimerVersionCheck()

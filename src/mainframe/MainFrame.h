@@ -1,7 +1,11 @@
 #pragma once
 
+#include "net/ReconnectPolicy.h"
 #include "platform/Messages.h"
 #include "platform/WindowTimers.h"
+
+#include <QElapsedTimer>
+#include <QSet>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,11 +28,24 @@ class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum { IDT_STARTUP = 50000, IDT_KEEPALIVE = 50002, IDT_VERSION_CHECK = 50003 };
+    enum { IDT_STARTUP = 50000, IDT_KEEPALIVE = 50002, IDT_VERSION_CHECK = 50003, IDT_RECONNECT = 50004 };
     // Open browser frames, the main window included: each holds a page and
     // its renderer, and a page that opens windows in a loop would otherwise
     // take all the machine's memory. A command 20 past it is dropped.
     enum { kMaxOpenFrames = 32 };
+
+    // The push connection's timing; tests shorten it.
+    struct ServerTimings
+    {
+        int nKeepAliveMs = 10000;
+        CReconnectPolicy::Intervals reconnect;
+        // Bytes waiting this long with none taken end the connection.
+        int nStallMs = 30000;
+    };
+    // For the session made by the next first command 40 (and the live one).
+    void SetServerTimings(const ServerTimings& timings);
+    // Attempts made to reach the server since it was named.
+    int ConnectAttempts() const { return m_nConnectAttempts; }
 
     CMainFrame();
     ~CMainFrame() override;
@@ -63,6 +80,15 @@ private:
     void OnTimerKeepAlive();
     void OnTimerVersionCheck();
 
+    // The push connection: made until it is made, whatever happens to it.
+    void CreateServer();
+    void TryConnect();
+    void OnServerConnected();
+    void OnServerDown(bool bWasConnected, const QString& strReason);
+    void LogServerDown(bool bWasConnected, const QString& strReason, int nDelay);
+    void WatchNetwork();
+    void OnNetworkReachable();
+
     // The dispatcher: acts on a packet, then routes it.
     void OnPacket(PacketEvent& event);
     void OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event);
@@ -83,6 +109,16 @@ private:
     void OnShowMain();
 
     std::unique_ptr<CZintarSocket> m_pServer;
+    ServerTimings m_serverTimings;
+    CReconnectPolicy m_reconnect;
+    QElapsedTimer m_clock;
+    int m_nConnectAttempts = 0;
+    // The failures logged since a connection was last kept alive: the same
+    // one again is not logged again, so a server that stays away, or drops
+    // every connection at once, is not reported per retry.
+    QSet<QString> m_loggedFailures;
+    // A failure was logged since the last "connected" note.
+    bool m_bFailureLogged = false;
     std::unique_ptr<CTrayIcon> m_trayIcon;
     std::vector<FrameEntry> m_frames;
     // Held while entries are removed.

@@ -32,6 +32,30 @@ int ErrorNumberOf(QAbstractSocket::SocketError error)
     }
 }
 
+// The words of the log, the same whatever language the program speaks.
+QString WordsFor(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("connection refused");
+    case QAbstractSocket::RemoteHostClosedError: return QStringLiteral("closed by the server");
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("host not found");
+    case QAbstractSocket::SocketAccessError: return QStringLiteral("not permitted");
+    case QAbstractSocket::SocketResourceError: return QStringLiteral("out of sockets or memory");
+    case QAbstractSocket::SocketTimeoutError: return QStringLiteral("timed out");
+    case QAbstractSocket::NetworkError: return QStringLiteral("network unreachable or connection broken");
+    case QAbstractSocket::AddressInUseError: return QStringLiteral("address in use");
+    case QAbstractSocket::SocketAddressNotAvailableError: return QStringLiteral("address not available");
+    case QAbstractSocket::UnsupportedSocketOperationError: return QStringLiteral("not supported here");
+    case QAbstractSocket::ProxyAuthenticationRequiredError: return QStringLiteral("the proxy asks for a password");
+    case QAbstractSocket::ProxyConnectionRefusedError: return QStringLiteral("the proxy refused the connection");
+    case QAbstractSocket::ProxyConnectionClosedError: return QStringLiteral("the proxy closed the connection");
+    case QAbstractSocket::ProxyConnectionTimeoutError: return QStringLiteral("the proxy did not answer");
+    case QAbstractSocket::ProxyNotFoundError: return QStringLiteral("proxy not found");
+    case QAbstractSocket::ProxyProtocolError: return QStringLiteral("the proxy's answer was not understood");
+    default: return QStringLiteral("connection failed");
+    }
+}
+
 int ErrorNumberOf(QHostInfo::HostInfoError error)
 {
     switch (error) {
@@ -84,6 +108,7 @@ bool CAsyncSocketEx::Create()
     m_bSendBlocked = false;
     m_nCloseError = 0;
     SetLastError(0);
+    SetErrorText(QString());
     return true;
 }
 
@@ -160,11 +185,14 @@ void CAsyncSocketEx::OnLookupDone(const QHostInfo& info)
     m_nLookupId = -1;
     if (info.error() != QHostInfo::NoError) {
         qCDebug(lcNet) << "lookup failed:" << info.errorString();
+        SetErrorText(info.error() == QHostInfo::HostNotFound ? QStringLiteral("host not found")
+                                                             : QStringLiteral("name lookup failed"));
         OnConnect(ErrorNumberOf(info.error()));
         return;
     }
     const QHostAddress address = FirstIPv4(info);
     if (address.isNull()) {
+        SetErrorText(QStringLiteral("no IPv4 address for %1").arg(info.hostName()));
         OnConnect(WSANO_DATA);
         return;
     }
@@ -223,6 +251,11 @@ int CAsyncSocketEx::Send(const void* pData, int nLength)
 // Qt would take any amount; the bytes it holds for the system count as the
 // socket's send buffer, so a peer that stops reading fills it as it would a
 // bare socket's.
+qint64 CAsyncSocketEx::BytesToWrite() const
+{
+    return m_pSocket ? m_pSocket->bytesToWrite() : 0;
+}
+
 qint64 CAsyncSocketEx::SendRoom() const
 {
     return std::max<qint64>(0, m_nSendBufferSize - m_pSocket->bytesToWrite());
@@ -283,6 +316,7 @@ void CAsyncSocketEx::OnBytesWritten()
 void CAsyncSocketEx::OnErrorOccurred(QAbstractSocket::SocketError error)
 {
     const int nError = ErrorNumberOf(error);
+    SetErrorText(WordsFor(error));
     if (m_bConnecting) {
         m_bConnecting = false;
         OnConnect(nError);
@@ -298,6 +332,8 @@ void CAsyncSocketEx::OnDisconnected()
 {
     const int nError = m_nCloseError;
     m_nCloseError = 0;
+    if (nError == 0)
+        SetErrorText(QStringLiteral("closed by the server"));
     OnClose(nError);
 }
 

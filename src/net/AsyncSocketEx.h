@@ -73,6 +73,12 @@ public:
     void SetBufferSizes(int nSendBytes, int nReceiveBytes);
 
     int GetLastError() const { return m_nLastError; }
+    // The last failure told to a handler, in words ("Connection refused").
+    QString ErrorText() const { return m_strErrorText; }
+    // A lookup or a connect is under way.
+    bool IsConnecting() const { return m_nLookupId >= 0 || m_bConnecting; }
+    // Bytes taken by Send() that the system has not taken yet.
+    qint64 BytesToWrite() const;
 
 protected:
     virtual void OnConnect(int nError);
@@ -81,6 +87,7 @@ protected:
     virtual void OnClose(int nError);
 
     void SetLastError(int nError) { m_nLastError = nError; }
+    void SetErrorText(const QString& strText) { m_strErrorText = strText; }
 
 private:
     void OnLookupDone(const QHostInfo& info);
@@ -101,6 +108,7 @@ private:
     int m_nLookupId = -1;
     quint16 m_nLookupPort = 0;
     int m_nLastError = 0;
+    QString m_strErrorText;
     // A connect is under way: an error now is the connect's outcome.
     bool m_bConnecting = false;
     bool m_bWasConnected = false;

@@ -19,6 +19,8 @@ CZintarSocket::CZintarSocket(QObject* pMainWnd, QObject* pParent)
     : CAsyncSocketEx(pParent)
     , m_pMainWnd(pMainWnd)
 {
+    connect(&m_stallCheck, &QTimer::timeout, this, &CZintarSocket::CheckStall);
+    SetStallTimeout(kStallMs);
 }
 
 CZintarSocket::~CZintarSocket()
@@ -29,6 +31,9 @@ CZintarSocket::~CZintarSocket()
 int CZintarSocket::ConnectServer(const QString& strHost, int nPort)
 {
     Close();
+    m_strHost = strHost;
+    m_nPort = nPort;
+    m_bDownTold = false;
     if (!Create())
         return -1;
     SetBufferSizes(kSocketBufferSize, kSocketBufferSize);
@@ -41,18 +46,85 @@ void CZintarSocket::Close()
     m_received.Clear();
     m_unsent.clear();
     m_nUnsentPos = 0;
+    m_bDropping = false;
+    m_stallCheck.stop();
+    m_nHanded = 0;
+}
+
+void CZintarSocket::GoDown(const QString& strReason)
+{
+    const bool bWasConnected = m_bConnected;
+    m_bConnected = false;
+    m_stallCheck.stop();
+    if (m_bDownTold)
+        return;
+    m_bDownTold = true;
+    Q_EMIT Down(bWasConnected, strReason);
 }
 
 int CZintarSocket::SendPacket(const CPacket& packet)
 {
+    // Nowhere to send to: the packet is lost, as on a failed send.
+    if (!m_bConnected)
+        return -1;
     const QByteArray bytes = packet.ToUtf8();
+    const qsizetype nWaiting = m_unsent.size() - m_nUnsentPos;
+    if (nWaiting > 0 && nWaiting + bytes.size() > kMaxUnsent) {
+        if (!m_bDropping)
+            qCWarning(lcNet).noquote() << QStringLiteral("server %1:%2 takes no data: packets are dropped while %3 bytes wait")
+                                              .arg(m_strHost).arg(m_nPort).arg(nWaiting);
+        m_bDropping = true;
+        return 0;
+    }
     // Behind anything still waiting, so the server gets packets in order.
     m_unsent += bytes;
     if (!FlushUnsent()) {
-        m_bConnected = false;
+        GoDown(ErrorText().isEmpty() ? QStringLiteral("send failed") : ErrorText());
         return -1;
     }
+    WatchForStall();
     return int(bytes.size());
+}
+
+qint64 CZintarSocket::WaitingBytes() const
+{
+    return (m_unsent.size() - m_nUnsentPos) + BytesToWrite();
+}
+
+void CZintarSocket::SetStallTimeout(int nMs)
+{
+    m_nStallMs = nMs;
+    // Looked at often enough that a stall is noticed soon after its time.
+    m_stallCheck.setInterval(std::clamp(nMs / 10, 1, 1000));
+}
+
+void CZintarSocket::WatchForStall()
+{
+    if (m_stallCheck.isActive() || WaitingBytes() == 0)
+        return;
+    m_nTakenSeen = m_nHanded - BytesToWrite();
+    m_sinceTaken.start();
+    m_stallCheck.start();
+}
+
+void CZintarSocket::CheckStall()
+{
+    if (WaitingBytes() == 0) {
+        m_stallCheck.stop();
+        return;
+    }
+    const qint64 nTaken = m_nHanded - BytesToWrite();
+    if (nTaken != m_nTakenSeen) {
+        m_nTakenSeen = nTaken;
+        m_sinceTaken.restart();
+        return;
+    }
+    if (m_sinceTaken.elapsed() < m_nStallMs)
+        return;
+    qCDebug(lcNet) << "stalled with" << WaitingBytes() << "bytes waiting";
+    const QString strReason = QStringLiteral("the server took no data for %1 s").arg(m_nStallMs / 1000.0);
+    Close();
+    GoDown(strReason);
 }
 
 bool CZintarSocket::FlushUnsent()
@@ -72,9 +144,11 @@ bool CZintarSocket::FlushUnsent()
             return false;
         }
         m_nUnsentPos += nSent;
+        m_nHanded += nSent;
     }
     m_unsent.clear();
     m_nUnsentPos = 0;
+    m_bDropping = false;
     return true;
 }
 
@@ -100,27 +174,30 @@ void CZintarSocket::OnConnect(int nError)
 {
     if (nError != 0) {
         qCDebug(lcNet) << "connect failed:" << nError;
-        m_bConnected = false;
+        GoDown(ErrorText());
         return;
     }
     m_bConnected = true;
+    m_bDownTold = false;
     SendGreeting();
     // The service's users type Korean: the main window starts in Hangul
     // input, whether or not the greeting went out.
     InputMethod::SwitchToNativeInput(m_pMainView);
+    if (m_bConnected)
+        Q_EMIT Connected();
 }
 
 void CZintarSocket::OnSend(int nError)
 {
     if (nError != 0 || !FlushUnsent())
-        m_bConnected = false;
+        GoDown(ErrorText().isEmpty() ? QStringLiteral("send failed") : ErrorText());
 }
 
 void CZintarSocket::OnClose(int nError)
 {
     qCDebug(lcNet) << "connection closed:" << nError;
     // The socket stays until the next ConnectServer() or the destructor.
-    m_bConnected = false;
+    GoDown(ErrorText().isEmpty() ? QStringLiteral("connection closed") : ErrorText());
 }
 
 void CZintarSocket::OnReceive(int)

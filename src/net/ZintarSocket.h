@@ -4,8 +4,10 @@
 #include "packet/PacketStream.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 
@@ -16,7 +18,13 @@ class CPacket;
 // the server on every connection, sends packets on request, cuts the byte
 // stream it receives into PKT packets and hands each one to the main frame
 // (which dispatches it and passes it on to the browser windows). It never
-// reconnects by itself: the main frame watches m_bConnected and asks again.
+// reconnects by itself: it tells when a connection is made and when it goes
+// down (Connected, Down), and the main frame asks again.
+//
+// A server that stops reading is noticed: once bytes have waited a while
+// (kStallMs) without the system taking any of them, the connection is closed
+// and reported down. Until then what waits is bounded (kMaxUnsent): a packet
+// that would pass the bound is dropped.
 //
 // On the wire, a packet to the server is its UTF-8 text and two zero bytes;
 // a packet from the server is UTF-8 text ending in "</PKT>" and one
@@ -37,6 +45,10 @@ public:
     static constexpr int kSocketBufferSize = 16384;
     // Bytes taken from the socket per read.
     static constexpr int kReadChunk = 512;
+    // Bytes of sent packets waiting for the server, at most.
+    static constexpr qsizetype kMaxUnsent = 8 * 1024 * 1024;
+    // A connection whose bytes have waited this long with none taken is dead.
+    static constexpr int kStallMs = 30000;
 
     // pMainWnd receives every packet from the server as WM_PACKET (route:
     // broadcast); the session does not own it.
@@ -49,17 +61,33 @@ public:
     // else Connect()'s) need not be looked at.
     int ConnectServer(const QString& strHost, int nPort);
     // Sends the packet's wire bytes. What the socket cannot take at once is
-    // kept, in order, and sent when it can; -1 (and the session down) when
-    // the connection has failed, else the number of bytes.
+    // kept, in order, and sent when it can; -1 when not connected or the
+    // connection has failed (then the session is down), 0 when the packet
+    // was dropped because too much waits already, else the number of bytes.
     int SendPacket(const CPacket& packet);
     // Also forgets what was received and not yet sent.
     void Close() override;
 
+    // The server of the last ConnectServer().
+    const QString& Host() const { return m_strHost; }
+    int Port() const { return m_nPort; }
+    // Bytes of sent packets that the system has not taken yet.
+    qint64 WaitingBytes() const;
+    // How long bytes may wait with none taken (tests shorten it).
+    void SetStallTimeout(int nMs);
+
     // True from a successful connection until it fails or closes; the main
-    // frame reads it to choose between a keep-alive and a reconnect.
+    // frame sends keep-alives only while it is set.
     bool m_bConnected = false;
     // The main browser window's view, set by the creator; it may go away.
     QPointer<CMyBrowserView> m_pMainView;
+
+Q_SIGNALS:
+    // A connection was made and greeted.
+    void Connected();
+    // The attempt failed, or the connection made was lost (bWasConnected);
+    // once per attempt, with the reason in words.
+    void Down(bool bWasConnected, const QString& strReason);
 
 protected:
     void OnConnect(int nError) override;
@@ -71,7 +99,12 @@ protected:
     virtual int DeliverPacket(const QString& strText);
 
 private:
+    // Marks the session down and tells so, once per attempt.
+    void GoDown(const QString& strReason);
     void SendGreeting();
+    // Starts watching for a stalled server when bytes wait.
+    void WatchForStall();
+    void CheckStall();
     // Sends what is kept from earlier sends; false when the connection failed.
     bool FlushUnsent();
     void DropSentBytes();
@@ -84,4 +117,19 @@ private:
     // from m_nUnsentPos on.
     QByteArray m_unsent;
     qsizetype m_nUnsentPos = 0;
+    // Packets are being dropped (told once until the backlog clears).
+    bool m_bDropping = false;
+
+    QString m_strHost;
+    int m_nPort = 0;
+    // This attempt's failure has been told.
+    bool m_bDownTold = false;
+
+    // Bytes handed to the socket layer on this connection; less what it
+    // still holds, that is what the system has taken.
+    qint64 m_nHanded = 0;
+    qint64 m_nTakenSeen = 0;
+    QElapsedTimer m_sinceTaken;
+    QTimer m_stallCheck;
+    int m_nStallMs = kStallMs;
 };

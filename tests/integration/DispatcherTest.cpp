@@ -21,6 +21,7 @@
 #include "web/ClientHandler.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QWindow>
@@ -251,7 +252,7 @@ private Q_SLOTS:
 
     // The address is recorded and a connection made once; the session greets
     // the server, a keep-alive goes every 10 s, and a dropped connection is
-    // made again once.
+    // made again a second later and kept alive as the first one was.
     void serverSession()
     {
         PushTestServer server;
@@ -276,17 +277,21 @@ private Q_SLOTS:
                                   11500);
         QCOMPARE(server.ConnectionCount(), 1);
 
-        // Dropped: the next keep-alive tick finds it down, one second later
-        // one reconnection, to the address now stored (the wrong port 8484 is
-        // set back to the server's so the reconnection can succeed).
+        // Dropped: about a second later the connection is made again, to the
+        // address now stored (the wrong port 8484 is set back to the
+        // server's so the reconnection can succeed).
         theApp().m_nServerPort = server.Port();
+        QElapsedTimer clock;
+        clock.start();
         server.CloseNewest();
         ZTRY_VERIFY(!Main()->Server()->m_bConnected);
-        ZTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 12500);
-        ZTRY_COMPARE(server.Received(1), Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>")));
-        // And no more keep-alives after that.
-        Pause(10500);
-        QCOMPARE(server.Received(1), Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>")));
+        const QByteArray greeting78 = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>"));
+        ZTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 5000);
+        QVERIFY2(clock.elapsed() >= 700 && clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        ZTRY_COMPARE(server.Received(1), greeting78);
+        // The new connection gets its keep-alives too.
+        ZTRY_COMPARE_WITH_TIMEOUT(server.Received(1), greeting78 + keepAlive, 11500);
+        QCOMPARE(server.ConnectionCount(), 2);
     }
 
     void settings()

@@ -1,0 +1,138 @@
+// The main frame's care of the push connection (CMainFrame): it is made as
+// soon as a page names the server and made again whenever it fails or is
+// lost, for as long as the program runs, with waits that grow while the
+// server stays away; every connection is kept alive with a packet every 10 s.
+
+#include "mainframe/MainFrame.h"
+
+#include "app/Logging.h"
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "net/ZintarSocket.h"
+#include "packet/Packet.h"
+
+#include <QNetworkInformation>
+
+namespace {
+
+constexpr int kKindKeepAlive = 900000;
+
+QString Seconds(int nMs)
+{
+    return QString::number(nMs / 1000.0, 'f', 1);
+}
+
+} // namespace
+
+void CMainFrame::SetServerTimings(const ServerTimings& timings)
+{
+    m_serverTimings = timings;
+    m_reconnect = CReconnectPolicy(timings.reconnect);
+    if (m_pServer)
+        m_pServer->SetStallTimeout(timings.nStallMs);
+    if (m_timers.IsActive(IDT_KEEPALIVE))
+        m_timers.SetTimer(IDT_KEEPALIVE, timings.nKeepAliveMs);
+}
+
+void CMainFrame::CreateServer()
+{
+    m_pServer = std::make_unique<CZintarSocket>(this);
+    m_pServer->m_pMainView = GetMainBrowserFrame()->m_wndView;
+    m_pServer->SetStallTimeout(m_serverTimings.nStallMs);
+    connect(m_pServer.get(), &CZintarSocket::Connected, this, &CMainFrame::OnServerConnected);
+    connect(m_pServer.get(), &CZintarSocket::Down, this, &CMainFrame::OnServerDown);
+    m_timers.SetTimer(IDT_KEEPALIVE, m_serverTimings.nKeepAliveMs);
+    WatchNetwork();
+}
+
+void CMainFrame::TryConnect()
+{
+    m_timers.KillTimer(IDT_RECONNECT);
+    ++m_nConnectAttempts;
+    m_pServer->ConnectServer(theApp().m_strServerHost, theApp().m_nServerPort);
+}
+
+void CMainFrame::OnServerConnected()
+{
+    m_reconnect.OnConnected(m_clock.elapsed());
+    if (m_bFailureLogged)
+        qCInfo(lcNet).noquote() << QStringLiteral("connected to %1:%2").arg(m_pServer->Host()).arg(m_pServer->Port());
+    m_bFailureLogged = false;
+    // Each connection's keep-alives count from its own start.
+    m_timers.SetTimer(IDT_KEEPALIVE, m_serverTimings.nKeepAliveMs);
+}
+
+void CMainFrame::OnServerDown(bool bWasConnected, const QString& strReason)
+{
+    if (bWasConnected) {
+        m_reconnect.OnLost(m_clock.elapsed());
+        // The main page hears the version again once it is back on screen.
+        m_timers.SetTimer(IDT_VERSION_CHECK, 15000);
+    }
+    const int nDelay = m_reconnect.NextDelay();
+    m_timers.SetTimer(IDT_RECONNECT, nDelay);
+    LogServerDown(bWasConnected, strReason, nDelay);
+}
+
+void CMainFrame::LogServerDown(bool bWasConnected, const QString& strReason, int nDelay)
+{
+    const QString strServer = QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port());
+    const QString strKey = (bWasConnected ? QStringLiteral("lost: ") : QStringLiteral("failed: ")) + strReason;
+    if (m_loggedFailures.contains(strKey)) {
+        qCDebug(lcNet).noquote() << "still no connection to" << strServer << strReason << "next attempt in"
+                                 << Seconds(nDelay) << "s";
+        return;
+    }
+    m_loggedFailures.insert(strKey);
+    m_bFailureLogged = true;
+    if (bWasConnected)
+        qCWarning(lcNet).noquote() << QStringLiteral("connection to %1 lost: %2; next attempt in %3 s")
+                                          .arg(strServer, strReason, Seconds(nDelay));
+    else
+        qCWarning(lcNet).noquote()
+            << QStringLiteral("cannot connect to %1: %2; next attempt in %3 s, later ones less often")
+                   .arg(strServer, strReason, Seconds(nDelay));
+}
+
+void CMainFrame::OnTimerKeepAlive()
+{
+    if (!m_pServer)
+        return;
+    if (m_pServer->m_bConnected) {
+        m_pServer->SendPacket(CPacket(kKindKeepAlive));
+        // A connection that lived to be kept alive is a state of its own:
+        // whatever ends it is news again.
+        m_loggedFailures.clear();
+        return;
+    }
+    // Down with nothing under way or planned (the socket could not even be
+    // made): plan the next attempt, so the connection is never given up.
+    if (!m_pServer->IsConnecting() && !m_timers.IsActive(IDT_RECONNECT))
+        m_timers.SetTimer(IDT_RECONNECT, m_reconnect.NextDelay());
+}
+
+// The system tells when the network comes back (where it can: a backend such
+// as NetworkManager's); then the server is tried at once instead of after the
+// wait. Nothing is polled.
+void CMainFrame::WatchNetwork()
+{
+    if (!QNetworkInformation::instance()
+        && !QNetworkInformation::load(QNetworkInformation::Feature::Reachability))
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (reachability != QNetworkInformation::Reachability::Unknown
+                    && reachability != QNetworkInformation::Reachability::Disconnected)
+                    OnNetworkReachable();
+            });
+}
+
+void CMainFrame::OnNetworkReachable()
+{
+    if (!m_pServer || m_pServer->m_bConnected)
+        return;
+    qCDebug(lcNet) << "network reachable again: trying the server now";
+    m_reconnect.Reset();
+    TryConnect();
+}

@@ -1,0 +1,274 @@
+// The main frame's push connection against real loopback servers that
+// refuse, reset every connection or stop reading: it is made again until it
+// is made, without costing the processor, and each failure is told once.
+
+#include "FixtureServer.h"
+#include "LogRecorder.h"
+#include "PushTestServer.h"
+#include "ServerSteps.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/ZintarApp.h"
+#include "mainframe/MainFrame.h"
+#include "net/ZintarSocket.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ServerSteps;
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+void Dispatch(const QString& strText, int nRoute)
+{
+    CPacket packet(strText);
+    PacketEvent event(&packet, nRoute);
+    QCoreApplication::sendEvent(Main(), &event);
+}
+
+qint64 ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Waits with a coarse check, so that the waiting itself costs next to no
+// processor time on this thread.
+bool WaitCoarsely(const std::function<bool()>& pred, int nTimeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
+    check.start(200);
+    loop.exec();
+    return pred();
+}
+
+// A server on its own thread that takes each connection, waits for the
+// client's first bytes and resets it (RST), a given number of times, then
+// stops listening.
+class ResettingServer
+{
+public:
+    explicit ResettingServer(int nResets)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int nOne = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof nOne);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t nLength = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 16) != 0
+            || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &nLength) != 0)
+            qFatal("resetting server: no loopback port");
+        m_nPort = ntohs(address.sin_port);
+        m_thread = std::thread([this, nResets] { Run(nResets); });
+    }
+    ~ResettingServer()
+    {
+        m_bStop = true;
+        m_thread.join();
+    }
+    quint16 Port() const { return m_nPort; }
+    int Resets() const { return m_nResets; }
+    bool Listening() const { return !m_bDone; }
+
+private:
+    void Run(int nResets)
+    {
+        while (m_nResets < nResets && !m_bStop) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            if (poll(&waiting, 1, 100) <= 0)
+                continue;
+            const int nClient = accept(m_fd, nullptr, nullptr);
+            if (nClient < 0)
+                continue;
+            // A reset before the client has seen its connection made would
+            // have its socket layer start the connection over by itself.
+            pollfd greeting{nClient, POLLIN, 0};
+            poll(&greeting, 1, 1000);
+            const linger reset{1, 0};
+            setsockopt(nClient, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            close(nClient);
+            ++m_nResets;
+        }
+        close(m_fd);
+        m_bDone = true;
+    }
+
+    int m_fd = -1;
+    quint16 m_nPort = 0;
+    std::atomic<int> m_nResets{0};
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bDone{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+class ServerConnectionTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_pages;
+    // Made once the test runs: the test library installs its own handler first.
+    std::unique_ptr<LogRecorder> m_pLog;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pages.ServeTheProgram();
+        m_pLog = std::make_unique<LogRecorder>("zintar.net");
+    }
+
+    void cleanupTestCase() { m_pLog.reset(); }
+
+    void init()
+    {
+        theApp().CreateMainFrame();
+        ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
+        m_pLog->Clear();
+    }
+
+    // A server that resets 200 connections in a row is tried with waits,
+    // not in a loop: this thread spends well under 1 % of its time on it
+    // (with the waits cut to 10 .. 200 ms, so 150 times as often as the real
+    // ones). Once the server behaves, the program is connected.
+    void resettingServerCostsLittle()
+    {
+        CMainFrame::ServerTimings timings;
+        timings.reconnect.nFirstMs = 10;
+        timings.reconnect.nMaxMs = 200;
+        Main()->SetServerTimings(timings);
+        constexpr int kResets = 200;
+        auto pResetting = std::make_unique<ResettingServer>(kResets);
+        const quint16 nPort = pResetting->Port();
+
+        // What this thread spends anyway (the main window's page), first.
+        Pause(500);
+        QElapsedTimer wall;
+        wall.start();
+        qint64 nCpuStart = ThreadCpuNs();
+        WaitCoarsely([] { return false; }, 3000);
+        const double dIdle = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed());
+
+        nCpuStart = ThreadCpuNs();
+        wall.restart();
+        NameServer(nPort, 3);
+        QVERIFY(WaitCoarsely([&] { return !pResetting->Listening(); }, 60000));
+        const double dShare = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed()) - dIdle;
+        QCOMPARE(pResetting->Resets(), kResets);
+        qInfo("%.2f %% of a core over %.1f s, beyond the %.2f %% spent anyway", dShare * 100, wall.elapsed() / 1000.0,
+              dIdle * 100);
+        QVERIFY2(dShare < 0.01, qPrintable(QStringLiteral("%1 % of a core").arg(dShare * 100, 0, 'f', 2)));
+        // 200 connections took at least 190 waits of 160 ms or more.
+        QVERIFY2(wall.elapsed() >= 30000, qPrintable(QString::number(wall.elapsed())));
+
+        pResetting.reset();
+        PushTestServer server(nPort);
+        ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(3), 5000);
+        QVERIFY(Main()->Server()->m_bConnected);
+        // 200 failures, each of a few kinds, told once each.
+        QVERIFY2(!m_pLog->m_warnings.isEmpty() && m_pLog->m_warnings.size() <= 4, qPrintable(m_pLog->m_warnings.join('\n')));
+        for (const QString& strWarning : m_pLog->m_warnings)
+            QVERIFY2(strWarning.contains(QStringLiteral("127.0.0.1:%1").arg(nPort)), qPrintable(strWarning));
+    }
+
+    // Refused: told once with the reason in words, the next wait and the
+    // server. The page naming the server again tries at once, whatever the
+    // wait.
+    void refusalIsToldOnceAndNamingTheServerTriesAtOnce()
+    {
+        CMainFrame::ServerTimings timings;
+        timings.reconnect.nFirstMs = 100;
+        timings.reconnect.nMaxMs = 200;
+        Main()->SetServerTimings(timings);
+        const quint16 nPort = PushTestServer::UnusedPort();
+        NameServer(nPort, 4);
+        ZTRY_VERIFY_WITH_TIMEOUT(Main()->ConnectAttempts() >= 8, 5000);
+        QCOMPARE(m_pLog->m_warnings.size(), 1);
+        QVERIFY2(m_pLog->m_warnings.front().startsWith(
+                     QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused; next attempt in 0.").arg(nPort)),
+                 qPrintable(m_pLog->m_warnings.front()));
+
+        timings.reconnect.nFirstMs = 20000;
+        timings.reconnect.nMaxMs = 30000;
+        Main()->SetServerTimings(timings);
+        // The attempt already planned fails; the next one is 20 s away.
+        const int nTries = Main()->ConnectAttempts();
+        ZTRY_VERIFY_WITH_TIMEOUT(Main()->ConnectAttempts() > nTries, 2000);
+        Pause(100);
+        PushTestServer server(nPort);
+        Pause(500);
+        QCOMPARE(server.ConnectionCount(), 0);
+        // The wait now runs for 20 s; the page's request does not wait.
+        QElapsedTimer clock;
+        clock.start();
+        NameServer(nPort, 5);
+        ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(5), 5000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(m_pLog->m_infos, QStringList{QStringLiteral("connected to 127.0.0.1:%1").arg(nPort)});
+    }
+
+    // A server that takes the connection and then reads nothing while the
+    // page sends about 1 MB/s: what waits stays within its bound (new
+    // packets are dropped past it, told once), and once nothing has been
+    // taken for 30 s the connection is left and made again.
+    void nonReadingServerIsLeftAndReconnected()
+    {
+        PushTestServer server;
+        NameServer(server.Port(), 6);
+        ZTRY_COMPARE(server.Received(0), Greeting(6));
+        server.Pause();
+
+        const QString strBig = QStringLiteral("<PKT><GBN>5</GBN><V>%1</V></PKT>").arg(QString(100000, QLatin1Char('x')));
+        const qint64 nBigBytes = Wire(strBig).size();
+        qint64 nMostWaiting = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (server.ConnectionCount() < 2 && clock.elapsed() < 45000) {
+            Dispatch(strBig, PacketEvent::ROUTE_SERVER);
+            nMostWaiting = std::max(nMostWaiting, Main()->Server()->WaitingBytes());
+            Pause(100);
+        }
+        QCOMPARE(server.ConnectionCount(), 2);
+        QVERIFY2(clock.elapsed() < 40000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(nMostWaiting <= CZintarSocket::kMaxUnsent + CZintarSocket::kSocketBufferSize,
+                 qPrintable(QString::number(nMostWaiting)));
+        // The bound was reached: the page sent more than it holds.
+        QVERIFY2(nMostWaiting > CZintarSocket::kMaxUnsent - 2 * nBigBytes, qPrintable(QString::number(nMostWaiting)));
+        ZTRY_COMPARE(server.Received(1), Greeting(6));
+        QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral("takes no data: packets are dropped")).size(), 1);
+        QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral("lost: the server took no data for 30 s")).size(), 1);
+    }
+};
+
+ZINTAR_TEST_MAIN(ServerConnectionTest)
+#include "ServerConnectionTest.moc"

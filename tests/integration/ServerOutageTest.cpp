@@ -1,0 +1,102 @@
+// The main frame's push connection across outages of a real loopback server:
+// it is made again until it is made, with waits that grow while the server
+// stays away, and each new connection is greeted and kept alive. The waits
+// are the real ones (up to 30 s plus a fifth), so this takes two minutes.
+
+#include "FixtureServer.h"
+#include "LogRecorder.h"
+#include "PushTestServer.h"
+#include "ServerSteps.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/ZintarApp.h"
+#include "mainframe/MainFrame.h"
+#include "net/ZintarSocket.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+using namespace ServerSteps;
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+} // namespace
+
+class ServerOutageTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_pages;
+    // Made once the test runs: the test library installs its own handler first.
+    std::unique_ptr<LogRecorder> m_pLog;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pages.ServeTheProgram();
+        m_pLog = std::make_unique<LogRecorder>("zintar.net");
+        theApp().CreateMainFrame();
+        ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
+    }
+
+    void cleanupTestCase() { m_pLog.reset(); }
+
+    // A server restarted after 40 s, later after 25 s: the program keeps
+    // trying with growing waits (a few attempts, not a stream of them), is
+    // back within the longest wait once the server is, and greets and keeps
+    // alive every new connection.
+    void outagesOf40And25SecondsAreBridged()
+    {
+        auto pServer = std::make_unique<PushTestServer>();
+        const quint16 nPort = pServer->Port();
+        NameServer(nPort, 9);
+        ZTRY_COMPARE(pServer->Received(0), Greeting(9));
+
+        struct Outage
+        {
+            int nSeconds;
+            int nMinTries;
+            int nMaxTries;
+        };
+        // 40 s after a fresh start: tries at about 1, 3, 7, 15 and 31 s. The
+        // 25 s follow a connection of less than a minute, so the waits stay
+        // at their ceiling: one try at most.
+        for (const Outage& outage : {Outage{40, 4, 5}, Outage{25, 0, 1}}) {
+            const int nTriesBefore = Main()->ConnectAttempts();
+            pServer.reset();
+            ZTRY_VERIFY(!Main()->Server()->m_bConnected);
+            Pause(outage.nSeconds * 1000);
+            const int nTries = Main()->ConnectAttempts() - nTriesBefore;
+            QVERIFY2(nTries >= outage.nMinTries && nTries <= outage.nMaxTries,
+                     qPrintable(QStringLiteral("%1 tries in %2 s").arg(nTries).arg(outage.nSeconds)));
+
+            pServer = std::make_unique<PushTestServer>(nPort);
+            QElapsedTimer back;
+            back.start();
+            ZTRY_COMPARE_WITH_TIMEOUT(pServer->ConnectionCount(), 1, 38000);
+            QVERIFY2(back.elapsed() <= 36500, qPrintable(QString::number(back.elapsed())));
+            ZTRY_COMPARE(pServer->Received(0), Greeting(9));
+            ZTRY_COMPARE_WITH_TIMEOUT(pServer->Received(0), Greeting(9) + KeepAlive(), 11500);
+            QVERIFY(Main()->Server()->m_bConnected);
+        }
+        // Told: each loss, the refusals once per outage (the second one may
+        // have had no attempt), and each return.
+        QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral(" lost: ")).size(), 2);
+        const qsizetype nRefusals =
+            m_pLog->m_warnings.filter(QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused").arg(nPort)).size();
+        QVERIFY2(nRefusals == 1 || nRefusals == 2, qPrintable(m_pLog->m_warnings.join('\n')));
+        QCOMPARE(m_pLog->m_warnings.size(), 2 + nRefusals);
+        QCOMPARE(m_pLog->m_infos.filter(QStringLiteral("connected to 127.0.0.1:%1").arg(nPort)).size(), 2);
+    }
+
+};
+
+ZINTAR_TEST_MAIN(ServerOutageTest)
+#include "ServerOutageTest.moc"
