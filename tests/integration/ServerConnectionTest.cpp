@@ -221,13 +221,14 @@ private Q_SLOTS:
         timings.reconnect.nFirstMs = 20000;
         timings.reconnect.nMaxMs = 30000;
         Main()->SetServerTimings(timings);
-        // The attempt already planned fails; the next one is 20 s away.
+        // The attempt already planned (or under way) fails; the next one is
+        // 20 s away.
+        Pause(1000);
         const int nTries = Main()->ConnectAttempts();
-        ZTRY_VERIFY_WITH_TIMEOUT(Main()->ConnectAttempts() > nTries, 2000);
-        Pause(100);
         PushTestServer server(nPort);
         Pause(500);
         QCOMPARE(server.ConnectionCount(), 0);
+        QCOMPARE(Main()->ConnectAttempts(), nTries);
         // The wait now runs for 20 s; the page's request does not wait.
         QElapsedTimer clock;
         clock.start();
