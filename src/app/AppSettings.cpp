@@ -117,6 +117,7 @@ AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOve
                                               DefaultUpdateCheckUrl(result.strStartUrl)).toString();
     result.strElevateCommand = settings.value(QStringLiteral("ElevateCommand"),
                                               result.strElevateCommand).toString();
+    result.strProxy = settings.value(QStringLiteral("Proxy")).toString();
     const QString strOrigins = settings.value(QStringLiteral("TrustedOrigins")).toString();
     result.trustedOrigins = strOrigins.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (result.trustedOrigins.isEmpty())

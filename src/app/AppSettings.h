@@ -16,6 +16,9 @@ struct AppSettings
     // The program that starts another one with administrator rights, given
     // that program and its arguments (pkexec's command line).
     QString strElevateCommand = QStringLiteral("pkexec");
+    // The proxy of pages and push connection: empty for the environment's,
+    // "none" for none, or socks5://host:port or http://host:port.
+    QString strProxy;
     // Origins (scheme://host[:port]) whose pages may send packets.
     QStringList trustedOrigins;
 

@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/Strings.h"
 #include "mainframe/MainFrame.h"
+#include "net/ProxyConfig.h"
 #include "mainframe/TrayIcon.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/QuitSignals.h"
@@ -95,6 +96,7 @@ bool CZintarApp::InitInstance()
     const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
     QSettings settings = AppSettings::ProgramSettings();
     m_settings = AppSettings::Load(settings, commandLine.strStartUrl);
+    ApplyProxy();
 
     if (!ClaimSingleInstance())
         return false;
@@ -117,6 +119,16 @@ bool CZintarApp::InitInstance()
             m_pMainWnd->close();
     });
     return true;
+}
+
+void CZintarApp::ApplyProxy()
+{
+    // Before the web engine starts: it takes its proxy once, at its start.
+    const CProxyConfig proxy = CProxyConfig::Make(m_settings.strProxy, QProcessEnvironment::systemEnvironment());
+    if (!proxy.Error().isEmpty())
+        qCWarning(lcNet).noquote() << "proxy:" << proxy.Error() << "- connecting directly";
+    proxy.Apply();
+    qCDebug(lcNet).noquote() << "proxy:" << proxy.Describe();
 }
 
 bool CZintarApp::ClaimSingleInstance()

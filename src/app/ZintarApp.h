@@ -63,6 +63,8 @@ public:
     int m_nServerPort = 0;
 
 private:
+    // Pages and the push connection take the same proxy.
+    void ApplyProxy();
     // False when another instance runs and was asked to show itself.
     bool ClaimSingleInstance();
     // Entries of one section in one save of the file.

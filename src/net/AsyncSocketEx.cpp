@@ -1,6 +1,7 @@
 #include "net/AsyncSocketEx.h"
 
 #include "app/Logging.h"
+#include "net/ProxyConfig.h"
 #include "platform/TcpTuning.h"
 
 #include <QHostInfo>
@@ -95,7 +96,8 @@ bool CAsyncSocketEx::Create()
         return false;
     }
     m_pSocket = new QTcpSocket(this);
-    // Straight to the server, as a bare socket would go.
+    // Straight to the server unless Connect() finds that a proxy is to be
+    // taken; Qt's own choice would not be the pages' one.
     m_pSocket->setProxy(QNetworkProxy::NoProxy);
     m_pSocket->setReadBufferSize(m_nReceiveBufferSize);
     connect(m_pSocket, &QTcpSocket::connected, this, &CAsyncSocketEx::OnConnected);
@@ -147,6 +149,9 @@ bool CAsyncSocketEx::Connect(const QString& strHost, unsigned nPort)
         return false;
     }
     const quint16 nPort16 = quint16(nPort);
+    const QNetworkProxy proxy = CProxyConfig::Current().ForHost(strHost);
+    if (proxy.type() != QNetworkProxy::NoProxy)
+        return ConnectThrough(proxy, strHost, nPort16);
     QHostAddress address;
     if (address.setAddress(strHost) && address.protocol() == QAbstractSocket::IPv4Protocol)
         return Connect(address, nPort16);
@@ -176,6 +181,18 @@ bool CAsyncSocketEx::Connect(const QHostAddress& address, quint16 nPort)
     // already during this call.
     SetLastError(WSAEWOULDBLOCK);
     return false;
+}
+
+// Through a proxy the name goes to the proxy as it is: the proxy looks it
+// up, and may know names that this machine does not.
+bool CAsyncSocketEx::ConnectThrough(const QNetworkProxy& proxy, const QString& strHost, quint16 nPort)
+{
+    CancelLookup();
+    m_pSocket->setProxy(proxy);
+    m_bConnecting = true;
+    m_pSocket->connectToHost(strHost, nPort);
+    SetLastError(WSAEWOULDBLOCK);
+    return true;
 }
 
 void CAsyncSocketEx::OnLookupDone(const QHostInfo& info)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QHostInfo;
+class QNetworkProxy;
 class QTcpSocket;
 
 // Error numbers of the socket layer. The handlers and GetLastError() report
@@ -54,7 +55,9 @@ public:
     virtual void Close();
     // A dotted IPv4 address is connected at once (false with WSAEWOULDBLOCK:
     // under way). Any other name is looked up first (true with
-    // WSAEWOULDBLOCK); the connection starts when the answer comes. Either
+    // WSAEWOULDBLOCK); the connection starts when the answer comes. Where
+    // the program's proxy configuration names a proxy for the host, the
+    // connection goes through it, by name (true with WSAEWOULDBLOCK). Either
     // way OnConnect() tells the outcome.
     virtual bool Connect(const QString& strHost, unsigned nPort);
     virtual bool Connect(const QHostAddress& address, quint16 nPort);
@@ -90,6 +93,7 @@ protected:
     void SetErrorText(const QString& strText) { m_strErrorText = strText; }
 
 private:
+    bool ConnectThrough(const QNetworkProxy& proxy, const QString& strHost, quint16 nPort);
     void OnLookupDone(const QHostInfo& info);
     void CancelLookup();
     void OnConnected();

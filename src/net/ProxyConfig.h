@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QNetworkProxy>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Which proxy the program's connections take: the Proxy setting when there is
+// one, otherwise the proxy variables of the environment, read as the web
+// engine reads them, so that the pages and the push connection go the same
+// way. Loopback addresses are always reached directly.
+//
+// The setting is "none" (everything direct), or a proxy address:
+// socks5://host:port (SOCKS5, host names passed to the proxy), or
+// http://host:port (HTTP, and CONNECT for the push connection). From the
+// environment: all_proxy, else http_proxy, else https_proxy (either case),
+// with hosts in no_proxy reached directly.
+class CProxyConfig
+{
+public:
+    // strSetting empty: the environment decides.
+    static CProxyConfig Make(const QString& strSetting, const QProcessEnvironment& environment);
+
+    // What was not understood (the setting or a variable); empty when all was.
+    const QString& Error() const { return m_strError; }
+    // The proxy for a connection to this host; NoProxy: direct.
+    QNetworkProxy ForHost(const QString& strHost) const;
+    // Makes this the configuration of the program's pages (before the web
+    // engine starts) and of ForHost() callers through Current().
+    void Apply() const;
+    // The web engine's switches for the same choice.
+    QStringList EngineSwitches() const;
+    // For people: the proxy, where it comes from, and which hosts go direct.
+    QString Describe() const;
+
+    // The configuration applied last; direct until one is.
+    static const CProxyConfig& Current();
+
+    // A proxy address as the setting and the variables give it ("none" is
+    // not one); NoProxy with a reason in *pError when it cannot be used.
+    static QNetworkProxy ParseProxy(const QString& strValue, QString* pError);
+    static QString ProxyUrl(const QNetworkProxy& proxy);
+
+private:
+    bool IsExempt(const QString& strHost) const;
+
+    bool m_bFromSetting = false;
+    QString m_strVariable;  // the variable the proxy came from
+    QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
+    QStringList m_noProxy;  // lower case, without leading "*" or "."
+    bool m_bNoneProxied = false;  // no_proxy=*
+    QString m_strError;
+};
