@@ -1,4 +1,5 @@
 #include "app/AppSettings.h"
+#include "app/CheckReport.h"
 #include "app/CommandLine.h"
 #include "app/StartupCheck.h"
 #include "app/Strings.h"
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
         if (!strProblem.isEmpty())
             return CStartupCheck::Refuse(argc, argv, strProblem);
     }
+    if (commandLine.bCheck)
+        return CCheckReport::Run(argc, argv);
 
     CZintarApp::PrepareProcess();
     CZintarApp app(argc, argv);

@@ -12,6 +12,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             result.bHelp = true;
         } else if (arg == QLatin1String("--version")) {
             result.bVersion = true;
+        } else if (arg == QLatin1String("--check")) {
+            result.bCheck = true;
         } else if (arg == QLatin1String("--start-url") || arg.startsWith(startUrlEq)) {
             const bool bJoined = arg != QLatin1String("--start-url");
             if (!bJoined && i + 1 < arguments.size())

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// The program's own command line: --start-url URL, --help, --version.
+// The program's own command line: --start-url URL, --check, --help, --version.
 struct CommandLine
 {
     bool bHelp = false;
     bool bVersion = false;
+    bool bCheck = false;  // report on the installation and the service, then end
     QString strStartUrl;  // empty: use the StartUrl setting
     QString strError;     // an unknown option or a missing value, in words
 

@@ -76,12 +76,40 @@ inline QString PrintFailed() { return QStringLiteral("인쇄하지 못했습니�
 inline QString UsageText()
 {
     return QStringLiteral(
-        "사용법: zintar [--start-url URL]\n"
+        "사용법: zintar [--start-url URL] [--check]\n"
         "\n"
         "  --start-url URL  서비스 시작 페이지 주소 (설정 StartUrl 대신 사용)\n"
+        "  --check          설치 상태와 시작 페이지 응답을 점검하고 끝냅니다\n"
+        "                   (시작 페이지가 응답하면 종료 상태 0, 아니면 1)\n"
         "  --help           이 도움말을 보입니다\n"
         "  --version        버전을 보입니다\n");
 }
+// zintar --check: the labels of its report and their values.
+inline QString CheckEngine() { return QStringLiteral("웹 엔진"); }
+inline QString CheckSandbox() { return QStringLiteral("브라우저 샌드박스"); }
+inline QString CheckSandboxOn() { return QStringLiteral("켜짐"); }
+inline QString CheckSandboxOff(bool bRoot)
+{
+    return bRoot ? QStringLiteral("꺼짐 (root로 실행)") : QStringLiteral("꺼짐");
+}
+inline QString CheckDisplay() { return QStringLiteral("화면 플랫폼"); }
+inline QString CheckTray() { return QStringLiteral("트레이"); }
+inline QString CheckNotifications() { return QStringLiteral("알림 서비스"); }
+inline QString CheckInputMethod() { return QStringLiteral("입력기"); }
+inline QString CheckHangul() { return QStringLiteral("한글 엔진"); }
+inline QString CheckProxy() { return QStringLiteral("프록시"); }
+inline QString CheckSettings() { return QStringLiteral("설정 파일"); }
+inline QString CheckWritable() { return QStringLiteral("쓰기 가능"); }
+inline QString CheckNotWritable() { return QStringLiteral("쓸 수 없음"); }
+inline QString CheckStartPage() { return QStringLiteral("시작 페이지"); }
+inline QString CheckNoAnswer(int nSeconds) { return QStringLiteral("%1초 안에 응답 없음").arg(nSeconds); }
+inline QString CheckAutoStart() { return QStringLiteral("자동 시작"); }
+inline QString CheckAutoStartOn(const QString& strPath) { return QStringLiteral("켜짐 (%1)").arg(strPath); }
+inline QString CheckAutoStartOff() { return QStringLiteral("꺼짐"); }
+inline QString CheckYes() { return QStringLiteral("있음"); }
+inline QString CheckNo() { return QStringLiteral("없음"); }
+inline QString CheckNone() { return QStringLiteral("없음"); }
+
 inline QString UnknownOption(const QString& option)
 {
     return QStringLiteral("알 수 없는 옵션: %1\n").arg(option);

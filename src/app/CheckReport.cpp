@@ -1,0 +1,182 @@
+#include "app/CheckReport.h"
+
+#include "app/AppSettings.h"
+#include "app/CommandLine.h"
+#include "app/Strings.h"
+#include "app/ZintarApp.h"
+#include "mainframe/AutoStart.h"
+#include "net/ProxyConfig.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartPageTimeoutMs = 5000;
+
+QString Yes(bool b)
+{
+    return b ? Strings::CheckYes() : Strings::CheckNo();
+}
+
+// The display the report runs on; without one it still runs, offscreen.
+void ChooseDisplay()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The input-method framework that Qt programs of this session use.
+QString InputFramework()
+{
+    for (const char* pName : {"QT_IM_MODULE", "GTK_IM_MODULE"}) {
+        const QString strValue = qEnvironmentVariable(pName);
+        if (!strValue.isEmpty())
+            return strValue;
+    }
+    const QString strModifiers = qEnvironmentVariable("XMODIFIERS");
+    return strModifiers.startsWith(QLatin1String("@im=")) ? strModifiers.mid(4) : QString();
+}
+
+// Whether the framework has a Hangul engine installed.
+bool HasHangulEngine(const QString& strFramework)
+{
+    if (strFramework.startsWith(QLatin1String("ibus")))
+        return QFile::exists(QStringLiteral("/usr/share/ibus/component/hangul.xml"));
+    if (strFramework.startsWith(QLatin1String("fcitx")))
+        return QFile::exists(QStringLiteral("/usr/share/fcitx5/inputmethod/hangul.conf"))
+            || QFile::exists(QStringLiteral("/usr/share/fcitx/inputmethod/hangul.conf"));
+    return false;
+}
+
+bool CanWrite(const QString& strFile)
+{
+    const QFileInfo info(strFile);
+    if (info.exists())
+        return info.isWritable();
+    // Not there yet: the first folder on the way that exists must take it.
+    QString strFolder = info.absolutePath();
+    while (!QFileInfo::exists(strFolder) && strFolder != QFileInfo(strFolder).absolutePath())
+        strFolder = QFileInfo(strFolder).absolutePath();
+    return QFileInfo(strFolder).isWritable();
+}
+
+} // namespace
+
+int CCheckReport::Run(int& argc, char** argv)
+{
+    ChooseDisplay();
+    CZintarApp::PrepareProcess();
+    CZintarApp app(argc, argv);
+    const CommandLine commandLine = CommandLine::Parse(app.arguments().mid(1));
+    QSettings settings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
+    const AppSettings appSettings = AppSettings::Load(settings, commandLine.strStartUrl);
+    const CProxyConfig proxy = CProxyConfig::Make(appSettings.strProxy, QProcessEnvironment::systemEnvironment());
+    proxy.Apply();
+
+    CCheckReport report(appSettings.strStartUrl);
+    report.AddEngine();
+    report.AddDesktop();
+    report.AddInputMethod();
+    report.Add(Strings::CheckProxy(), proxy.Describe());
+    report.AddSettings();
+    const bool bAnswers = report.AddStartPage();
+    report.AddAutoStart();
+    std::fputs(report.Text().toUtf8().constData(), stdout);
+    return bAnswers ? 0 : 1;
+}
+
+CCheckReport::CCheckReport(const QString& strStartUrl)
+    : m_strStartUrl(strStartUrl)
+{
+}
+
+void CCheckReport::Add(const QString& strLabel, const QString& strValue)
+{
+    m_lines.append(strLabel + QStringLiteral(": ") + strValue);
+}
+
+QString CCheckReport::Text() const
+{
+    return m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void CCheckReport::AddEngine()
+{
+    Add(Strings::CheckEngine(), QStringLiteral("Chromium %1 (Qt WebEngine %2)")
+                                    .arg(QLatin1String(qWebEngineChromiumVersion()), QLatin1String(qWebEngineVersion())));
+    // The program turns the sandbox off itself only when it runs as root.
+    const bool bOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+    Add(Strings::CheckSandbox(), bOff ? Strings::CheckSandboxOff(geteuid() == 0) : Strings::CheckSandboxOn());
+}
+
+void CCheckReport::AddDesktop()
+{
+    Add(Strings::CheckDisplay(), QGuiApplication::platformName());
+    Add(Strings::CheckTray(), Yes(QSystemTrayIcon::isSystemTrayAvailable()));
+    QDBusConnectionInterface* pBus = QDBusConnection::sessionBus().interface();
+    Add(Strings::CheckNotifications(),
+        Yes(pBus && pBus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))));
+}
+
+void CCheckReport::AddInputMethod()
+{
+    const QString strFramework = InputFramework();
+    Add(Strings::CheckInputMethod(), strFramework.isEmpty() ? Strings::CheckNone() : strFramework);
+    Add(Strings::CheckHangul(), Yes(HasHangulEngine(strFramework)));
+}
+
+void CCheckReport::AddSettings()
+{
+    const QString strFile = QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar")).fileName();
+    Add(Strings::CheckSettings(), QStringLiteral("%1 (%2)").arg(strFile, CanWrite(strFile) ? Strings::CheckWritable()
+                                                                                            : Strings::CheckNotWritable()));
+}
+
+bool CCheckReport::AddStartPage()
+{
+    QNetworkAccessManager manager;
+    const QUrl url(m_strStartUrl);
+    manager.setProxy(CProxyConfig::Current().ForHost(url.host()));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kStartPageTimeoutMs);
+    std::unique_ptr<QNetworkReply> pReply(manager.get(request));
+    QEventLoop loop;
+    QObject::connect(pReply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kStartPageTimeoutMs + 500, &loop, &QEventLoop::quit);
+    if (!pReply->isFinished())
+        loop.exec();
+    const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool bAnswers = status.isValid() && status.toInt() < 400;
+    QString strValue = m_strStartUrl + QStringLiteral(" - ");
+    if (status.isValid())
+        strValue += QStringLiteral("HTTP %1").arg(status.toInt());
+    else if (!pReply->isFinished())
+        strValue += Strings::CheckNoAnswer(kStartPageTimeoutMs / 1000);
+    else
+        strValue += pReply->errorString();
+    Add(Strings::CheckStartPage(), strValue);
+    return bAnswers;
+}
+
+void CCheckReport::AddAutoStart()
+{
+    const QString strPath = AutoStartEntryPath();
+    Add(Strings::CheckAutoStart(), QFile::exists(strPath) ? Strings::CheckAutoStartOn(strPath) : Strings::CheckAutoStartOff());
+}

@@ -1,0 +1,103 @@
+// zintar --check: the report, and its exit status by whether the start page
+// answers (directly, or through the proxy the program would use).
+
+#include "FixtureServer.h"
+#include "PushTestServer.h"
+#include "TestProxy.h"
+#include "Wait.h"
+#include "ZintarProcess.h"
+
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+struct Outcome
+{
+    int nExitCode = -1;
+    QString strOutput;
+};
+
+Outcome RunCheck(const ZintarProcess::Home& home, const QString& strStartUrl)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.Environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(qEnvironmentVariable("ZINTAR_BINARY"),
+                  {QStringLiteral("--check"), QStringLiteral("--start-url"), strStartUrl});
+    // The page check waits 5 s at most; the rest is quick.
+    Outcome outcome;
+    if (!WaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return outcome;
+    }
+    outcome.nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.strOutput = QString::fromUtf8(process.readAllStandardOutput());
+    return outcome;
+}
+
+} // namespace
+
+class CheckReportTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_pages;
+
+private Q_SLOTS:
+    void reachableAndUnreachableStartPage_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("answers") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void reachableAndUnreachableStartPage()
+    {
+        QFETCH(bool, reachable);
+        ZintarProcess::Home home;
+        const QString strUrl = reachable ? m_pages.BaseUrl()
+                                         : QStringLiteral("http://127.0.0.1:%1/").arg(PushTestServer::UnusedPort());
+        const Outcome outcome = RunCheck(home, strUrl);
+        QCOMPARE(outcome.nExitCode, reachable ? 0 : 1);
+        const QStringList lines = outcome.strOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 11, qPrintable(outcome.strOutput));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("웹 엔진: Chromium ")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("브라우저 샌드박스: ")), qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("화면 플랫폼: ") + qEnvironmentVariable("QT_QPA_PLATFORM"));
+        QCOMPARE(lines[7], QStringLiteral("프록시: none"));
+        // The settings file of this home, which may be made there.
+        QCOMPARE(lines[8], QStringLiteral("설정 파일: %1 (쓰기 가능)").arg(home.ConfigFile()));
+        QCOMPARE(lines[9], QStringLiteral("시작 페이지: %1 - %2").arg(strUrl, reachable ? QStringLiteral("HTTP 200")
+                                                                                       : lines[9].section(" - ", 1)));
+        if (!reachable)
+            QVERIFY2(!lines[9].contains(QLatin1String("HTTP")), qPrintable(lines[9]));
+        QCOMPARE(lines[10], QStringLiteral("자동 시작: 꺼짐"));
+        if (reachable)
+            QCOMPARE(m_pages.RequestsFor(QStringLiteral("/")).size(), 1);
+    }
+
+    // The start page is asked for the way the program's pages would go:
+    // through the Proxy setting's proxy, by name.
+    void startPageThroughTheProxy()
+    {
+        TestProxy proxy(TestProxy::Socks5);
+        ZintarProcess::Home home;
+        {
+            QSettings file(home.ConfigFile(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("Settings/Proxy"), proxy.Url());
+        }
+        const QString strUrl = QStringLiteral("http://pages.zintar.test:%1/").arg(m_pages.Port());
+        const Outcome outcome = RunCheck(home, strUrl);
+        QCOMPARE(outcome.nExitCode, 0);
+        QVERIFY2(outcome.strOutput.contains(QStringLiteral("프록시: %1 (setting Proxy)\n").arg(proxy.Url())),
+                 qPrintable(outcome.strOutput));
+        QVERIFY2(outcome.strOutput.contains(QStringLiteral("시작 페이지: %1 - HTTP 200\n").arg(strUrl)),
+                 qPrintable(outcome.strOutput));
+        QCOMPARE(proxy.Targets(), QStringList{QStringLiteral("pages.zintar.test:%1").arg(m_pages.Port())});
+    }
+};
+
+QTEST_GUILESS_MAIN(CheckReportTest)
+#include "CheckReportTest.moc"
