@@ -4,6 +4,7 @@
 // Shift+Space switches to Hangul, as on a Korean desktop.
 
 #include "FixtureServer.h"
+#include "ToolRun.h"
 #include "Wait.h"
 #include "X11Tools.h"
 #include "ZintarProcess.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -46,9 +46,8 @@ class KoreanInputDesktopTest : public QObject
     // Real key presses (XTEST), as from the keyboard.
     static bool Keys(const QStringList& arguments)
     {
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), arguments);
-        return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+        return ToolRun::Of(QStringLiteral("xdotool"), arguments, QProcessEnvironment::systemEnvironment(), 10000)
+                   .nExitCode == 0;
     }
 
 private Q_SLOTS:

@@ -24,20 +24,6 @@ constexpr quint32 kOpaque = 0xffffffffu;
 // What the program shows as 20 percent, the faintest a window may be.
 constexpr quint32 kFaintest = quint32(51.0 / 255.0 * kOpaque + 0.5);
 
-// The opacity the compositor reads (opaque when the property is not set), or
-// nothing when xprop could not read the window this time.
-std::optional<quint32> Opacity(quint64 nWindow)
-{
-    const QString out = Run(QStringLiteral("xprop"),
-                            {QStringLiteral("-id"), QString::number(nWindow), QStringLiteral("_NET_WM_WINDOW_OPACITY")});
-    if (out.endsWith(QLatin1String("not found.")))
-        return kOpaque;
-    const qsizetype nEq = out.indexOf(QLatin1Char('='));
-    bool bOk = false;
-    const quint32 nValue = nEq < 0 ? 0 : out.mid(nEq + 1).trimmed().toUInt(&bOk);
-    return bOk ? std::optional<quint32>(nValue) : std::nullopt;
-}
-
 QString Text(std::optional<quint32> level)
 {
     return level ? QString::number(*level) : QStringLiteral("unreadable");
@@ -70,9 +56,9 @@ public:
 
     std::optional<quint32> Opacity()
     {
-        std::optional<quint32> level = ::Opacity(m_nWindow);
+        std::optional<quint32> level = X11Tools::Opacity(m_nWindow);
         if (!level && FindAgain())
-            level = ::Opacity(m_nWindow);
+            level = X11Tools::Opacity(m_nWindow);
         return level;
     }
 

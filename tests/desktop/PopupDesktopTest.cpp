@@ -47,10 +47,9 @@ QString Hex(QRgb c)
 }
 
 // The pop-up's opacity as the compositor reads it; opaque when not set.
-quint32 Opacity(quint64 nWindow)
+quint32 ShownOpacity(quint64 nWindow)
 {
-    const QString strValue = Property(nWindow, QStringLiteral("_NET_WM_WINDOW_OPACITY"));
-    return strValue.isEmpty() ? kOpaque : strValue.toUInt();
+    return X11Tools::Opacity(nWindow).value_or(kOpaque);
 }
 
 bool WindowExists(quint64 nWindow)
@@ -152,7 +151,7 @@ private Q_SLOTS:
         const auto watch = [&] {
             if (!pPopup)
                 return true;
-            const quint32 nOpacity = Opacity(pPopup->winId());
+            const quint32 nOpacity = ShownOpacity(pPopup->winId());
             if (opacities.isEmpty() || opacities.last() != nOpacity)
                 opacities.append(nOpacity);
             // Half-way, once the page shows inside.
