@@ -79,9 +79,13 @@ private Q_SLOTS:
         QVERIFY(nWindow);
 
         const QString strId = QString::number(nWindow);
-        QVERIFY(Keys({QStringLiteral("windowactivate"), QStringLiteral("--sync"), strId}));
-        QVERIFY(WaitFor([&] { return ActiveWindow() == nWindow; }, 5000));
-        QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/focused")).isEmpty(); }, 10000));
+        // Activated until the page says its field has the keyboard: on a
+        // loaded machine an activation can come before the page is ready for it.
+        QVERIFY(WaitFor([&] {
+            Keys({QStringLiteral("windowactivate"), QStringLiteral("--sync"), strId});
+            return WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/focused")).isEmpty(); }, 2000);
+        }, 30000));
+        QCOMPARE(ActiveWindow(), nWindow);
         // Keys pressed before the field's input context has met the input
         // method are lost, as they would be for a user that quick: press one
         // until it arrives, then take it back.
