@@ -1,5 +1,6 @@
 #include "web/WebNotifications.h"
 
+#include "app/AppHelpers.h"
 #include "app/AppSettings.h"
 #include "app/Logging.h"
 #include "app/ZintarApp.h"
@@ -41,7 +42,9 @@ void WebNotifications::Present(std::unique_ptr<QWebEngineNotification> pNotifica
     // clicked: the click reaches the page through it.
     std::shared_ptr<QWebEngineNotification> pShown(pNotification.release());
     pShown->show();
-    Notify(pShown->title(), pShown->message(), [pShown] {
+    // A page's texts are cut as a balloon's are, before the desktop lays
+    // out a text of any length.
+    Notify(CutForDisplay(pShown->title()), CutForDisplay(pShown->message()), [pShown] {
         RaiseWindowOf(pShown->origin());
         pShown->click();
     });

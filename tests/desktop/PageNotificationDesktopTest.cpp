@@ -124,6 +124,42 @@ private Q_SLOTS:
         ZTRY_VERIFY(pFrame->isActiveWindow());
     }
 
+    // A page's title and body reach the desktop cut to 1,000 characters, as
+    // balloons are, and a pair of surrogates at the cut is not split.
+    void longPageNotificationIsCut_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<QString>("shownBody");
+        const QString strLong(200000, u'가');
+        const QString strPairAtCut = QString(999, u'a') + QStringLiteral("😀") + QString(5000, u'b');
+        QTest::newRow("long title") << strLong << QStringLiteral("짧은 본문")
+                                    << QString(1000, u'가') << QStringLiteral("짧은 본문");
+        QTest::newRow("long body") << QStringLiteral("짧은 제목") << strLong
+                                   << QStringLiteral("짧은 제목") << QString(1000, u'가');
+        QTest::newRow("pair at the cut") << strPairAtCut << strPairAtCut
+                                         << QString(999, u'a') << QString(999, u'a');
+        QTest::newRow("exactly the limit") << QString(1000, u'c') << QString(1000, u'd')
+                                           << QString(1000, u'c') << QString(1000, u'd');
+    }
+
+    void longPageNotificationIsCut()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, shownTitle);
+        QFETCH(QString, shownBody);
+        const qsizetype nBefore = m_notifications.Received().size();
+        RunAndWait(MainPage()->page(), QStringLiteral(
+            "askNotification().then(() => { new Notification('%1', {body: '%2'}); }); true")
+            .arg(title, body));
+        QVERIFY(WaitForNotification(nBefore));
+        const NotificationServer::Notification n = m_notifications.Received().at(nBefore);
+        QCOMPARE(n.strSummary, shownTitle);
+        QCOMPARE(n.strBody, shownBody);
+    }
+
     // A finished download is told with its name; the click opens the folder.
     void downloadFinishedOpensFolder()
     {
