@@ -14,16 +14,15 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QTimer>
-#include <QTimerEvent>
 
 CMainFrame::CMainFrame()
     : m_pAlarmConfig(std::make_unique<CPacket>(
         theApp().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                   QStringLiteral("<PKT></PKT>"))))
-    , m_reconnect(m_serverTimings.reconnect)
-    , m_timers(this)
+    , m_reconnect(m_intervals.reconnect)
 {
     m_clock.start();
+    SetUpTimers();
     // A small tool window that is never shown: it only receives messages.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(Strings::AppTitle());
@@ -33,6 +32,22 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::SetUpTimers()
+{
+    // The short waits want precise pacing; the long ones may be batched.
+    m_startupTimer.setSingleShot(true);
+    m_startupTimer.setTimerType(Qt::PreciseTimer);
+    m_startupTimer.setInterval(m_intervals.nStartupMs);
+    connect(&m_startupTimer, &QTimer::timeout, this, &CMainFrame::OnTimerStartup);
+    m_keepAliveTimer.setInterval(m_intervals.nKeepAliveMs);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &CMainFrame::OnTimerKeepAlive);
+    m_versionCheckTimer.setInterval(m_intervals.nVersionCheckMs);
+    connect(&m_versionCheckTimer, &QTimer::timeout, this, &CMainFrame::OnTimerVersionCheck);
+    m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &CMainFrame::OnTimerReconnect);
+}
 
 void CMainFrame::OnCreate()
 {
@@ -46,7 +61,7 @@ void CMainFrame::OnCreate()
     m_trayIcon->SetIconFromResource();
     connect(m_trayIcon.get(), &CTrayIcon::Clicked, this, &CMainFrame::OnTrayClicked);
     connect(m_trayIcon.get(), &CTrayIcon::Command, this, &CMainFrame::OnTrayCommand);
-    m_timers.SetTimer(IDT_STARTUP, 100);
+    m_startupTimer.start();
 }
 
 void CMainFrame::CreateMenu()
@@ -85,37 +100,11 @@ bool CMainFrame::event(QEvent* pEvent)
     }
 }
 
-void CMainFrame::timerEvent(QTimerEvent* pEvent)
+void CMainFrame::OnTimerStartup()
 {
-    if (const int nId = m_timers.IdOf(pEvent))
-        OnTimer(nId);
-    else
-        QMainWindow::timerEvent(pEvent);
-}
-
-void CMainFrame::OnTimer(int nIDEvent)
-{
-    switch (nIDEvent) {
-    case IDT_STARTUP:
-        // Once, at start: the server is named later, by a page.
-        m_timers.KillTimer(IDT_STARTUP);
-        GetMainBrowserFrame();
-        m_timers.SetTimer(IDT_VERSION_CHECK, 15000);
-        break;
-    case IDT_KEEPALIVE:
-        OnTimerKeepAlive();
-        break;
-    case IDT_RECONNECT:
-        m_timers.KillTimer(IDT_RECONNECT);
-        if (m_pServer && !m_pServer->m_bConnected)
-            TryConnect();
-        break;
-    case IDT_VERSION_CHECK:
-        OnTimerVersionCheck();
-        break;
-    default:
-        break;
-    }
+    // Once, at start: the server is named later, by a page.
+    GetMainBrowserFrame();
+    m_versionCheckTimer.start();
 }
 
 void CMainFrame::OnTimerVersionCheck()
@@ -124,7 +113,7 @@ void CMainFrame::OnTimerVersionCheck()
     CMyBrowserFrame* pMain = GetMainBrowserFrame();
     if (pMain->isVisible()) {
         pMain->m_wndView->RunScript(QStringLiteral("JSVerCheck('1.0')"));
-        m_timers.KillTimer(IDT_VERSION_CHECK);
+        m_versionCheckTimer.stop();
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "net/ReconnectPolicy.h"
 #include "platform/Messages.h"
-#include "platform/WindowTimers.h"
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QTimer>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,22 +28,30 @@ class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum { IDT_STARTUP = 50000, IDT_KEEPALIVE = 50002, IDT_VERSION_CHECK = 50003, IDT_RECONNECT = 50004 };
     // Open browser frames, the main window included: each holds a page and
     // its renderer, and a page that opens windows in a loop would otherwise
     // take all the machine's memory. A command 20 past it is dropped.
     enum { kMaxOpenFrames = 32 };
 
-    // The push connection's timing; tests shorten it.
-    struct ServerTimings
+    // Everything the main frame times, in one place; tests shorten it.
+    struct Intervals
     {
+        // From the frame's creation to the main browser window (IDT_STARTUP, 50000).
+        int nStartupMs = 100;
+        // Until the main page hears the program's version, and again for as
+        // long as the main browser window is hidden (IDT_VERSION_CHECK, 50003).
+        int nVersionCheckMs = 15000;
+        // Between keep-alives of a live connection (IDT_KEEPALIVE, 50002).
         int nKeepAliveMs = 10000;
+        // The waits before the push server is tried again.
         CReconnectPolicy::Intervals reconnect;
         // Bytes waiting this long with none taken end the connection.
         int nStallMs = 30000;
     };
-    // For the session made by the next first command 40 (and the live one).
-    void SetServerTimings(const ServerTimings& timings);
+    // The running timers start over with their new periods; a wait for the
+    // next connection attempt already planned keeps its length.
+    void SetIntervals(const Intervals& intervals);
+    const Intervals& GetIntervals() const { return m_intervals; }
     // Attempts made to reach the server since it was named.
     int ConnectAttempts() const { return m_nConnectAttempts; }
 
@@ -70,19 +78,20 @@ public:
 
 protected:
     bool event(QEvent* pEvent) override;
-    void timerEvent(QTimerEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
     void OnCreate();
+    void SetUpTimers();
     void CreateMenu();
-    void OnTimer(int nIDEvent);
+    void OnTimerStartup();
     void OnTimerKeepAlive();
     void OnTimerVersionCheck();
 
     // The push connection: made until it is made, whatever happens to it.
     void CreateServer();
     void TryConnect();
+    void OnTimerReconnect();
     void OnServerConnected();
     void OnServerDown(bool bWasConnected, const QString& strReason);
     void LogServerDown(bool bWasConnected, const QString& strReason, int nDelay);
@@ -109,7 +118,7 @@ private:
     void OnShowMain();
 
     std::unique_ptr<CZintarSocket> m_pServer;
-    ServerTimings m_serverTimings;
+    Intervals m_intervals;
     CReconnectPolicy m_reconnect;
     QElapsedTimer m_clock;
     int m_nConnectAttempts = 0;
@@ -125,5 +134,11 @@ private:
     std::recursive_mutex m_framesLock;
     std::unique_ptr<CPacket> m_pAlarmConfig;
     CChildView* m_wndView = nullptr;
-    CWindowTimers m_timers;
+    // One-shot: opens the main browser window shortly after start.
+    QTimer m_startupTimer;
+    QTimer m_keepAliveTimer;
+    // Runs until the main page has heard the version.
+    QTimer m_versionCheckTimer;
+    // One-shot: the wait before the next connection attempt.
+    QTimer m_reconnectTimer;
 };

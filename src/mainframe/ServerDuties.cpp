@@ -1,7 +1,8 @@
 // The main frame's care of the push connection (CMainFrame): it is made as
 // soon as a page names the server and made again whenever it fails or is
 // lost, for as long as the program runs, with waits that grow while the
-// server stays away; every connection is kept alive with a packet every 10 s.
+// server stays away; every connection is kept alive with a packet every
+// keep-alive interval (10 s).
 
 #include "mainframe/MainFrame.h"
 
@@ -25,30 +26,32 @@ QString Seconds(int nMs)
 
 } // namespace
 
-void CMainFrame::SetServerTimings(const ServerTimings& timings)
+void CMainFrame::SetIntervals(const Intervals& intervals)
 {
-    m_serverTimings = timings;
-    m_reconnect = CReconnectPolicy(timings.reconnect);
+    m_intervals = intervals;
+    m_reconnect = CReconnectPolicy(intervals.reconnect);
     if (m_pServer)
-        m_pServer->SetStallTimeout(timings.nStallMs);
-    if (m_timers.IsActive(IDT_KEEPALIVE))
-        m_timers.SetTimer(IDT_KEEPALIVE, timings.nKeepAliveMs);
+        m_pServer->SetStallTimeout(intervals.nStallMs);
+    // A running timer given a new period starts over.
+    m_startupTimer.setInterval(intervals.nStartupMs);
+    m_keepAliveTimer.setInterval(intervals.nKeepAliveMs);
+    m_versionCheckTimer.setInterval(intervals.nVersionCheckMs);
 }
 
 void CMainFrame::CreateServer()
 {
     m_pServer = std::make_unique<CZintarSocket>(this);
     m_pServer->m_pMainView = GetMainBrowserFrame()->m_wndView;
-    m_pServer->SetStallTimeout(m_serverTimings.nStallMs);
+    m_pServer->SetStallTimeout(m_intervals.nStallMs);
     connect(m_pServer.get(), &CZintarSocket::Connected, this, &CMainFrame::OnServerConnected);
     connect(m_pServer.get(), &CZintarSocket::Down, this, &CMainFrame::OnServerDown);
-    m_timers.SetTimer(IDT_KEEPALIVE, m_serverTimings.nKeepAliveMs);
+    m_keepAliveTimer.start();
     WatchNetwork();
 }
 
 void CMainFrame::TryConnect()
 {
-    m_timers.KillTimer(IDT_RECONNECT);
+    m_reconnectTimer.stop();
     ++m_nConnectAttempts;
     m_pServer->ConnectServer(theApp().m_strServerHost, theApp().m_nServerPort);
 }
@@ -60,7 +63,13 @@ void CMainFrame::OnServerConnected()
         qCInfo(lcNet).noquote() << QStringLiteral("connected to %1:%2").arg(m_pServer->Host()).arg(m_pServer->Port());
     m_bFailureLogged = false;
     // Each connection's keep-alives count from its own start.
-    m_timers.SetTimer(IDT_KEEPALIVE, m_serverTimings.nKeepAliveMs);
+    m_keepAliveTimer.start();
+}
+
+void CMainFrame::OnTimerReconnect()
+{
+    if (m_pServer && !m_pServer->m_bConnected)
+        TryConnect();
 }
 
 void CMainFrame::OnServerDown(bool bWasConnected, const QString& strReason)
@@ -68,10 +77,10 @@ void CMainFrame::OnServerDown(bool bWasConnected, const QString& strReason)
     if (bWasConnected) {
         m_reconnect.OnLost(m_clock.elapsed());
         // The main page hears the version again once it is back on screen.
-        m_timers.SetTimer(IDT_VERSION_CHECK, 15000);
+        m_versionCheckTimer.start();
     }
     const int nDelay = m_reconnect.NextDelay();
-    m_timers.SetTimer(IDT_RECONNECT, nDelay);
+    m_reconnectTimer.start(nDelay);
     LogServerDown(bWasConnected, strReason, nDelay);
 }
 
@@ -108,8 +117,8 @@ void CMainFrame::OnTimerKeepAlive()
     }
     // Down with nothing under way or planned (the socket could not even be
     // made): plan the next attempt, so the connection is never given up.
-    if (!m_pServer->IsConnecting() && !m_timers.IsActive(IDT_RECONNECT))
-        m_timers.SetTimer(IDT_RECONNECT, m_reconnect.NextDelay());
+    if (!m_pServer->IsConnecting() && !m_reconnectTimer.isActive())
+        m_reconnectTimer.start(m_reconnect.NextDelay());
 }
 
 // The system tells when the network comes back (where it can: a backend such

@@ -5,6 +5,7 @@
 #include "MessageBoxCatcher.h"
 #include "PageScript.h"
 #include "PushTestServer.h"
+#include "ServerSteps.h"
 #include "TestMain.h"
 #include "Wait.h"
 
@@ -251,10 +252,18 @@ private Q_SLOTS:
     }
 
     // The address is recorded and a connection made once; the session greets
-    // the server, a keep-alive goes every 10 s, and a dropped connection is
-    // made again a second later and kept alive as the first one was.
+    // the server, a keep-alive goes every interval, and a dropped connection
+    // is made again after the first reconnection wait and kept alive as the
+    // first one was. The intervals are shortened: the real ones are the
+    // defaults that MainFrameTest checks.
     void serverSession()
     {
+        CMainFrame::Intervals intervals;
+        intervals.nKeepAliveMs = 1000;
+        intervals.reconnect.nFirstMs = 300;
+        Main()->SetIntervals(intervals);
+        // What a timer may be late by on a busy machine.
+        constexpr int kLateMs = 1500;
         PushTestServer server;
         theApp().m_nServerSeq = 0;
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>77</ZINTARSEQ><SVR>127.0.0.1</SVR>"
@@ -264,6 +273,8 @@ private Q_SLOTS:
         const QByteArray greeting = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>77</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE(server.Received(0), greeting);
         ZTRY_VERIFY(Main()->Server()->m_bConnected);
+        QElapsedTimer connected;
+        connected.start();
 
         // Again while connected: the values change, the connection stays.
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR></PKT>"),
@@ -273,11 +284,25 @@ private Q_SLOTS:
         // Route 2 goes out on the session.
         Dispatch(QStringLiteral("<PKT><GBN>5</GBN></PKT>"), PacketEvent::ROUTE_SERVER);
         const QByteArray keepAlive = Wire(QStringLiteral("<PKT><GBN>900000</GBN></PKT>"));
-        ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), greeting + Wire(QStringLiteral("<PKT><GBN>5</GBN></PKT>")) + keepAlive,
-                                  11500);
+        // Then one keep-alive per interval, counted from the connection, and nothing else.
+        const QByteArray sent = greeting + Wire(QStringLiteral("<PKT><GBN>5</GBN></PKT>"));
+        const auto everyInterval = [&](const QList<qint64>& times) {
+            qint64 nPrevious = 0;
+            for (const qint64 nAt : times) {
+                // A coarse timer may fire a twentieth early, and the clock
+                // starts a moment after the connection's own.
+                if (nAt - nPrevious < intervals.nKeepAliveMs * 9 / 10 || nAt - nPrevious > intervals.nKeepAliveMs + kLateMs)
+                    return false;
+                nPrevious = nAt;
+            }
+            return true;
+        };
+        QList<qint64> times = ServerSteps::KeepAliveTimes(server, 0, sent, 2, connected, 2 * (intervals.nKeepAliveMs + kLateMs));
+        QCOMPARE(server.Received(0), sent + keepAlive + keepAlive);
+        QVERIFY2(everyInterval(times), qPrintable(QDebug::toString(times)));
         QCOMPARE(server.ConnectionCount(), 1);
 
-        // Dropped: about a second later the connection is made again, to the
+        // Dropped: after the first wait the connection is made again, to the
         // address now stored (the wrong port 8484 is set back to the
         // server's so the reconnection can succeed).
         theApp().m_nServerPort = server.Port();
@@ -287,10 +312,16 @@ private Q_SLOTS:
         ZTRY_VERIFY(!Main()->Server()->m_bConnected);
         const QByteArray greeting78 = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 5000);
-        QVERIFY2(clock.elapsed() >= 700 && clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        // The wait is spread by a fifth either way.
+        QVERIFY2(clock.elapsed() >= intervals.reconnect.nFirstMs * 7 / 10
+                     && clock.elapsed() < intervals.reconnect.nFirstMs + kLateMs,
+                 qPrintable(QString::number(clock.elapsed())));
         ZTRY_COMPARE(server.Received(1), greeting78);
+        connected.restart();
         // The new connection gets its keep-alives too.
-        ZTRY_COMPARE_WITH_TIMEOUT(server.Received(1), greeting78 + keepAlive, 11500);
+        times = ServerSteps::KeepAliveTimes(server, 1, greeting78, 2, connected, 2 * (intervals.nKeepAliveMs + kLateMs));
+        QCOMPARE(server.Received(1), greeting78 + keepAlive + keepAlive);
+        QVERIFY2(everyInterval(times), qPrintable(QDebug::toString(times)));
         QCOMPARE(server.ConnectionCount(), 2);
     }
 

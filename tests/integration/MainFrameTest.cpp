@@ -204,18 +204,54 @@ private Q_SLOTS:
     }
 
     // The main page hears the version once it is on screen: not while hidden
-    // at the first check (15 s after start), then at the next one (30 s).
+    // at the checks, then at the first check after it is shown, and only
+    // then. The checks come more often here than the program's every 15 s.
     void versionCheckWaitsUntilTheMainWindowIsShown()
     {
         const QString strPath = QStringLiteral("/report/vercheck");
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        CMainFrame::Intervals intervals;
+        intervals.nVersionCheckMs = 300;
+        // The check under way starts over with the short period.
+        Main()->SetIntervals(intervals);
         m_pStartup->hide();
-        Pause(15500);
+        // Three checks or more while hidden.
+        Pause(3 * intervals.nVersionCheckMs + 200);
         QCOMPARE(m_server.RequestsFor(strPath).size(), 0);
         m_pStartup->show();
-        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(strPath).size(), 1, 16000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(strPath).size(), 1, intervals.nVersionCheckMs + 2000);
         QCOMPARE(m_server.RequestsFor(strPath).front().query, QStringLiteral("v=1.0"));
-        Pause(15500);
+        // Three more periods: no second check.
+        Pause(3 * intervals.nVersionCheckMs + 200);
         QCOMPARE(m_server.RequestsFor(strPath).size(), 1);
+    }
+
+    // The program's own intervals, which the tests above shorten: the main
+    // browser window 100 ms after start, the version check every 15 s until
+    // it is heard, a keep-alive every 10 s, and a connection that takes no
+    // data for 30 s left; the reconnection waits are ReconnectPolicyTest's.
+    void intervalsAreTheProgramsOwn()
+    {
+        // Those of the frame init() made, as the program makes it.
+        const CMainFrame::Intervals& intervals = Main()->GetIntervals();
+        const CReconnectPolicy::Intervals reconnect;
+        const struct
+        {
+            const char* name;
+            int nActual;
+            int nExpected;
+        } cases[] = {
+            {"start-up", intervals.nStartupMs, 100},
+            {"version check", intervals.nVersionCheckMs, 15000},
+            {"keep-alive", intervals.nKeepAliveMs, 10000},
+            {"stall", intervals.nStallMs, 30000},
+            {"first reconnection wait", intervals.reconnect.nFirstMs, reconnect.nFirstMs},
+            {"longest reconnection wait", intervals.reconnect.nMaxMs, reconnect.nMaxMs},
+            {"healthy connection", intervals.reconnect.nHealthyMs, reconnect.nHealthyMs},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(c.nActual == c.nExpected,
+                     qPrintable(QStringLiteral("%1: %2, not %3").arg(QLatin1String(c.name)).arg(c.nActual).arg(c.nExpected)));
     }
 
     void alarmConfigurationIsReadWhenTheFrameIsMade_data()

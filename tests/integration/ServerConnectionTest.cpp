@@ -163,10 +163,10 @@ private Q_SLOTS:
     // ones). Once the server behaves, the program is connected.
     void resettingServerCostsLittle()
     {
-        CMainFrame::ServerTimings timings;
-        timings.reconnect.nFirstMs = 10;
-        timings.reconnect.nMaxMs = 200;
-        Main()->SetServerTimings(timings);
+        CMainFrame::Intervals intervals;
+        intervals.reconnect.nFirstMs = 10;
+        intervals.reconnect.nMaxMs = 200;
+        Main()->SetIntervals(intervals);
         constexpr int kResets = 200;
         auto pResetting = std::make_unique<ResettingServer>(kResets);
         const quint16 nPort = pResetting->Port();
@@ -206,10 +206,10 @@ private Q_SLOTS:
     // wait.
     void refusalIsToldOnceAndNamingTheServerTriesAtOnce()
     {
-        CMainFrame::ServerTimings timings;
-        timings.reconnect.nFirstMs = 100;
-        timings.reconnect.nMaxMs = 200;
-        Main()->SetServerTimings(timings);
+        CMainFrame::Intervals intervals;
+        intervals.reconnect.nFirstMs = 100;
+        intervals.reconnect.nMaxMs = 200;
+        Main()->SetIntervals(intervals);
         const quint16 nPort = PushTestServer::UnusedPort();
         NameServer(nPort, 4);
         ZTRY_VERIFY_WITH_TIMEOUT(Main()->ConnectAttempts() >= 8, 5000);
@@ -218,9 +218,9 @@ private Q_SLOTS:
                      QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused; next attempt in 0.").arg(nPort)),
                  qPrintable(m_pLog->m_warnings.front()));
 
-        timings.reconnect.nFirstMs = 20000;
-        timings.reconnect.nMaxMs = 30000;
-        Main()->SetServerTimings(timings);
+        intervals.reconnect.nFirstMs = 20000;
+        intervals.reconnect.nMaxMs = 30000;
+        Main()->SetIntervals(intervals);
         // The attempt already planned (or under way) fails; the next one is
         // 20 s away.
         Pause(1000);

@@ -1,7 +1,8 @@
 // The main frame's push connection across outages of a real loopback server:
 // it is made again until it is made, with waits that grow while the server
-// stays away, and each new connection is greeted and kept alive. The waits
-// are the real ones (up to 30 s plus a fifth), so this takes two minutes.
+// stays away, and each new connection is greeted and kept alive. Every wait
+// and outage is a fifth of the program's own (the waits up to 6 s plus a
+// fifth instead of 30 s), so that this takes half a minute, not two.
 
 #include "FixtureServer.h"
 #include "LogRecorder.h"
@@ -33,6 +34,11 @@ class ServerOutageTest : public QObject
 {
     Q_OBJECT
 
+    // The program's intervals, and the outages, divided by this.
+    static constexpr int kScale = 5;
+    // What a timer may be late by on a busy machine.
+    static constexpr int kLateMs = 1500;
+
     FixtureServer m_pages;
     // Made once the test runs: the test library installs its own handler first.
     std::unique_ptr<LogRecorder> m_pLog;
@@ -44,14 +50,20 @@ private Q_SLOTS:
         m_pLog = std::make_unique<LogRecorder>("zintar.net");
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
+        CMainFrame::Intervals intervals;
+        intervals.nKeepAliveMs /= kScale;
+        intervals.reconnect.nFirstMs /= kScale;
+        intervals.reconnect.nMaxMs /= kScale;
+        intervals.reconnect.nHealthyMs /= kScale;
+        Main()->SetIntervals(intervals);
     }
 
     void cleanupTestCase() { m_pLog.reset(); }
 
-    // A server restarted after 40 s, later after 25 s: the program keeps
-    // trying with growing waits (a few attempts, not a stream of them), is
-    // back within the longest wait once the server is, and greets and keeps
-    // alive every new connection.
+    // A server restarted after 40 s, later after 25 s (a fifth of each
+    // here): the program keeps trying with growing waits (a few attempts,
+    // not a stream of them), is back within the longest wait once the server
+    // is, and greets and keeps alive every new connection.
     void outagesOf40And25SecondsAreBridged()
     {
         auto pServer = std::make_unique<PushTestServer>();
@@ -65,25 +77,28 @@ private Q_SLOTS:
             int nMinTries;
             int nMaxTries;
         };
-        // 40 s after a fresh start: tries at about 1, 3, 7, 15 and 31 s. The
-        // 25 s follow a connection of less than a minute, so the waits stay
-        // at their ceiling: one try at most.
+        // In the program's own time: 40 s after a fresh start, tries at about
+        // 1, 3, 7, 15 and 31 s. The 25 s follow a connection of less than a
+        // minute, so the waits stay at their ceiling: one try at most.
+        const CMainFrame::Intervals& intervals = Main()->GetIntervals();
+        // The longest wait, a fifth above the ceiling.
+        const int nLongestMs = intervals.reconnect.nMaxMs * 6 / 5;
         for (const Outage& outage : {Outage{40, 4, 5}, Outage{25, 0, 1}}) {
             const int nTriesBefore = Main()->ConnectAttempts();
             pServer.reset();
             ZTRY_VERIFY(!Main()->Server()->m_bConnected);
-            Pause(outage.nSeconds * 1000);
+            Pause(outage.nSeconds * 1000 / kScale);
             const int nTries = Main()->ConnectAttempts() - nTriesBefore;
             QVERIFY2(nTries >= outage.nMinTries && nTries <= outage.nMaxTries,
-                     qPrintable(QStringLiteral("%1 tries in %2 s").arg(nTries).arg(outage.nSeconds)));
+                     qPrintable(QStringLiteral("%1 tries in %2 s").arg(nTries).arg(outage.nSeconds / double(kScale))));
 
             pServer = std::make_unique<PushTestServer>(nPort);
             QElapsedTimer back;
             back.start();
-            ZTRY_COMPARE_WITH_TIMEOUT(pServer->ConnectionCount(), 1, 38000);
-            QVERIFY2(back.elapsed() <= 36500, qPrintable(QString::number(back.elapsed())));
+            ZTRY_COMPARE_WITH_TIMEOUT(pServer->ConnectionCount(), 1, nLongestMs + 2 * kLateMs);
+            QVERIFY2(back.elapsed() <= nLongestMs + 500, qPrintable(QString::number(back.elapsed())));
             ZTRY_COMPARE(pServer->Received(0), Greeting(9));
-            ZTRY_COMPARE_WITH_TIMEOUT(pServer->Received(0), Greeting(9) + KeepAlive(), 11500);
+            ZTRY_COMPARE_WITH_TIMEOUT(pServer->Received(0), Greeting(9) + KeepAlive(), intervals.nKeepAliveMs + kLateMs);
             QVERIFY(Main()->Server()->m_bConnected);
         }
         // Told: each loss, the refusals once per outage (the second one may
