@@ -89,10 +89,10 @@ bool WaitLoaded(ClientBrowser* pBrowser)
 
 BenchView* OpenView(QWidget* pWindow, const QString& strUrl)
 {
-    auto* pView = new BenchView(pWindow);
+    auto* pView = new BenchView(theApp().Context(), pWindow);
     pView->setGeometry(0, 0, 800, 600);
     pWindow->show();
-    theApp().m_clientApp->CreateChildBrowser(pView, strUrl, 0, 0, 800, 600);
+    theApp().Client()->CreateChildBrowser(pView, strUrl, 0, 0, 800, 600);
     WaitUntil([&] { return pView->m_browser; }, 5000);
     if (!pView->m_browser || !WaitLoaded(pView->m_browser))
         qFatal("page did not load");
@@ -143,7 +143,7 @@ int IdleChild(const QString& strKind, const QString& strUrl)
     if (strKind == QLatin1String("view")) {
         OpenView(&window, strUrl);
     } else {
-        auto* pPlain = new QWebEngineView(theApp().m_clientApp->Profile(), &window);
+        auto* pPlain = new QWebEngineView(theApp().Client()->Profile(), &window);
         pPlain->setGeometry(0, 0, 800, 600);
         window.show();
         bool bLoaded = false;
@@ -195,7 +195,7 @@ int main(int argc, char* argv[])
     if (!server.Listen())
         qFatal("no loopback port");
     const QString strUrl = server.BaseUrl() + QStringLiteral("bench.html");
-    app.m_clientApp = std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)});
+    app.SetClientApp(std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile()));
 
     if (args.size() >= 3 && args[1] == QLatin1String("--idle"))
         return IdleChild(args[2], strUrl);

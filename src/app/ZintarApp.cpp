@@ -15,10 +15,10 @@
 #include "web/ClientApp.h"
 #include "web/DownloadManager.h"
 #include "web/RenderingPath.h"
+#include "web/WebNotifications.h"
 
 #include <QFile>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
@@ -28,18 +28,9 @@
 
 namespace {
 
-// The major version reported for this platform: the program's behaviour is
-// that of a current system.
-constexpr int kCurrentOSMajorVersion = 10;
-
 // The rendering path as far as it is known before the application object
 // exists (PrepareProcess); the rest is decided once it does.
 std::optional<RenderingPath::Kind> g_earlyRendering;
-
-QString ProfileKey(const QString& strSection, const QString& strEntry)
-{
-    return strSection + QLatin1Char('/') + strEntry;
-}
 
 } // namespace
 
@@ -65,6 +56,7 @@ void CZintarApp::PrepareProcess()
 
 CZintarApp::CZintarApp(int& argc, char** argv)
     : QApplication(argc, argv)
+    , m_context(m_settings, m_profile)
 {
     setOrganizationName(QStringLiteral("Zintar"));
     setApplicationName(QStringLiteral("Zintar"));
@@ -109,11 +101,7 @@ bool CZintarApp::InitInstance()
     CreateMainFrame();
     if (!g_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
-    m_clientApp = std::make_unique<ClientApp>(m_settings.trustedOrigins);
-    connect(m_clientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
-        if (m_pMainWnd && m_pMainWnd->TrayIcon())
-            m_pMainWnd->TrayIcon()->ShowProgress(strProgress);
-    });
+    SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
     QuitSignals::Install(this, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
@@ -161,10 +149,32 @@ bool CZintarApp::ClaimSingleInstance()
     return true;
 }
 
+void CZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
+{
+    m_pClientApp = std::move(pClientApp);
+    m_context.SetClient(m_pClientApp.get());
+    if (!m_pClientApp)
+        return;
+    // Downloads and the pages' notifications show on the tray icon.
+    connect(m_pClientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
+        if (m_pMainWnd && m_pMainWnd->TrayIcon())
+            m_pMainWnd->TrayIcon()->ShowProgress(strProgress);
+    });
+    connect(m_pClientApp->Notifications(), &WebNotifications::NotifyRequested, this,
+            [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
+                if (m_pMainWnd && m_pMainWnd->TrayIcon())
+                    m_pMainWnd->TrayIcon()->Notify(strTitle, strBody, onClick);
+                else
+                    qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
+            });
+}
+
 void CZintarApp::CreateMainFrame()
 {
     delete m_pMainWnd;
-    m_pMainWnd = new CMainFrame;
+    m_pMainWnd = new CMainFrame(m_context);
+    connect(m_pMainWnd, &CMainFrame::AboutRequested, this, &CZintarApp::OnAppAbout);
+    m_context.SetHub(m_pMainWnd);
 }
 
 int CZintarApp::ExitInstance()
@@ -178,7 +188,7 @@ int CZintarApp::ExitInstance()
         windows.append(pWidget);
     for (const QPointer<QWidget>& pWidget : windows)
         delete pWidget.data();
-    m_clientApp.reset();
+    SetClientApp(nullptr);
     m_pSingleInstance.reset();
     return m_nExitCode;
 }
@@ -187,97 +197,4 @@ void CZintarApp::OnAppAbout()
 {
     CAboutDlg dlg;
     dlg.exec();
-}
-
-int CZintarApp::GetOSMajorVersion()
-{
-    if (m_nOSMajorVersion < 0)
-        m_nOSMajorVersion = kCurrentOSMajorVersion;
-    return m_nOSMajorVersion;
-}
-
-QString CZintarApp::GetProfileString(const QString& strSection, const QString& strEntry,
-                                     const QString& strDefault) const
-{
-    return AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
-}
-
-int CZintarApp::GetProfileInt(const QString& strSection, const QString& strEntry,
-                              int nDefault) const
-{
-    bool bOk = false;
-    const int nValue = AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
-    return bOk ? nValue : nDefault;
-}
-
-bool CZintarApp::WriteProfileString(const QString& strSection, const QString& strEntry,
-                                    const QString& strValue)
-{
-    return WriteProfile(strSection, {{strEntry, strValue}});
-}
-
-bool CZintarApp::WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries)
-{
-    RemoveStaleSettingsLock();
-    const QVariantMap salvaged = SetAsideDamagedFile();
-    QSettings settings = AppSettings::ProgramSettings();
-    for (auto it = salvaged.begin(); it != salvaged.end(); ++it)
-        settings.setValue(it.key(), it.value());
-    for (const auto& [strEntry, strValue] : entries)
-        settings.setValue(ProfileKey(strSection, strEntry), strValue);
-    // QSettings replaces the file through a temporary one, once for all the
-    // entries: a crash leaves them all old or all new, and a failed write
-    // leaves the old file whole and is reported here.
-    settings.sync();
-    return settings.status() == QSettings::NoError;
-}
-
-void CZintarApp::RemoveStaleSettingsLock()
-{
-    // QSettings locks its file while it writes. A lock left empty by a crash
-    // right after it was made names nobody, and QSettings would wait for it
-    // to age (half a minute) with the whole program frozen.
-    const QString strLock = AppSettings::ProgramSettings().fileName() + QStringLiteral(".lock");
-    if (!QFile::exists(strLock))
-        return;
-    QLockFile lock(strLock);
-    if (RemoveStaleLock(lock))
-        qCWarning(lcApp) << "removed a stale lock of the settings file:" << strLock;
-}
-
-QVariantMap CZintarApp::SetAsideDamagedFile()
-{
-    QSettings settings = AppSettings::ProgramSettings();
-    if (AppSettings::ReadsCleanly(settings))
-        return {};
-    // What the reader could not take would be gone from the file written
-    // next; the user, or whoever helps them, may still want it.
-    const QString strFile = settings.fileName();
-    const QString strCopy = strFile + QStringLiteral(".bad");
-    QFile::remove(strCopy);
-    const bool bKept = QFile::copy(strFile, strCopy);
-    qCWarning(lcApp).noquote() << "the settings file" << strFile << "cannot be read cleanly;"
-                               << (bKept ? "kept as it was in" : "could not keep a copy in") << strCopy;
-    // The new file starts from what the reader did take.
-    QVariantMap salvaged;
-    for (const QString& strKey : settings.allKeys())
-        salvaged.insert(strKey, settings.value(strKey));
-    if (bKept)
-        QFile::remove(strFile);
-    return salvaged;
-}
-
-bool CZintarApp::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
-{
-    return WriteProfileString(strSection, strEntry, QString::number(nValue));
-}
-
-bool CZintarApp::WriteChatGeometry(const WinRect& rect)
-{
-    // One save: a place from one move and a size from another would put the
-    // window somewhere it never was.
-    return WriteProfile(QStringLiteral("CHAT"), {{QStringLiteral("XX"), QString::number(rect.left)},
-                                                 {QStringLiteral("YY"), QString::number(rect.top)},
-                                                 {QStringLiteral("WW"), QString::number(rect.Width())},
-                                                 {QStringLiteral("HH"), QString::number(rect.Height())}});
 }

@@ -1,13 +1,13 @@
 #include "browser/BrowserFrame.h"
 
+#include "app/AppContext.h"
 #include "app/AppHelpers.h"
-#include "app/ZintarApp.h"
+#include "app/ProfileStore.h"
 #include "browser/BrowserView.h"
 #include "browser/FrameGeometry.h"
-#include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
+#include "platform/Messages.h"
 #include "platform/WorkArea.h"
-#include "web/ClientApp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,50 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <unordered_map>
-
-namespace {
-
-std::unordered_map<WindowHandle, CMyBrowserFrame*>& LiveFrames()
-{
-    static std::unordered_map<WindowHandle, CMyBrowserFrame*> frames;
-    return frames;
-}
-
-WindowHandle NextHandle()
-{
-    static WindowHandle hNext = 0;
-    return ++hNext;
-}
-
-const QString kChat = QStringLiteral("CHAT");
-
-} // namespace
-
-CMyBrowserFrame::CMyBrowserFrame()
+CMyBrowserFrame::CMyBrowserFrame(const AppContext& context)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    , m_hWnd(NextHandle())
-    , m_timers(this)
+    , m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    LiveFrames()[m_hWnd] = this;
 }
 
-CMyBrowserFrame::~CMyBrowserFrame()
-{
-    LiveFrames().erase(m_hWnd);
-}
-
-CMyBrowserFrame* CMyBrowserFrame::FromHandle(WindowHandle hWnd)
-{
-    auto it = LiveFrames().find(hWnd);
-    return it == LiveFrames().end() ? nullptr : it->second;
-}
-
-QString CMyBrowserFrame::CompleteUrl(const QString& strUrl, const QString& strStartUrl)
-{
-    return strUrl.startsWith(QLatin1String("http")) ? strUrl : strStartUrl + strUrl;
-}
+CMyBrowserFrame::~CMyBrowserFrame() = default;
 
 bool CMyBrowserFrame::CreateFromPacket(const CPacket& packet)
 {
@@ -68,23 +32,25 @@ bool CMyBrowserFrame::CreateFromPacket(const CPacket& packet)
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    m_wndView = new CMyBrowserView(this);
+    m_wndView = new CMyBrowserView(m_context, this);
     m_wndView->m_pFrame = this;
     pLayout->addWidget(m_wndView);
 
     setWindowTitle(m_pPacket->GetTag(QStringLiteral("DLGTIT"), QString()));
 
-    FrameHandleEvent reg(WM_BROWSER_REGISTER, m_hWnd);
-    QCoreApplication::sendEvent(theApp().GetMainFrame(), &reg);
+    if (QObject* pMain = m_context.Hub()) {
+        FrameEvent reg(WM_BROWSER_REGISTER, this);
+        QCoreApplication::sendEvent(pMain, &reg);
+    }
 
-    m_timers.SetTimer(IDT_OPEN_PAGE, 10);
+    QTimer::singleShot(10, this, &CMyBrowserFrame::OpenPage);
     return true;
 }
 
 void CMyBrowserFrame::PlaceFromPacket()
 {
     const WinRect rect = CFrameGeometry::Creation(*m_pPacket, m_nType, GetWorkArea(),
-        [](const QString& strEntry, int nDefault) { return theApp().GetProfileInt(kChat, strEntry, nDefault); });
+                                                  m_context.Profile().ChatGeometryReader());
     // No frame is smaller than the page needs, none taller than the screen
     // above a panel at the bottom.
     setMinimumSize(CFrameGeometry::kDefaultWidth, CFrameGeometry::kDefaultHeight);
@@ -144,28 +110,10 @@ bool CMyBrowserFrame::event(QEvent* pEvent)
     return QWidget::event(pEvent);
 }
 
-void CMyBrowserFrame::timerEvent(QTimerEvent* pEvent)
-{
-    if (const int nId = m_timers.IdOf(pEvent))
-        OnTimer(nId);
-    else
-        QWidget::timerEvent(pEvent);
-}
-
-void CMyBrowserFrame::OnTimer(int nIDEvent)
-{
-    if (nIDEvent == IDT_OPEN_PAGE) {
-        m_timers.KillTimer(IDT_OPEN_PAGE);
-        OpenPage();
-    }
-}
-
 void CMyBrowserFrame::OpenPage()
 {
     const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
-    const QRect rect = m_wndView->rect();
-    theApp().m_clientApp->CreateChildBrowser(m_wndView, CompleteUrl(strUrl, theApp().Settings().strStartUrl),
-                                             0, 0, rect.width(), rect.height());
+    m_wndView->CreateBrowser(strUrl, m_wndView->size());
 }
 
 void CMyBrowserFrame::moveEvent(QMoveEvent* pEvent)
@@ -192,14 +140,14 @@ void CMyBrowserFrame::resizeEvent(QResizeEvent* pEvent)
 void CMyBrowserFrame::NotifyLinkChild()
 {
     const WinRect now = WindowRect();
-    if (CMyBrowserFrame* pChild = FromHandle(m_hLinkChild))
-        QCoreApplication::postEvent(pChild, new QEvent(EventType(WM_PARENT_MOVED)));
+    if (m_pLinkChild)
+        QCoreApplication::postEvent(m_pLinkChild, new QEvent(EventType(WM_PARENT_MOVED)));
     m_rcLast = now;
 }
 
 void CMyBrowserFrame::OnParentMoved()
 {
-    CMyBrowserFrame* pParent = FromHandle(m_hLinkParent);
+    CMyBrowserFrame* pParent = m_pLinkParent;
     if (!m_bLinked || !pParent)
         return;
     // The place comes from where the parent is now, not from the message.
@@ -216,23 +164,18 @@ void CMyBrowserFrame::mousePressEvent(QMouseEvent* pEvent)
         QWidget::mousePressEvent(pEvent);
 }
 
-void CMyBrowserFrame::SaveChatGeometry()
-{
-    theApp().WriteChatGeometry(WindowRect());
-}
-
 void CMyBrowserFrame::closeEvent(QCloseEvent* pEvent)
 {
     // Opaque while it goes; the stored opacity stays.
     setWindowOpacity(1.0);
     // Closing a link parent closes its child, and so on down the chain.
-    if (CMyBrowserFrame* pChild = FromHandle(m_hLinkChild))
-        QTimer::singleShot(0, pChild, &QWidget::close);
+    if (m_pLinkChild)
+        QTimer::singleShot(0, m_pLinkChild.data(), &QWidget::close);
     if (m_nType == 2 && !isMinimized())
-        SaveChatGeometry();
+        m_context.Profile().WriteChatGeometry(WindowRect());
     // The registry learns of it after the frame is gone and then drops the
     // entry whose window no longer exists.
-    if (CMainFrame* pMain = theApp().GetMainFrame())
-        QCoreApplication::postEvent(pMain, new FrameHandleEvent(WM_BROWSER_UNREGISTER, m_hWnd));
+    if (QObject* pMain = m_context.Hub())
+        QCoreApplication::postEvent(pMain, new FrameEvent(WM_BROWSER_UNREGISTER, this));
     pEvent->accept();
 }

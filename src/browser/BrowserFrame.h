@@ -1,27 +1,27 @@
 #pragma once
 
 #include "browser/LayeredWindowHelper.h"
-#include "platform/Messages.h"
 #include "platform/WinRect.h"
-#include "platform/WindowTimers.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class AppContext;
 class CMyBrowserView;
 class CPacket;
 
 // A top-level, borderless window that shows one of the service's pages. The
 // page moves, sizes, hides and closes it through its requests. It owns
-// itself: closing it unregisters it from the main frame and deletes it.
+// itself: closing it unregisters it from the main frame and deletes it. A
+// frame opened at another's request is that one's linked child: it follows
+// its parent's moves and closes with it.
 class CMyBrowserFrame : public QWidget
 {
     Q_OBJECT
 public:
-    enum { IDT_OPEN_PAGE = 50000 };
-
-    CMyBrowserFrame();
+    explicit CMyBrowserFrame(const AppContext& context);
     ~CMyBrowserFrame() override;
 
     // Makes the window from its opening packet (which the caller keeps):
@@ -41,19 +41,12 @@ public:
     void SetWindowPos(const WinRect& rect);
     WinRect WindowRect() const;
 
-    WindowHandle Handle() const { return m_hWnd; }
-    // The live frame with this handle, or null once its window is gone.
-    static CMyBrowserFrame* FromHandle(WindowHandle hWnd);
-
-    // The page address for a "URL" value: used as it is when it begins with
-    // "http", otherwise appended to the start URL.
-    static QString CompleteUrl(const QString& strUrl, const QString& strStartUrl);
-
     int m_nType = 3;
     std::unique_ptr<CPacket> m_pPacket;
     CMyBrowserView* m_wndView = nullptr;
-    WindowHandle m_hLinkParent = 0;
-    WindowHandle m_hLinkChild = 0;
+    // Null once the linked window is gone.
+    QPointer<CMyBrowserFrame> m_pLinkParent;
+    QPointer<CMyBrowserFrame> m_pLinkChild;
     bool m_bLinked = false;
     WinRect m_rcLast;
     CLayeredWindowHelperST m_layered;
@@ -61,7 +54,6 @@ public:
 
 protected:
     bool event(QEvent* pEvent) override;
-    void timerEvent(QTimerEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -69,12 +61,9 @@ protected:
 
 private:
     void PlaceFromPacket();
-    void OnTimer(int nIDEvent);
     void OpenPage();
     void NotifyLinkChild();
     void OnParentMoved();
-    void SaveChatGeometry();
 
-    const WindowHandle m_hWnd;
-    CWindowTimers m_timers;
+    const AppContext& m_context;
 };

@@ -1,15 +1,23 @@
 #include "browser/BrowserHost.h"
 
+#include "app/AppContext.h"
+#include "app/AppSettings.h"
+#include "app/Logging.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
+#include "platform/Shell.h"
+#include "platform/WindowDrag.h"
 #include "web/BrowserCreatedEvent.h"
+#include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/RenderingPath.h"
 
+#include <QCoreApplication>
 #include <QOpenGLWidget>
 
-CBrowserHost::CBrowserHost(QWidget* pParent, Qt::WindowFlags flags)
+CBrowserHost::CBrowserHost(const AppContext& context, QWidget* pParent, Qt::WindowFlags flags)
     : QWidget(pParent, flags)
+    , m_context(context)
 {
     // Where the web view is composed with OpenGL, a window made without an
     // OpenGL surface is destroyed and made anew when the view arrives: it
@@ -19,10 +27,74 @@ CBrowserHost::CBrowserHost(QWidget* pParent, Qt::WindowFlags flags)
         (new QOpenGLWidget(this))->hide();
 }
 
+QString CBrowserHost::CompleteUrl(const QString& strUrl, const QString& strStartUrl)
+{
+    return strUrl.startsWith(QLatin1String("http")) ? strUrl : strStartUrl + strUrl;
+}
+
+QString CBrowserHost::CompleteUrl(const QString& strUrl) const
+{
+    return CompleteUrl(strUrl, m_context.Settings().strStartUrl);
+}
+
 void CBrowserHost::RunScript(const QString& strScript)
 {
     if (m_browser)
         m_browser->page()->runJavaScript(strScript);
+}
+
+void CBrowserHost::SendToPage(const CPacket& packet)
+{
+    RunScript(QStringLiteral("JSRecv(\"") + packet.GetScriptText() + QStringLiteral("\")"));
+}
+
+bool CBrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
+{
+    ClientApp* pClient = m_context.Client();
+    return pClient && pClient->CreateChildBrowser(this, CompleteUrl(strUrl), 0, 0, size.width(), size.height());
+}
+
+bool CBrowserHost::MayAsk(int nCommand) const
+{
+    if (Commands::MayAsk(nCommand, Kind()))
+        return true;
+    qCDebug(lcApp) << "ignored command" << nCommand << "from a page that may not ask for it";
+    return false;
+}
+
+void CBrowserHost::ForwardToMain(const CPacket& packet, int nRoute)
+{
+    QObject* pMain = m_context.Hub();
+    if (!pMain)
+        return;
+    CPacket copy(packet.GetText());
+    PacketEvent forward(&copy, nRoute, nRoute == PacketEvent::ROUTE_WINDOW ? window() : nullptr);
+    QCoreApplication::sendEvent(pMain, &forward);
+}
+
+void CBrowserHost::StartSystemMoveOrResize(int nCommand)
+{
+    WindowDrag::StartFromPage(window(), nCommand);
+}
+
+void CBrowserHost::OpenAddress(const CPacket& packet)
+{
+    Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
+}
+
+std::optional<bool> CBrowserHost::ToggleMaximized()
+{
+    QWidget* pWindow = window();
+    if (pWindow->isMinimized()) {
+        pWindow->showNormal();
+        return std::nullopt;
+    }
+    const bool bMaximize = !pWindow->isMaximized();
+    if (bMaximize)
+        pWindow->showMaximized();
+    else
+        pWindow->showNormal();
+    return bMaximize;
 }
 
 bool CBrowserHost::event(QEvent* pEvent)

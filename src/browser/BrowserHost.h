@@ -1,24 +1,43 @@
 #pragma once
 
+#include "packet/Commands.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+class AppContext;
 class CPacket;
 class ClientBrowser;
 
 // A window that hosts a browser: it keeps the browser the engine announces
-// (WM_BROWSER_CREATED), takes the packets its page sends (WM_PACKET) and runs
-// script in the page. The browser view of a frame and the alarm pop-up are two.
+// (WM_BROWSER_CREATED), takes the packets its page sends (WM_PACKET), hands
+// packets to the page, and does what a page may ask of the window it is in.
+// The browser view of a frame and the alarm pop-up are two.
 class CBrowserHost : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CBrowserHost(QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
+    CBrowserHost(const AppContext& context, QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
 
     // Runs script in the page's main frame; no result is awaited.
     void RunScript(const QString& strScript);
+    // Hands a packet to the page's JSRecv() at once, escaped for the
+    // script's string: a quote in the packet must not end it.
+    void SendToPage(const CPacket& packet);
+
+    // Makes the browser of a page name or address, filling this host; false
+    // where no web engine runs. It arrives later, as WM_BROWSER_CREATED.
+    bool CreateBrowser(const QString& strUrl, const QSize& size);
+
+    // Who the page is when it asks for a command.
+    virtual Asker Kind() const = 0;
+
+    // The page address for a "URL" value: used as it is when it begins with
+    // "http", otherwise appended to the start URL.
+    static QString CompleteUrl(const QString& strUrl, const QString& strStartUrl);
 
     QPointer<ClientBrowser> m_browser;
 
@@ -28,6 +47,22 @@ protected:
     virtual void OnPacket(std::unique_ptr<CPacket> pPacket) = 0;
     // The browser has just become m_browser.
     virtual void OnBrowserArrived() {}
+
+    QString CompleteUrl(const QString& strUrl) const;
+    // False, and logged, for a command this page may not ask for.
+    bool MayAsk(int nCommand) const;
+    // Sends a copy to the main frame; the copy lives for the call. With
+    // ROUTE_WINDOW the main frame learns which window asked.
+    void ForwardToMain(const CPacket& packet, int nRoute);
+    // The requests every hosted page may make of its window.
+    void StartSystemMoveOrResize(int nCommand);
+    void OpenAddress(const CPacket& packet);
+    // Maximises the window, or restores it from maximised or minimised.
+    // The new state (true: maximised); none when it only came back from
+    // minimised.
+    std::optional<bool> ToggleMaximized();
+
+    const AppContext& m_context;
 
 private:
     void OnBrowserCreated(ClientBrowser* pBrowser);

@@ -1,11 +1,7 @@
 #include "browser/BrowserView.h"
 
-#include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
-#include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
-#include "web/BrowserCreatedEvent.h"
 #include "web/ClientBrowser.h"
 #include "web/AppKeys.h"
 #include "web/PageRecovery.h"
@@ -13,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -24,10 +19,11 @@ const QColor kBorderColour(153, 153, 153);
 
 } // namespace
 
-CMyBrowserView::CMyBrowserView(QWidget* pParent)
-    : CBrowserHost(pParent)
-    , m_timers(this)
+CMyBrowserView::CMyBrowserView(const AppContext& context, QWidget* pParent)
+    : CBrowserHost(context, pParent)
 {
+    m_deliveryTick.setInterval(kDeliverIntervalMs);
+    connect(&m_deliveryTick, &QTimer::timeout, this, &CMyBrowserView::DeliverNext);
     // The page covers the view; only the border is drawn by the view itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
@@ -41,36 +37,34 @@ CMyBrowserView::~CMyBrowserView()
 void CMyBrowserView::Navigate(const QString& strUrl)
 {
     if (m_browser)
-        m_browser->LoadUrl(QUrl(CMyBrowserFrame::CompleteUrl(strUrl, theApp().Settings().strStartUrl)));
+        m_browser->LoadUrl(QUrl(CompleteUrl(strUrl)));
 }
 
 void CMyBrowserView::QueuePacket(std::unique_ptr<CPacket> pPacket)
 {
     if (WaitingCount() > kMaxWaiting)
         ClearQueue();
-    {
-        std::lock_guard lock(m_queueLock);
-        m_queue.push_back(std::move(pPacket));
-    }
+    m_queue.push_back(std::move(pPacket));
     UpdateDelivery();
 }
 
 void CMyBrowserView::ClearQueue()
 {
-    // Packets are deleted outside the lock.
-    while (std::unique_ptr<CPacket> pPacket = TakeHead()) {
-    }
+    m_queue.clear();
 }
 
 size_t CMyBrowserView::WaitingCount() const
 {
-    std::lock_guard lock(m_queueLock);
     return m_queue.size();
+}
+
+Asker CMyBrowserView::Kind() const
+{
+    return m_pFrame && m_pFrame->m_nType == 1 ? Asker::MainPage : Asker::FramePage;
 }
 
 std::unique_ptr<CPacket> CMyBrowserView::TakeHead()
 {
-    std::lock_guard lock(m_queueLock);
     if (m_queue.empty())
         return nullptr;
     std::unique_ptr<CPacket> pPacket = std::move(m_queue.front());
@@ -111,26 +105,12 @@ void CMyBrowserView::OnBrowserArrived()
 void CMyBrowserView::UpdateDelivery()
 {
     const bool bWanted = m_browser && WaitingCount() > 0;
-    if (bWanted && !m_timers.IsActive(IDT_DELIVER)) {
-        m_timers.SetTimer(IDT_DELIVER, kDeliverIntervalMs);
+    if (bWanted && !m_deliveryTick.isActive()) {
+        m_deliveryTick.start();
         m_sinceTick.start();
+    } else if (!bWanted && m_deliveryTick.isActive()) {
+        m_deliveryTick.stop();
     }
-    else if (!bWanted && m_timers.IsActive(IDT_DELIVER))
-        m_timers.KillTimer(IDT_DELIVER);
-}
-
-void CMyBrowserView::timerEvent(QTimerEvent* pEvent)
-{
-    if (const int nId = m_timers.IdOf(pEvent))
-        OnTimer(nId);
-    else
-        QWidget::timerEvent(pEvent);
-}
-
-void CMyBrowserView::OnTimer(int nIDEvent)
-{
-    if (nIDEvent == IDT_DELIVER)
-        DeliverNext();
 }
 
 int CMyBrowserView::DueCount()
@@ -149,7 +129,7 @@ void CMyBrowserView::DeliverNext()
         std::unique_ptr<CPacket> pPacket = TakeHead();
         if (!pPacket)
             break;
-        RunScript(QStringLiteral("JSRecv(\"") + pPacket->GetScriptText() + QStringLiteral("\")"));
+        SendToPage(*pPacket);
     }
     UpdateDelivery();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/WindowTimers.h"
+#include "browser/BrowserHost.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include "browser/BrowserHost.h"
+#include <QTimer>
 
 #include <deque>
 #include <memory>
-#include <mutex>
 
 class CMyBrowserFrame;
 class CPacket;
@@ -23,13 +22,12 @@ class CMyBrowserView : public CBrowserHost
 {
     Q_OBJECT
 public:
-    enum { IDT_DELIVER = 50001 };
     // More than this many waiting packets are dropped before a new one is queued.
     static constexpr size_t kMaxWaiting = 20;
     // One packet is due every this many milliseconds.
     static constexpr int kDeliverIntervalMs = 1;
 
-    explicit CMyBrowserView(QWidget* pParent = nullptr);
+    explicit CMyBrowserView(const AppContext& context, QWidget* pParent = nullptr);
     ~CMyBrowserView() override;
 
     // Loads an address in the page; a page name is appended to the start URL.
@@ -43,7 +41,10 @@ public:
 
     size_t WaitingCount() const;
     // True while the delivery tick runs.
-    bool IsDelivering() const { return m_timers.IsActive(IDT_DELIVER); }
+    bool IsDelivering() const { return m_deliveryTick.isActive(); }
+
+    // The main browser window's page, or another frame's.
+    Asker Kind() const override;
 
     CMyBrowserFrame* m_pFrame = nullptr;
     bool m_bMaximized = false;
@@ -51,7 +52,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
-    void timerEvent(QTimerEvent* pEvent) override;
     // A request from the page: what concerns only this window is done here,
     // the rest goes on to the main frame.
     void OnPacket(std::unique_ptr<CPacket> pPacket) override;
@@ -61,16 +61,9 @@ private:
     void OnCommand(int nCommand, CPacket& packet);
     void OnHide(const CPacket& packet);
     void OnMaximizeOrRestore(const CPacket& packet);
-    void OnStartSystemMoveOrResize(int nCommand);
     void OnGeometry(const CPacket& packet);
     void OnOpenWindow(const CPacket& packet);
-    void OnOpenAddress(const CPacket& packet);
-    // Hands the changed request to the page at once, past the queue.
-    void ReplyNow(const CPacket& packet);
-    // Sends a copy to the main frame; the copy lives for the call.
-    void ForwardToMain(const CPacket& packet, int nRoute);
 
-    void OnTimer(int nIDEvent);
     void DeliverNext();
     // How many packets are due since the last tick: one a tick while the
     // loop keeps up, one for every interval past when a repaint held it up.
@@ -80,7 +73,6 @@ private:
     std::unique_ptr<CPacket> TakeHead();
 
     std::deque<std::unique_ptr<CPacket>> m_queue;
-    mutable std::mutex m_queueLock;
-    CWindowTimers m_timers;
+    QTimer m_deliveryTick;
     QElapsedTimer m_sinceTick;
 };

@@ -1,17 +1,13 @@
 #include "browser/MyBrowser.h"
 
+#include "app/AppContext.h"
 #include "app/AppHelpers.h"
+#include "app/AppSettings.h"
 #include "app/Logging.h"
-#include "app/ZintarApp.h"
-#include "browser/BrowserFrame.h"
+#include "app/ProfileStore.h"
 #include "browser/PopupGeometry.h"
-#include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
-#include "platform/Shell.h"
-#include "platform/WindowDrag.h"
-#include "web/BrowserCreatedEvent.h"
-#include "web/ClientApp.h"
 #include "web/AppKeys.h"
 #include "web/ClientBrowser.h"
 #include "web/PageZoom.h"
@@ -19,27 +15,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QSoundEffect>
-#include <QTimerEvent>
 #include <QUrl>
-#include <QWindow>
 
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-enum : int { GBN_COMMAND = 9000 };
-
-const QString kChat = QStringLiteral("CHAT");
-
-} // namespace
-
-CMyBrowser::CMyBrowser()
+CMyBrowser::CMyBrowser(const AppContext& context)
     // A tool window has no taskbar entry; an alarm is not a task.
-    : CBrowserHost(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
-    , m_timers(this)
+    : CBrowserHost(context, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                    | Qt::WindowDoesNotAcceptFocus)
 {
+    m_animation.setInterval(100);
+    connect(&m_animation, &QTimer::timeout, this, &CMyBrowser::OnAnimate);
+    m_autoClose.setSingleShot(true);
+    connect(&m_autoClose, &QTimer::timeout, this, &CMyBrowser::PostClose);
     // Neither showing it nor clicking it takes the focus from the window the
     // user is typing in.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -69,10 +58,10 @@ void CMyBrowser::MakeRoomForOne()
     }
 }
 
-CMyBrowser* CMyBrowser::CreateFromPacket(const CPacket& packet)
+CMyBrowser* CMyBrowser::CreateFromPacket(const AppContext& context, const CPacket& packet)
 {
     MakeRoomForOne();
-    auto* pPopup = new CMyBrowser;
+    auto* pPopup = new CMyBrowser(context);
     OpenList().append(pPopup);
     pPopup->Create(packet);
     pPopup->show();
@@ -83,8 +72,7 @@ bool CMyBrowser::Create(const CPacket& packet)
 {
     m_pPacket = std::make_unique<CPacket>(packet.GetText());
     m_nType = m_pPacket->GetTagInt(QStringLiteral("TP"), 3);
-    m_rcTarget = CPopupGeometry::Target(*m_pPacket, m_nType, GetWorkArea(),
-        [](const QString& strEntry, int nDefault) { return theApp().GetProfileInt(kChat, strEntry, nDefault); });
+    m_rcTarget = CPopupGeometry::Target(*m_pPacket, m_nType, GetWorkArea(), m_context.Profile().ChatGeometryReader());
     setGeometry(CPopupGeometry::Creation(m_rcTarget, Anim()).ToQRect());
     // Faint from the start: the page comes only with the first timer, and
     // until then the window would show as an empty opaque box.
@@ -92,7 +80,7 @@ bool CMyBrowser::Create(const CPacket& packet)
     setWindowTitle(m_pPacket->GetTag(QStringLiteral("DLGTIT"), QString()));
     // Two pop-ups of the same packet take the same place: the newer covers
     // the older.
-    m_timers.SetTimer(IDT_POPUP_OPEN, 100);
+    QTimer::singleShot(100, this, &CMyBrowser::OnOpen);
     return true;
 }
 
@@ -116,11 +104,6 @@ WinRect CMyBrowser::WindowRect() const
     return WinRect::FromQRect(frameGeometry());
 }
 
-void CMyBrowser::SendToPage(const QString& strScriptText)
-{
-    RunScript(QStringLiteral("JSRecv(\"") + strScriptText + QStringLiteral("\")"));
-}
-
 void CMyBrowser::OnBrowserArrived()
 {
     m_browser->Keys()->Zoom()->SetKind(QStringLiteral("Popup"));
@@ -140,43 +123,12 @@ void CMyBrowser::resizeEvent(QResizeEvent* pEvent)
     FitBrowser();
 }
 
-void CMyBrowser::timerEvent(QTimerEvent* pEvent)
-{
-    if (const int nId = m_timers.IdOf(pEvent))
-        OnTimer(nId);
-    else
-        QWidget::timerEvent(pEvent);
-}
-
-void CMyBrowser::OnTimer(int nIDEvent)
-{
-    switch (nIDEvent) {
-    case IDT_POPUP_OPEN:
-        m_timers.KillTimer(IDT_POPUP_OPEN);
-        OnOpen();
-        break;
-    case IDT_POPUP_ANIMATE:
-        OnAnimate();
-        break;
-    case IDT_POPUP_CLOSE:
-        m_timers.KillTimer(IDT_POPUP_CLOSE);
-        PostClose();
-        break;
-    default:
-        break;
-    }
-}
-
 void CMyBrowser::OnOpen()
 {
-    const QString strStartUrl = theApp().Settings().strStartUrl;
-    const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), strStartUrl);
+    const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), m_context.Settings().strStartUrl);
     // A browser that cannot be made leaves the pop-up empty; it still
     // appears and closes as usual.
-    if (theApp().m_clientApp) {
-        theApp().m_clientApp->CreateChildBrowser(this, CMyBrowserFrame::CompleteUrl(strUrl, strStartUrl), 0, 0,
-                                                 width(), height());
-    }
+    CreateBrowser(strUrl, size());
     m_layered.SetOpacityPercent(this, 1);
     const QPoint start = CPopupGeometry::StartPlace(m_rcTarget, Anim(), WindowRect());
     if (start != pos())
@@ -184,7 +136,7 @@ void CMyBrowser::OnOpen()
     if (m_pPacket->GetTagInt(QStringLiteral("SOUND"), 0) > 0)
         PlayAlarmSound();
     // The appearance does not wait for the page.
-    m_timers.SetTimer(IDT_POPUP_ANIMATE, 100);
+    m_animation.start();
 }
 
 void CMyBrowser::OnAnimate()
@@ -192,7 +144,7 @@ void CMyBrowser::OnAnimate()
     ++m_nStep;
     const CPopupGeometry::Step step = CPopupGeometry::AnimationStep(m_rcTarget, Anim(), m_nStep, AnimSteps());
     if (step.bLast)
-        m_timers.KillTimer(IDT_POPUP_ANIMATE);
+        m_animation.stop();
     m_layered.SetOpacityPercent(this, step.nPercent);
     if (step.place)
         move(*step.place);
@@ -200,7 +152,7 @@ void CMyBrowser::OnAnimate()
         // Counted from the end of the appearance; 0 or less: stays until the
         // page or the user closes it.
         if (const int nSecs = CloseSec(); nSecs > 0)
-            m_timers.SetTimer(IDT_POPUP_CLOSE, CloseDelayMs(nSecs));
+            m_autoClose.start(CloseDelayMs(nSecs));
     }
 }
 
@@ -222,12 +174,21 @@ void CMyBrowser::OnPacket(std::unique_ptr<CPacket> pPacket)
 
 void CMyBrowser::OnCommand(int nCommand, CPacket& packet)
 {
+    // What a frame's page may pass on to the main frame (programs, other
+    // pop-ups, the server's address) a pop-up's page may not.
+    if (!MayAsk(nCommand))
+        return;
+    if (Commands::Find(nCommand)->doer == Commands::Doer::MainFrame) {
+        // Nobody is linked to a pop-up: the main frame needs no requester.
+        ForwardToMain(packet, PacketEvent::ROUTE_NONE);
+        return;
+    }
     switch (nCommand) {
     case 1: PostClose(); break;
     case 2: showMinimized(); break;
     case 3: OnMaximizeOrRestore(packet); break;
     case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-        OnStartSystemMoveOrResize(nCommand);
+        StartSystemMoveOrResize(nCommand);
         break;
     case 20:
         if (m_nType == 2)
@@ -235,13 +196,9 @@ void CMyBrowser::OnCommand(int nCommand, CPacket& packet)
         else
             ForwardToMain(packet, PacketEvent::ROUTE_NONE);
         break;
-    case 23: OnOpenAddress(packet); break;
+    case 23: OpenAddress(packet); break;
     case 24: QApplication::alert(this); break;
-    case 26: ForwardToMain(packet, PacketEvent::ROUTE_NONE); break;
     default:
-        // Not a request of a pop-up: what a frame's page may pass on to the
-        // main frame (opening windows, programs, the server) a pop-up's page
-        // may not.
         break;
     }
 }
@@ -249,25 +206,13 @@ void CMyBrowser::OnCommand(int nCommand, CPacket& packet)
 void CMyBrowser::OnMaximizeOrRestore(CPacket& packet)
 {
     // "To the front" is only raising it: the pop-up never takes the focus.
-    if (isMinimized()) {
-        showNormal();
-        raise();
-        return;
+    const std::optional<bool> maximized = ToggleMaximized();
+    if (maximized) {
+        // The page learns which it is now from its own request, sent back.
+        packet.SetTag(QStringLiteral("WND"), *maximized ? QStringLiteral("MAXIMIZE") : QStringLiteral("NORMAL"));
+        SendToPage(packet);
     }
-    const bool bMaximize = !isMaximized();
-    if (bMaximize)
-        showMaximized();
-    else
-        showNormal();
-    // The page learns which it is now from its own request, sent back.
-    packet.SetTag(QStringLiteral("WND"), bMaximize ? QStringLiteral("MAXIMIZE") : QStringLiteral("NORMAL"));
-    SendToPage(packet.GetScriptText());
     raise();
-}
-
-void CMyBrowser::OnStartSystemMoveOrResize(int nCommand)
-{
-    WindowDrag::StartFromPage(this, nCommand);
 }
 
 void CMyBrowser::OnCompanion(const CPacket& packet)
@@ -287,21 +232,6 @@ void CMyBrowser::OnCompanion(const CPacket& packet)
     ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
 }
 
-void CMyBrowser::OnOpenAddress(const CPacket& packet)
-{
-    Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
-}
-
-void CMyBrowser::ForwardToMain(const CPacket& packet, int nRoute)
-{
-    CMainFrame* pMain = theApp().GetMainFrame();
-    if (!pMain)
-        return;
-    CPacket copy(packet.GetText());
-    PacketEvent forward(&copy, nRoute, nRoute == PacketEvent::ROUTE_WINDOW ? this : nullptr);
-    QCoreApplication::sendEvent(pMain, &forward);
-}
-
 void CMyBrowser::PostClose()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -312,15 +242,10 @@ void CMyBrowser::closeEvent(QCloseEvent* pEvent)
     // Opaque while it goes.
     setWindowOpacity(1.0);
     if (m_nType == 2)
-        SaveChatGeometry();
+        m_context.Profile().WriteChatGeometry(WindowRect());
     // The window goes, the page with it, and then the object itself.
     OpenList().removeAll(this);
     pEvent->accept();
-}
-
-void CMyBrowser::SaveChatGeometry()
-{
-    theApp().WriteChatGeometry(WindowRect());
 }
 
 QSoundEffect* CMyBrowser::AlarmSound()

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "browser/BrowserHost.h"
 #include "browser/LayeredWindowHelper.h"
 #include "platform/WinRect.h"
-#include "platform/WindowTimers.h"
-
-#include "browser/BrowserHost.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,18 +26,17 @@ class CMyBrowser : public CBrowserHost
 {
     Q_OBJECT
 public:
-    enum { IDT_POPUP_OPEN = 10000, IDT_POPUP_ANIMATE = 10002, IDT_POPUP_CLOSE = 10003 };
     // Pop-ups open at once. Alarms are fresh news: one past it closes the
     // oldest open pop-up rather than being dropped.
     enum { kMaxOpenPopups = 32 };
 
-    CMyBrowser();
+    explicit CMyBrowser(const AppContext& context);
     ~CMyBrowser() override;
 
     // Command 22: a pop-up made from the packet (which the caller keeps) and
     // shown. It owns itself; the pointer is only for a caller that wants to
     // look at it, and it is gone once the pop-up has closed.
-    static CMyBrowser* CreateFromPacket(const CPacket& packet);
+    static CMyBrowser* CreateFromPacket(const AppContext& context, const CPacket& packet);
 
     // Makes the window (not shown yet) from the opening packet: kind "TP",
     // size "WW" "HH", place "XX" "YY", appearance "ANIM" over "ANIM_TIME"
@@ -46,10 +44,8 @@ public:
     // "DLGTIT". The page is asked for 100 ms later.
     bool Create(const CPacket& packet);
 
-    // Hands the page a packet text, already escaped for a script string.
-    void SendToPage(const QString& strScriptText);
-
     WinRect WindowRect() const;
+    Asker Kind() const override { return Asker::PopupPage; }
 
     // The one alarm sound of the program, read once and kept.
     static QSoundEffect* AlarmSound();
@@ -61,7 +57,6 @@ public:
     int m_nType = 3;
 
 protected:
-    void timerEvent(QTimerEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
@@ -73,7 +68,6 @@ private:
     // The automatic close's delay for a positive number of seconds.
     static int CloseDelayMs(int nSecs);
 
-    void OnTimer(int nIDEvent);
     void OnOpen();
     void OnAnimate();
     void OnBrowserArrived() override;
@@ -84,18 +78,16 @@ private:
     void OnPacket(std::unique_ptr<CPacket> pPacket) override;
     void OnCommand(int nCommand, CPacket& packet);
     void OnMaximizeOrRestore(CPacket& packet);
-    void OnStartSystemMoveOrResize(int nCommand);
     void OnCompanion(const CPacket& packet);
-    void OnOpenAddress(const CPacket& packet);
-    // Sends a copy to the main frame; the copy lives for the call.
-    void ForwardToMain(const CPacket& packet, int nRoute);
 
     // Closes once the current event is done, as a posted close would.
     void PostClose();
-    void SaveChatGeometry();
     static void PlayAlarmSound();
     static QList<QPointer<CMyBrowser>>& OpenList();
     static void MakeRoomForOne();
 
-    CWindowTimers m_timers;
+    // The appearance's steps, a tenth of a second apart.
+    QTimer m_animation;
+    // The automatic close, counted from the end of the appearance.
+    QTimer m_autoClose;
 };

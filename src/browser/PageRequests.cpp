@@ -2,15 +2,12 @@
 
 #include "browser/BrowserView.h"
 
+#include "app/AppContext.h"
 #include "app/AppHelpers.h"
-#include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
 #include "browser/FrameGeometry.h"
-#include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
-#include "platform/Shell.h"
-#include "platform/WindowDrag.h"
 #include "web/ClientBrowser.h"
 
 #include <QApplication>
@@ -18,11 +15,6 @@
 #include <QWebEngineHistory>
 
 namespace {
-
-enum : int {
-    GBN_COMMAND = 9000,
-    GBN_MAXSTATE_QUERY = 7503,
-};
 
 void BringToFront(QWidget* pWindow)
 {
@@ -41,7 +33,8 @@ void CMyBrowserView::OnPacket(std::unique_ptr<CPacket> pPacket)
         OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
     } else if (nKind == GBN_MAXSTATE_QUERY) {
         pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_bMaximized ? 1 : 0);
-        ReplyNow(*pPacket);
+        // Past the queue, at once.
+        SendToPage(*pPacket);
     } else {
         ForwardToMain(*pPacket, PacketEvent::ROUTE_SERVER);
     }
@@ -49,31 +42,32 @@ void CMyBrowserView::OnPacket(std::unique_ptr<CPacket> pPacket)
 
 void CMyBrowserView::OnCommand(int nCommand, CPacket& packet)
 {
-    if (!m_pFrame)
+    if (!m_pFrame || !MayAsk(nCommand))
         return;
+    if (Commands::Find(nCommand)->doer == Commands::Doer::MainFrame) {
+        ForwardToMain(packet, PacketEvent::ROUTE_WINDOW);
+        return;
+    }
     switch (nCommand) {
     case 1: OnHide(packet); break;
     case 2: m_pFrame->showMinimized(); break;
     case 3: OnMaximizeOrRestore(packet); break;
-    case 6: case 22: case 25: case 26: case 30: case 40:
-        ForwardToMain(packet, PacketEvent::ROUTE_WINDOW);
-        break;
     case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-        OnStartSystemMoveOrResize(nCommand);
+        StartSystemMoveOrResize(nCommand);
         break;
     case 19: OnGeometry(packet); break;
     case 20: OnOpenWindow(packet); break;
     case 21: m_pFrame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0)); break;
-    case 23: OnOpenAddress(packet); break;
+    case 23: OpenAddress(packet); break;
     case 24: QApplication::alert(m_pFrame); break;
     case 29: m_pFrame->m_bLinked = packet.GetTagInt(QStringLiteral("V"), 0) != 0; break;
     case 41:
         packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
         packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
-        ReplyNow(packet);
+        SendToPage(packet);
         break;
     default:
-        break;  // not a request of this window
+        break;
     }
 }
 
@@ -85,8 +79,8 @@ void CMyBrowserView::OnHide(const CPacket& packet)
         break;
     case 2:
         // The program ends, once this request is done.
-        if (CMainFrame* pMain = theApp().GetMainFrame())
-            QTimer::singleShot(0, pMain, &QWidget::close);
+        if (QObject* pMain = m_context.Hub())
+            QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
         break;
     default:
         // The main browser window only hides: the program lives on in the tray.
@@ -100,29 +94,20 @@ void CMyBrowserView::OnHide(const CPacket& packet)
 
 void CMyBrowserView::OnMaximizeOrRestore(const CPacket& packet)
 {
-    if (m_pFrame->isMinimized()) {
+    const std::optional<bool> maximized = ToggleMaximized();
+    if (!maximized) {
         m_bMaximized = false;
-        m_pFrame->showNormal();
         BringToFront(m_pFrame);
         return;
     }
-    const bool bMaximize = !m_pFrame->isMaximized();
+    const bool bMaximize = *maximized;
     m_bMaximized = bMaximize;
-    if (bMaximize)
-        m_pFrame->showMaximized();
-    else
-        m_pFrame->showNormal();
     FitBrowser();
     update();
     auto pReply = std::make_unique<CPacket>(packet.GetText());
     pReply->SetTag(QStringLiteral("WND"), bMaximize ? QStringLiteral("MAXIMIZE") : QStringLiteral("NORMAL"));
     m_pFrame->EnqueuePacket(std::move(pReply));
     BringToFront(m_pFrame);
-}
-
-void CMyBrowserView::OnStartSystemMoveOrResize(int nCommand)
-{
-    WindowDrag::StartFromPage(m_pFrame, nCommand);
 }
 
 void CMyBrowserView::OnGeometry(const CPacket& packet)
@@ -163,26 +148,4 @@ void CMyBrowserView::OnOpenWindow(const CPacket& packet)
         pFrame->move(beside.rcFrame.left, beside.rcFrame.top);
         pFrame->FitView();
     }
-}
-
-void CMyBrowserView::OnOpenAddress(const CPacket& packet)
-{
-    Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
-}
-
-void CMyBrowserView::ReplyNow(const CPacket& packet)
-{
-    // Escaped like every packet a page receives: a quote in the request must
-    // not end the script's string and lose the answer.
-    RunScript(QStringLiteral("JSRecv(\"") + packet.GetScriptText() + QStringLiteral("\")"));
-}
-
-void CMyBrowserView::ForwardToMain(const CPacket& packet, int nRoute)
-{
-    CMainFrame* pMain = theApp().GetMainFrame();
-    if (!pMain)
-        return;
-    CPacket copy(packet.GetText());
-    PacketEvent forward(&copy, nRoute, nRoute == PacketEvent::ROUTE_WINDOW ? m_pFrame : nullptr);
-    QCoreApplication::sendEvent(pMain, &forward);
 }

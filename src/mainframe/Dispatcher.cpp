@@ -3,9 +3,10 @@
 
 #include "mainframe/MainFrame.h"
 
+#include "app/AppContext.h"
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
-#include "app/ZintarApp.h"
+#include "app/ProfileStore.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"
 #include "browser/MyBrowser.h"
@@ -25,8 +26,6 @@
 namespace {
 
 enum : int {
-    GBN_COMMAND = 9000,
-    GBN_SETTINGS = 7502,
     kDefaultServerPort = 8484,
     // A moved frame may reach this far past the work area.
     kMoveSlack = 5,
@@ -51,19 +50,31 @@ void CMainFrame::OnPacket(PacketEvent& event)
         m_pServer->SendPacket(*pPacket);
 }
 
+Asker CMainFrame::AskerOf(const PacketEvent& event)
+{
+    QWidget* pRequester = event.Requester();
+    if (qobject_cast<CMyBrowser*>(pRequester))
+        return Asker::PopupPage;
+    if (auto* pFrame = qobject_cast<CMyBrowserFrame*>(pRequester))
+        return pFrame->m_nType == 1 ? Asker::MainPage : Asker::FramePage;
+    return Asker::Server;
+}
+
 void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event)
 {
+    if (!Commands::MayAsk(nCommand, AskerOf(event)))
+        return;
     switch (nCommand) {
     case 6:
         // Programs start only when a page asked: never on the server's word.
         if (event.Route() == PacketEvent::ROUTE_WINDOW && event.Requester())
-            LaunchProgram(packet);
+            LaunchProgram(packet, m_context.Settings());
         break;
     case 20:
         OnOpenFrame(packet, event.Route() == PacketEvent::ROUTE_WINDOW ? event.Requester() : nullptr);
         break;
     case 22:
-        CMyBrowser::CreateFromPacket(packet);
+        CMyBrowser::CreateFromPacket(m_context, packet);
         break;
     case 25:
         OnCloseGroup();
@@ -106,14 +117,14 @@ void CMainFrame::OnOpenFrame(const CPacket& packet, QWidget* pRequester)
             qCWarning(lcApp) << "dropped a request for a new window:" << kMaxOpenFrames << "windows are open";
             return;
         }
-        pFrame = new CMyBrowserFrame;
+        pFrame = new CMyBrowserFrame(m_context);
         pFrame->CreateFromPacket(packet);
         // Opened at a window's request: it is that window's linked child.
         if (pRequester) {
             pFrame->m_bLinked = true;
             if (auto* pParentFrame = qobject_cast<CMyBrowserFrame*>(pRequester)) {
-                pFrame->m_hLinkParent = pParentFrame->Handle();
-                pParentFrame->m_hLinkChild = pFrame->Handle();
+                pFrame->m_pLinkParent = pParentFrame;
+                pParentFrame->m_pLinkChild = pFrame;
             }
         }
     }
@@ -146,15 +157,14 @@ void CMainFrame::OnCloseGroup()
 void CMainFrame::OnStoreAlarmConfig(const CPacket& packet)
 {
     m_pAlarmConfig->SetText(packet.GetText());
-    theApp().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_pAlarmConfig->GetText());
+    m_context.Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_pAlarmConfig->GetText());
 }
 
 void CMainFrame::OnServerAddress(const CPacket& packet)
 {
-    CZintarApp& app = theApp();
-    app.m_nServerSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
-    app.m_strServerHost = packet.GetTag(QStringLiteral("SVR"), QString());
-    app.m_nServerPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
+    m_nServerSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
+    m_strServerHost = packet.GetTag(QStringLiteral("SVR"), QString());
+    m_nServerPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
     if (!m_pServer) {
         CreateServer();
         TryConnect();

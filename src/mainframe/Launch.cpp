@@ -3,7 +3,7 @@
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
 #include "app/Strings.h"
-#include "app/ZintarApp.h"
+#include "app/AppSettings.h"
 #include "packet/Packet.h"
 #include "platform/MessageBox.h"
 
@@ -16,10 +16,6 @@
 #include <cerrno>
 
 namespace {
-
-// From this system version on, a program asked to run as administrator goes
-// through the elevation helper; on older ones it starts as it is.
-constexpr int kFirstElevatingOSMajorVersion = 6;
 
 QString JoinPath(const QString& strFolder, const QString& strName)
 {
@@ -132,22 +128,22 @@ int ComputeFileCrc32(const QString& strPath, quint32& nCrc)
     return 0;
 }
 
-bool ShellExecuteRunAs(const QString& strFile, const QString& strParams)
+bool ShellExecuteRunAs(const QString& strFile, const QString& strParams, const QString& strElevateCommand)
 {
     // The helper runs the file from its own working directory, so the path
     // must not depend on ours; an absolute path is also never read as one of
     // the helper's options.
     const QFileInfo file(strFile);
     const QStringList arguments = QStringList{file.absoluteFilePath()} + SplitParameters(strParams);
-    return StartOrReport(theApp().Settings().strElevateCommand, arguments, file.absolutePath());
+    return StartOrReport(strElevateCommand, arguments, file.absolutePath());
 }
 
-bool LaunchProgram(const CPacket& packet)
+bool LaunchProgram(const CPacket& packet, const AppSettings& settings)
 {
-    return LaunchProgram(packet, GetAppFolder());
+    return LaunchProgram(packet, settings, GetAppFolder());
 }
 
-bool LaunchProgram(const CPacket& packet, const QString& strAppFolder)
+bool LaunchProgram(const CPacket& packet, const AppSettings& settings, const QString& strAppFolder)
 {
     bool bElevate = packet.GetTagInt(QStringLiteral("RUNASADMIN"), 0) != 0;
     const QString strFolder = ProgramFolder(packet.GetTag(QStringLiteral("PATH"), QString()), strAppFolder);
@@ -168,11 +164,11 @@ bool LaunchProgram(const CPacket& packet, const QString& strAppFolder)
             return false;
         }
         bElevate = true;
-        strParams = packet.GetTag(QStringLiteral("UPDPARAM"), theApp().Settings().strUpdateCheckUrl);
+        strParams = packet.GetTag(QStringLiteral("UPDPARAM"), settings.strUpdateCheckUrl);
     }
 
-    if (bElevate && theApp().GetOSMajorVersion() >= kFirstElevatingOSMajorVersion)
-        return ShellExecuteRunAs(strFile, strParams);
+    if (bElevate)
+        return ShellExecuteRunAs(strFile, strParams, settings.strElevateCommand);
     // The program's working directory is its own folder, not wherever this
     // program happened to be started from.
     const QFileInfo file(strFile);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CPacket;
+struct AppSettings;
 
 // Command 6: starts the program a page names (tags RUNASADMIN, PATH, EXEFILE,
 // PARAM, CRC), or, when that program is missing or is not the file the page
@@ -11,15 +12,16 @@ class CPacket;
 // their own folder as working directory; no shell is involved. True when a
 // program was started; a missing updater and a failed start are shown to the
 // user.
-bool LaunchProgram(const CPacket& packet);
+// The settings give the elevation helper and the updater's default address.
+bool LaunchProgram(const CPacket& packet, const AppSettings& settings);
 // The same with the application folder given: where PATH "" points and where
-// the updater lives (the running program's folder for LaunchProgram(packet)).
-bool LaunchProgram(const CPacket& packet, const QString& strAppFolder);
+// the updater lives (the running program's folder for the call above).
+bool LaunchProgram(const CPacket& packet, const AppSettings& settings, const QString& strAppFolder);
 
 // Starts strFile with administrator rights: the elevation helper (setting
 // ElevateCommand, pkexec by default) is given the file's absolute path and the
 // arguments of strParams. A helper that cannot be started is shown to the user.
-bool ShellExecuteRunAs(const QString& strFile, const QString& strParams);
+bool ShellExecuteRunAs(const QString& strFile, const QString& strParams, const QString& strElevateCommand);
 
 // The CRC-32 of a file's content (zlib's, as in ZIP). Returns 0, or the
 // system's error code when the file cannot be opened (nCrc is then 0). A read

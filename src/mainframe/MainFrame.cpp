@@ -1,7 +1,8 @@
 #include "mainframe/MainFrame.h"
 
+#include "app/AppContext.h"
+#include "app/ProfileStore.h"
 #include "app/Strings.h"
-#include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"
 #include "browser/ChildView.h"
@@ -12,13 +13,15 @@
 #include "platform/MessageBox.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QTimer>
 
-CMainFrame::CMainFrame()
-    : m_pAlarmConfig(std::make_unique<CPacket>(
-        theApp().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
-                                  QStringLiteral("<PKT></PKT>"))))
+CMainFrame::CMainFrame(AppContext& context)
+    : m_context(context)
+    , m_pAlarmConfig(std::make_unique<CPacket>(
+        context.Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
+                                           QStringLiteral("<PKT></PKT>"))))
     , m_reconnect(m_intervals.reconnect)
 {
     m_clock.start();
@@ -76,18 +79,17 @@ void CMainFrame::CreateMenu()
     pEdit->addAction(Strings::MenuCopy());
     pEdit->addAction(Strings::MenuPaste());
     QMenu* pHelp = menuBar()->addMenu(Strings::MenuHelp());
-    connect(pHelp->addAction(Strings::MenuAbout()), &QAction::triggered, &theApp(),
-            &CZintarApp::OnAppAbout);
+    connect(pHelp->addAction(Strings::MenuAbout()), &QAction::triggered, this, &CMainFrame::AboutRequested);
 }
 
 bool CMainFrame::event(QEvent* pEvent)
 {
     switch (static_cast<int>(pEvent->type())) {
     case WM_BROWSER_REGISTER:
-        OnBrowserRegister(static_cast<FrameHandleEvent*>(pEvent)->m_hWnd);
+        OnBrowserRegister(qobject_cast<CMyBrowserFrame*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
         return true;
     case WM_BROWSER_UNREGISTER:
-        OnBrowserUnregister(static_cast<FrameHandleEvent*>(pEvent)->m_hWnd);
+        OnBrowserUnregister(qobject_cast<CMyBrowserFrame*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
         return true;
     case WM_SHOW_MAIN:
         OnShowMain();
@@ -117,25 +119,25 @@ void CMainFrame::OnTimerVersionCheck()
     }
 }
 
-void CMainFrame::OnBrowserRegister(WindowHandle hWnd)
+void CMainFrame::OnBrowserRegister(CMyBrowserFrame* pFrame)
 {
-    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
-        if (it->hWnd == hWnd)
+    if (!pFrame)
+        return;
+    for (const FrameEntry& entry : m_frames) {
+        if (entry.pFrame == pFrame)
             return;
     }
-    m_frames.push_back({CMyBrowserFrame::FromHandle(hWnd), hWnd});
+    m_frames.push_back({pFrame});
 }
 
-void CMainFrame::OnBrowserUnregister(WindowHandle hWnd)
+void CMainFrame::OnBrowserUnregister(CMyBrowserFrame* pFrame)
 {
-    std::lock_guard lock(m_framesLock);
     for (qsizetype i = qsizetype(m_frames.size()) - 1; i >= 0; --i) {
         FrameEntry& entry = m_frames[size_t(i)];
         if (!entry.pFrame) {
             // The frame closed itself and is gone already.
             m_frames.erase(m_frames.begin() + i);
-        } else if (entry.hWnd == hWnd) {
-            CMyBrowserFrame* pFrame = entry.pFrame;
+        } else if (pFrame && entry.pFrame == pFrame) {
             m_frames.erase(m_frames.begin() + i);
             delete pFrame;
         }
@@ -162,7 +164,7 @@ CMyBrowserFrame* CMainFrame::GetMainBrowserFrame()
     packet.AddTagInt(QStringLiteral("TP"), 1);
     packet.AddTag(QStringLiteral("URL"), QString());
 
-    auto* pFrame = new CMyBrowserFrame;
+    auto* pFrame = new CMyBrowserFrame(m_context);
     pFrame->CreateFromPacket(packet);
     pFrame->show();
     return pFrame;

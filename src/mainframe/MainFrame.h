@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/ReconnectPolicy.h"
+#include "packet/Commands.h"
 #include "platform/Messages.h"
 
 #include <QElapsedTimer>
@@ -11,9 +12,9 @@
 #include <QPointer>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
+class AppContext;
 class CChildView;
 class CMyBrowserFrame;
 class CPacket;
@@ -22,8 +23,9 @@ class CZintarSocket;
 class PacketEvent;
 
 // The hidden hub of the program. It keeps the registry of open browser
-// frames, the stored alarm configuration and, later, the server session and
-// the tray icon; every other window reaches it with the program's messages.
+// frames, the stored alarm configuration, the server session and the tray
+// icon; every other window reaches it with the program's messages, as the
+// hub of their context.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -55,7 +57,7 @@ public:
     // Attempts made to reach the server since it was named.
     int ConnectAttempts() const { return m_nConnectAttempts; }
 
-    CMainFrame();
+    explicit CMainFrame(AppContext& context);
     ~CMainFrame() override;
 
     // The first registered live frame of type 1; made (and shown) when there is none.
@@ -66,15 +68,22 @@ public:
     const CPacket& AlarmConfig() const { return *m_pAlarmConfig; }
     CTrayIcon* TrayIcon() const { return m_trayIcon.get(); }
     CZintarSocket* Server() const { return m_pServer.get(); }
+    // The push server as the last command 40 named it.
+    const QString& ServerHost() const { return m_strServerHost; }
+    int ServerPort() const { return m_nServerPort; }
+    int ServerSeq() const { return m_nServerSeq; }
 
-    // A registry entry: the frame while its window lives, and its handle,
-    // which outlives it so that a dead entry can still be recognised.
+    // A registry entry: the frame while its window lives; null once it is
+    // gone (a dead entry, dropped at the next unregistration).
     struct FrameEntry
     {
         QPointer<CMyBrowserFrame> pFrame;
-        WindowHandle hWnd = 0;
     };
     const std::vector<FrameEntry>& Frames() const { return m_frames; }
+
+Q_SIGNALS:
+    // The menu's About entry: the application shows its box.
+    void AboutRequested();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -113,10 +122,19 @@ private:
     // The tray icon's clicks and menu.
     void OnTrayClicked();
     void OnTrayCommand(int nId);
-    void OnBrowserRegister(WindowHandle hWnd);
-    void OnBrowserUnregister(WindowHandle hWnd);
+    void OnBrowserRegister(CMyBrowserFrame* pFrame);
+    void OnBrowserUnregister(CMyBrowserFrame* pFrame);
+    // Who asked for a packet's command: the requesting window's page, or the
+    // server when no window asked.
+    static Asker AskerOf(const PacketEvent& event);
     void OnShowMain();
 
+    AppContext& m_context;
+    // The push server as the last command 40 named it, and the sequence
+    // number that the greeting tells it.
+    QString m_strServerHost;
+    int m_nServerPort = 0;
+    int m_nServerSeq = 0;
     std::unique_ptr<CZintarSocket> m_pServer;
     Intervals m_intervals;
     CReconnectPolicy m_reconnect;
@@ -130,8 +148,6 @@ private:
     bool m_bFailureLogged = false;
     std::unique_ptr<CTrayIcon> m_trayIcon;
     std::vector<FrameEntry> m_frames;
-    // Held while entries are removed.
-    std::recursive_mutex m_framesLock;
     std::unique_ptr<CPacket> m_pAlarmConfig;
     CChildView* m_wndView = nullptr;
     // One-shot: opens the main browser window shortly after start.

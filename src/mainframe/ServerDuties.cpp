@@ -7,7 +7,6 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/Logging.h"
-#include "app/ZintarApp.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"
 #include "net/ZintarSocket.h"
@@ -53,7 +52,8 @@ void CMainFrame::TryConnect()
 {
     m_reconnectTimer.stop();
     ++m_nConnectAttempts;
-    m_pServer->ConnectServer(theApp().m_strServerHost, theApp().m_nServerPort);
+    m_pServer->SetServerSeq(m_nServerSeq);
+    m_pServer->ConnectServer(m_strServerHost, m_nServerPort);
 }
 
 void CMainFrame::OnServerConnected()

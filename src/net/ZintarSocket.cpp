@@ -1,7 +1,6 @@
 #include "net/ZintarSocket.h"
 
 #include "app/Logging.h"
-#include "app/ZintarApp.h"
 #include "browser/BrowserView.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
@@ -166,7 +165,7 @@ void CZintarSocket::DropSentBytes()
 void CZintarSocket::SendGreeting()
 {
     CPacket greeting(kKindGreeting);
-    greeting.AddTagInt(QStringLiteral("ZINTARSEQ"), theApp().m_nServerSeq);
+    greeting.AddTagInt(QStringLiteral("ZINTARSEQ"), m_nServerSeq);
     SendPacket(greeting);
 }
 

@@ -60,6 +60,8 @@ public:
     // later, in m_bConnected; the result (-1 when no socket could be made,
     // else Connect()'s) need not be looked at.
     int ConnectServer(const QString& strHost, int nPort);
+    // The session's sequence number that the greeting tells the server.
+    void SetServerSeq(int nSeq) { m_nServerSeq = nSeq; }
     // Sends the packet's wire bytes. What the socket cannot take at once is
     // kept, in order, and sent when it can; -1 when not connected or the
     // connection has failed (then the session is down), 0 when the packet
@@ -110,6 +112,7 @@ private:
     void DropSentBytes();
 
     QPointer<QObject> m_pMainWnd;
+    int m_nServerSeq = 0;
     // The bytes of one read.
     std::array<char, kReadChunk> m_readBuffer{};
     PacketStream m_received;

@@ -23,21 +23,19 @@ constexpr QEvent::Type EventType(int nMessage)
 
 static_assert(WM_BROWSER_CREATED > int(QEvent::User) && WM_PARENT_MOVED < int(QEvent::MaxUser));
 
-#include <QtGlobal>
+#include <QPointer>
+#include <QWidget>
 
-// A window's handle: a number given to each top-level window of the program
-// when it is made and never given again, so a handle that outlives its window
-// names nothing instead of a newer window.
-using WindowHandle = quint64;
-
-// WM_BROWSER_REGISTER and WM_BROWSER_UNREGISTER: wParam is the frame's handle.
-class FrameHandleEvent : public QEvent
+// WM_BROWSER_REGISTER and WM_BROWSER_UNREGISTER: the frame itself. A frame
+// gone before its message arrives reads as null, which the registry takes
+// for an entry whose window no longer exists.
+class FrameEvent : public QEvent
 {
 public:
-    FrameHandleEvent(int nMessage, WindowHandle hWnd)
+    FrameEvent(int nMessage, QWidget* pFrame)
         : QEvent(EventType(nMessage))
-        , m_hWnd(hWnd)
+        , m_pFrame(pFrame)
     {
     }
-    WindowHandle m_hWnd;
+    QPointer<QWidget> m_pFrame;
 };

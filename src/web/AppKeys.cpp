@@ -7,11 +7,11 @@
 
 #include <QKeyEvent>
 
-CAppKeys::CAppKeys(ClientBrowser* pBrowser)
+CAppKeys::CAppKeys(ClientBrowser* pBrowser, CProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
     , m_pFindBar(new CFindBar(pBrowser))
-    , m_pZoom(new CPageZoom(pBrowser))
+    , m_pZoom(new CPageZoom(pBrowser, pStore))
 {
 }
 

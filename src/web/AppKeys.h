@@ -4,6 +4,7 @@
 
 class CFindBar;
 class CPageZoom;
+class CProfileStore;
 class ClientBrowser;
 class QKeyEvent;
 class QWidget;
@@ -20,7 +21,8 @@ class CAppKeys : public QObject
 public:
     enum class Action { None, Reload, Back, Forward, Find, ZoomIn, ZoomOut, ZoomReset };
 
-    explicit CAppKeys(ClientBrowser* pBrowser);
+    // pStore keeps the zoom of each kind of window.
+    CAppKeys(ClientBrowser* pBrowser, CProfileStore* pStore);
 
     // Watches the window to which the engine passes the page's unhandled keys.
     void Watch(QWidget* pHost);

@@ -29,8 +29,8 @@ QString ReadResource(const QString& strPath)
 
 } // namespace
 
-ClientApp::ClientApp(const QStringList& trustedOrigins)
-    : m_pHandler(std::make_unique<ClientHandler>(trustedOrigins))
+ClientApp::ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore)
+    : m_pHandler(std::make_unique<ClientHandler>(trustedOrigins, pStore))
     , m_pProfile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {
     // A named profile keeps its data on disk; where is the user's XDG folders.
@@ -41,8 +41,8 @@ ClientApp::ClientApp(const QStringList& trustedOrigins)
     m_pProfile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
     m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
     InstallBridge();
-    m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get());
     m_pNotifications = std::make_unique<WebNotifications>(m_pProfile.get());
+    m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get(), m_pNotifications.get());
 }
 
 ClientApp::~ClientApp() = default;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CProfileStore;
 class ClientHandler;
 class DownloadManager;
 class WebNotifications;
@@ -17,7 +18,8 @@ class QWidget;
 class ClientApp
 {
 public:
-    explicit ClientApp(const QStringList& trustedOrigins);
+    // pStore keeps what the pages' windows remember (zoom, permission answers).
+    ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore);
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk.
     ~ClientApp();
@@ -34,6 +36,7 @@ public:
     QWebEngineProfile* Profile() const { return m_pProfile.get(); }
     ClientHandler* Handler() const { return m_pHandler.get(); }
     DownloadManager* Downloads() const { return m_pDownloads.get(); }
+    WebNotifications* Notifications() const { return m_pNotifications.get(); }
 
     // The script given to every frame: the web channel's client and the bridge.
     static QString BridgeScript();
@@ -43,7 +46,8 @@ private:
 
     std::unique_ptr<ClientHandler> m_pHandler;
     std::unique_ptr<QWebEngineProfile> m_pProfile;
-    // These go before the profile whose downloads and notifications they follow.
-    std::unique_ptr<DownloadManager> m_pDownloads;
+    // These go before the profile whose downloads and notifications they
+    // follow; the downloads before the notifications they show.
     std::unique_ptr<WebNotifications> m_pNotifications;
+    std::unique_ptr<DownloadManager> m_pDownloads;
 };

@@ -1,6 +1,7 @@
 #include "web/ClientBrowser.h"
 
 #include "web/AppKeys.h"
+#include "web/ClientHandler.h"
 #include "web/ClientPage.h"
 #include "web/PageZoom.h"
 #include "web/PageRecovery.h"
@@ -52,7 +53,7 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
 {
     setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
     m_pRecovery = new CPageRecovery(this);
-    m_pKeys = new CAppKeys(this);
+    m_pKeys = new CAppKeys(this, &pHandler->Store());
     m_pKeys->Watch(pParent);
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);

@@ -9,7 +9,8 @@
 
 #include <QCoreApplication>
 
-ClientHandler::ClientHandler(const QStringList& trustedOrigins)
+ClientHandler::ClientHandler(const QStringList& trustedOrigins, CProfileStore* pStore)
+    : m_pStore(pStore)
 {
     SetTrustedOrigins(trustedOrigins);
 }

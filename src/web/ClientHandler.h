@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class CProfileStore;
 class ClientBrowser;
 class QString;
 
@@ -11,8 +12,9 @@ class QString;
 class ClientHandler
 {
 public:
-    // Origins (scheme://host[:port]) whose frames may send packets.
-    explicit ClientHandler(const QStringList& trustedOrigins);
+    // Origins (scheme://host[:port]) whose frames may send packets; pStore
+    // keeps what every browser remembers (zoom, permission answers).
+    ClientHandler(const QStringList& trustedOrigins, CProfileStore* pStore);
 
     // The browser exists: its hosting window learns of it after the caller returns.
     void OnAfterCreated(ClientBrowser* pBrowser);
@@ -25,6 +27,9 @@ public:
     bool IsTrusted(const QString& strOrigin) const;
     void SetTrustedOrigins(const QStringList& trustedOrigins);
 
+    CProfileStore& Store() const { return *m_pStore; }
+
 private:
     QStringList m_trustedOrigins;  // normalised
+    CProfileStore* m_pStore;
 };

@@ -29,9 +29,11 @@ QString PathOf(const QString& strFolder, const QString& strName)
 
 } // namespace
 
-DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler, QObject* pParent)
+DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler,
+                                 WebNotifications* pNotifications, QObject* pParent)
     : QObject(pParent)
     , m_pHandler(pHandler)
+    , m_pNotifications(pNotifications)
 {
     // Direct: a request neither accepted nor cancelled while the signal is
     // delivered is dropped by the engine.
@@ -171,14 +173,14 @@ void DownloadManager::Complete(const QString& strPath)
 {
     const QFileInfo file(strPath);
     const QString strFolder = file.absolutePath();
-    WebNotifications::Notify(Strings::DownloadFinished(file.fileName()), QDir::toNativeSeparators(strFolder),
+    m_pNotifications->Notify(Strings::DownloadFinished(file.fileName()), QDir::toNativeSeparators(strFolder),
                              [strFolder] { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
     Q_EMIT Completed(strPath);
 }
 
 void DownloadManager::Fail(const QString& strName, const QString& strReason)
 {
-    WebNotifications::Notify(Strings::DownloadFailed(strName, strReason), QString(), {});
+    m_pNotifications->Notify(Strings::DownloadFailed(strName, strReason), QString(), {});
     Q_EMIT Failed(strName, strReason);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 class ClientHandler;
+class WebNotifications;
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 
@@ -20,7 +21,8 @@ class DownloadManager : public QObject
 {
     Q_OBJECT
 public:
-    DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler, QObject* pParent = nullptr);
+    DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler, WebNotifications* pNotifications,
+                    QObject* pParent = nullptr);
 
     // The user's download folder (XDG_DOWNLOAD_DIR of user-dirs.dirs).
     static QString Folder();
@@ -62,6 +64,7 @@ private:
     void UpdateProgress();
 
     const ClientHandler* m_pHandler;
+    WebNotifications* m_pNotifications;
     std::map<quint32, Running> m_running;
     QString m_strProgress;
 };

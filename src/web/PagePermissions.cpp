@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Logging.h"
 #include "app/Strings.h"
-#include "app/ZintarApp.h"
+#include "app/ProfileStore.h"
 #include "web/ClientHandler.h"
 
 #include <QMessageBox>
@@ -128,13 +128,13 @@ QString PagePermissions::EntryOf(const QUrl& origin)
     return QString::fromLatin1(QUrl::toPercentEncoding(AppSettings::OriginOf(origin.toString())));
 }
 
-QString PagePermissions::StoredAnswer(const Request& request)
+QString PagePermissions::StoredAnswer(const Request& request) const
 {
-    return theApp().GetProfileString(SectionOf(request.second), EntryOf(request.first), QString());
+    return m_pHandler->Store().GetProfileString(SectionOf(request.second), EntryOf(request.first), QString());
 }
 
 void PagePermissions::StoreAnswer(const Request& request, bool bGrant)
 {
-    if (!theApp().WriteProfileString(SectionOf(request.second), EntryOf(request.first), bGrant ? kAllow : kDeny))
+    if (!m_pHandler->Store().WriteProfileString(SectionOf(request.second), EntryOf(request.first), bGrant ? kAllow : kDeny))
         qCWarning(lcWeb) << "permission answer not stored:" << request.second << request.first;
 }

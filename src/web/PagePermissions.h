@@ -36,8 +36,8 @@ private:
     void Answer(const Request& request, bool bGrant);
 
     // The answer kept for an origin and feature: "allow", "deny" or empty.
-    static QString StoredAnswer(const Request& request);
-    static void StoreAnswer(const Request& request, bool bGrant);
+    QString StoredAnswer(const Request& request) const;
+    void StoreAnswer(const Request& request, bool bGrant);
     static QString SectionOf(QWebEnginePage::Feature feature);
     static QString EntryOf(const QUrl& origin);
 

@@ -1,6 +1,6 @@
 #include "web/PageZoom.h"
 
-#include "app/ZintarApp.h"
+#include "app/ProfileStore.h"
 #include "web/ClientBrowser.h"
 
 #include <algorithm>
@@ -17,9 +17,10 @@ const QString kSection = QStringLiteral("Zoom");
 
 } // namespace
 
-CPageZoom::CPageZoom(ClientBrowser* pBrowser)
+CPageZoom::CPageZoom(ClientBrowser* pBrowser, CProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
+    , m_pStore(pStore)
 {
     // A new document may come at the engine's own zoom: it gets this one.
     connect(pBrowser, &QWebEngineView::loadFinished, this, [this] {
@@ -43,7 +44,7 @@ void CPageZoom::SetKind(const QString& strKind)
 {
     m_strKind = strKind;
     bool bOk = false;
-    const double stored = theApp().GetProfileString(kSection, strKind, QString()).toDouble(&bOk);
+    const double stored = m_pStore->GetProfileString(kSection, strKind, QString()).toDouble(&bOk);
     if (bOk && stored >= kSteps.front() && stored <= kSteps.back())
         Apply(stored);
 }
@@ -69,5 +70,5 @@ void CPageZoom::Apply(double factor)
 void CPageZoom::Store()
 {
     if (!m_strKind.isEmpty())
-        theApp().WriteProfileString(kSection, m_strKind, QString::number(m_factor));
+        m_pStore->WriteProfileString(kSection, m_strKind, QString::number(m_factor));
 }

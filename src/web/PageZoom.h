@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class CProfileStore;
 class ClientBrowser;
 
 // A browser's zoom, in the usual steps, remembered per kind of window (the
@@ -12,7 +13,8 @@ class CPageZoom : public QObject
 {
     Q_OBJECT
 public:
-    explicit CPageZoom(ClientBrowser* pBrowser);
+    // pStore keeps the zoom of each kind of window.
+    CPageZoom(ClientBrowser* pBrowser, CProfileStore* pStore);
 
     // The kind this browser's window is ("Main", "Frame", "Popup"); its
     // remembered zoom applies from now on. Without a kind nothing is stored.
@@ -30,6 +32,7 @@ private:
     void Store();
 
     ClientBrowser* m_pBrowser;
+    CProfileStore* m_pStore;
     QString m_strKind;
     double m_factor = 1.0;
 };

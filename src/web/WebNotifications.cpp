@@ -3,9 +3,6 @@
 #include "app/AppHelpers.h"
 #include "app/AppSettings.h"
 #include "app/Logging.h"
-#include "app/ZintarApp.h"
-#include "mainframe/MainFrame.h"
-#include "mainframe/TrayIcon.h"
 
 #include <QApplication>
 #include <QWebEngineNotification>
@@ -28,12 +25,7 @@ WebNotifications::~WebNotifications()
 
 void WebNotifications::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)
 {
-    CMainFrame* pMain = theApp().GetMainFrame();
-    if (!pMain || !pMain->TrayIcon()) {
-        qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
-        return;
-    }
-    pMain->TrayIcon()->Notify(strTitle, strBody, std::move(onClick));
+    Q_EMIT NotifyRequested(strTitle, strBody, onClick);
 }
 
 void WebNotifications::Present(std::unique_ptr<QWebEngineNotification> pNotification)

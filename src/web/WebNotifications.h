@@ -22,7 +22,11 @@ public:
     ~WebNotifications() override;
 
     // Shows a notification; onClick runs when the user clicks it.
-    static void Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick);
+    void Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick);
+
+Q_SIGNALS:
+    // For whoever shows them (the tray icon); unconnected, nothing shows.
+    void NotifyRequested(const QString& strTitle, const QString& strBody, const std::function<void()>& onClick);
 
 private:
     void Present(std::unique_ptr<QWebEngineNotification> pNotification);

@@ -30,7 +30,7 @@ class FrameDesktopTest : public QObject
 
     CMyBrowserFrame* Open(const QString& strTitle, const QString& strGeometry = QString())
     {
-        auto* pFrame = new CMyBrowserFrame;
+        auto* pFrame = new CMyBrowserFrame(theApp().Context());
         pFrame->CreateFromPacket(CPacket(QStringLiteral("<PKT><TP>3</TP><DLGTIT>%1</DLGTIT><URL>requests.html</URL>%2</PKT>")
                                              .arg(strTitle, strGeometry)));
         pFrame->show();
@@ -159,8 +159,8 @@ private Q_SLOTS:
         CMyBrowserFrame* pParent = Open(QStringLiteral("parent"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
         CMyBrowserFrame* pChild = Open(QStringLiteral("child"), QStringLiteral("<XX>10</XX><YY>300</YY>"));
         QVERIFY(pParent && pChild);
-        pParent->m_hLinkChild = pChild->Handle();
-        pChild->m_hLinkParent = pParent->Handle();
+        pParent->m_pLinkChild = pChild;
+        pChild->m_pLinkParent = pParent;
         pChild->m_bLinked = true;
 
         Send(pParent, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><XX>200</XX><YY>100</YY></PKT>"));

@@ -43,7 +43,7 @@ private Q_SLOTS:
 
     void clickEntersEscLeaves()
     {
-        auto* pFrame = new CMyBrowserFrame;
+        auto* pFrame = new CMyBrowserFrame(theApp().Context());
         pFrame->CreateFromPacket(CPacket(QStringLiteral(
             "<PKT><TP>3</TP><DLGTIT>full</DLGTIT><URL>browser-asks.html</URL><XX>30</XX><YY>20</YY></PKT>")));
         pFrame->show();

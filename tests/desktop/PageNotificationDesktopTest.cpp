@@ -183,7 +183,7 @@ private Q_SLOTS:
         const qsizetype nBefore = m_notifications.Received().size();
         RunAndWait(MainPage()->page(), QStringLiteral("download('%1')").arg(held.Url()));
         QVERIFY(WaitFor([&] { return held.RequestCount() > 0; }, 10000));
-        ZTRY_VERIFY(!theApp().m_clientApp->Downloads()->ProgressText().isEmpty());
+        ZTRY_VERIFY(!theApp().Client()->Downloads()->ProgressText().isEmpty());
         held.Cut();
         QVERIFY(WaitForNotification(nBefore));
         QCOMPARE(m_notifications.Received().at(nBefore).strSummary,

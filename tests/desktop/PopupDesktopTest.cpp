@@ -72,7 +72,7 @@ class PopupDesktopTest : public QObject
 
     static CMyBrowser* Open(const QString& strTags)
     {
-        return CMyBrowser::CreateFromPacket(
+        return CMyBrowser::CreateFromPacket(theApp().Context(), 
             CPacket(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>%1</PKT>").arg(strTags)));
     }
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
         m_pHolder->setWindowTitle(QStringLiteral("holder"));
         m_pHolder->setGeometry(100, 100, 500, 300);
         m_pHolder->show();
-        theApp().m_clientApp->CreateChildBrowser(m_pHolder.get(), m_server.BaseUrl() + QStringLiteral("colour.html"),
+        theApp().Client()->CreateChildBrowser(m_pHolder.get(), m_server.BaseUrl() + QStringLiteral("colour.html"),
                                                  0, 0, 500, 300);
         QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); }, 20000));
         m_nHolder = m_pHolder->winId();

@@ -30,7 +30,7 @@ class AppKeysTest : public QObject
 
     bool Open(const QString& strPage)
     {
-        theApp().m_clientApp->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, 700, 500);
+        theApp().Client()->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, 700, 500);
         return WaitFor([&] { return Browser() && !Browser()->IsLoading(); }, 15000);
     }
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         m_pWindow = std::make_unique<QWidget>();
         m_pWindow->resize(700, 500);
-        m_pView = new CMyBrowserView(m_pWindow.get());
+        m_pView = new CMyBrowserView(theApp().Context(), m_pWindow.get());
         m_pView->setGeometry(0, 0, 700, 500);
         m_pWindow->show();
     }
@@ -178,7 +178,7 @@ private Q_SLOTS:
         Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         ZTRY_COMPARE(Browser()->zoomFactor(), 1.25);
-        QCOMPARE(theApp().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
+        QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
                  QStringLiteral("1.25"));
 
         cleanup();
@@ -188,7 +188,7 @@ private Q_SLOTS:
         ZTRY_COMPARE(Js(QStringLiteral("window.devicePixelRatio")).toDouble(), 1.25);
         Press(Qt::Key_0, Qt::ControlModifier);
         ZTRY_COMPARE(Browser()->zoomFactor(), 1.0);
-        QCOMPARE(theApp().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
+        QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
                  QStringLiteral("1"));
     }
 

@@ -20,7 +20,7 @@ namespace {
 
 ClientApp* Client()
 {
-    return theApp().m_clientApp.get();
+    return theApp().Client();
 }
 
 } // namespace

@@ -42,7 +42,7 @@ class BrowserViewTest : public QObject
     bool OpenPage(const QString& strPage = QStringLiteral("recv.html"))
     {
         const QRect r = m_pView->rect();
-        theApp().m_clientApp->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, r.width(), r.height());
+        theApp().Client()->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, r.width(), r.height());
         return WaitFor([&] { return m_pView->m_browser; }, 5000);
     }
 
@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         m_pWindow = std::make_unique<QWidget>();
         m_pWindow->resize(600, 400);
-        m_pView = new CMyBrowserView(m_pWindow.get());
+        m_pView = new CMyBrowserView(theApp().Context(), m_pWindow.get());
         m_pView->setGeometry(0, 0, 600, 400);
         m_pWindow->show();
     }

@@ -63,7 +63,7 @@ class DispatcherTest : public QObject
 
     CMyBrowserFrame* Open(const QString& strPacket)
     {
-        auto* pFrame = new CMyBrowserFrame;
+        auto* pFrame = new CMyBrowserFrame(theApp().Context());
         pFrame->CreateFromPacket(CPacket(strPacket));
         pFrame->show();
         return WaitLoaded(pFrame) ? pFrame : nullptr;
@@ -177,8 +177,8 @@ private Q_SLOTS:
         CMyBrowserFrame* pChild = Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
         QVERIFY(pChild);
         QVERIFY(pChild->m_bLinked);
-        QCOMPARE(pChild->m_hLinkParent, pParent->Handle());
-        QCOMPARE(pParent->m_hLinkChild, pChild->Handle());
+        QCOMPARE(pChild->m_pLinkParent, pParent);
+        QCOMPARE(pParent->m_pLinkChild, pChild);
         QCOMPARE(pChild->m_nType, 4);
     }
 
@@ -265,7 +265,6 @@ private Q_SLOTS:
         // What a timer may be late by on a busy machine.
         constexpr int kLateMs = 1500;
         PushTestServer server;
-        theApp().m_nServerSeq = 0;
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>77</ZINTARSEQ><SVR>127.0.0.1</SVR>"
                                 "<PORT>%1</PORT></PKT>").arg(server.Port()),
                  PacketEvent::ROUTE_WINDOW, MainWindow());
@@ -279,8 +278,8 @@ private Q_SLOTS:
         // Again while connected: the values change, the connection stays.
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR></PKT>"),
                  PacketEvent::ROUTE_WINDOW, MainWindow());
-        QCOMPARE(theApp().m_nServerPort, 8484);
-        QCOMPARE(theApp().m_nServerSeq, 78);
+        QCOMPARE(Main()->ServerPort(), 8484);
+        QCOMPARE(Main()->ServerSeq(), 78);
         // Route 2 goes out on the session.
         Dispatch(QStringLiteral("<PKT><GBN>5</GBN></PKT>"), PacketEvent::ROUTE_SERVER);
         const QByteArray keepAlive = Wire(QStringLiteral("<PKT><GBN>900000</GBN></PKT>"));
@@ -304,8 +303,12 @@ private Q_SLOTS:
 
         // Dropped: after the first wait the connection is made again, to the
         // address now stored (the wrong port 8484 is set back to the
-        // server's so the reconnection can succeed).
-        theApp().m_nServerPort = server.Port();
+        // server's, by the page as before, so the reconnection can succeed).
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR>"
+                                "<PORT>%1</PORT></PKT>").arg(server.Port()),
+                 PacketEvent::ROUTE_WINDOW, MainWindow());
+        QCOMPARE(Main()->ServerPort(), server.Port());
+        QCOMPARE(server.ConnectionCount(), 1);
         QElapsedTimer clock;
         clock.start();
         server.CloseNewest();

@@ -28,7 +28,7 @@ namespace {
 
 DownloadManager* Downloads()
 {
-    return theApp().m_clientApp->Downloads();
+    return theApp().Client()->Downloads();
 }
 
 QString Js(const QString& strText)
@@ -75,7 +75,7 @@ class DownloadTest : public QObject
     ClientBrowser* Open(const QString& strUrl)
     {
         m_pHost = std::make_unique<HostWindow>();
-        theApp().m_clientApp->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
+        theApp().Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
         if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
             return nullptr;
         ClientBrowser* pBrowser = m_pHost->m_created.last().pBrowser;

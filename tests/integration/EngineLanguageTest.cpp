@@ -32,7 +32,7 @@ class EngineLanguageTest : public QObject
     {
         m_pHost = std::make_unique<HostWindow>();
         m_pHost->show();
-        theApp().m_clientApp->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
+        theApp().Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
         if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
             return nullptr;
         return m_pHost->m_created.front().pBrowser;

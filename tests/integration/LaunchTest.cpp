@@ -120,7 +120,7 @@ private:
     {
         MessageBoxCatcher catcher;
         const CPacket packet(strPacket);
-        const bool bResult = LaunchProgram(packet, AppFolder());
+        const bool bResult = LaunchProgram(packet, theApp().Settings(), AppFolder());
         return {bResult, catcher.m_seen};
     }
 
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             for (; nWhileShown < 5; ++nWhileShown) {
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still shown")));
-                bAnyStarted |= LaunchProgram(CPacket(packet), AppFolder());
+                bAnyStarted |= LaunchProgram(CPacket(packet), theApp().Settings(), AppFolder());
             }
         });
         const Outcome outcome = Launch(packet);

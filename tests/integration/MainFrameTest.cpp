@@ -23,24 +23,30 @@ CMainFrame* Main()
 
 CMyBrowserFrame* OpenFrame(const QString& strPacket)
 {
-    auto* pFrame = new CMyBrowserFrame;
+    auto* pFrame = new CMyBrowserFrame(theApp().Context());
     pFrame->CreateFromPacket(CPacket(strPacket));
     pFrame->show();
     return pFrame;
 }
 
-void Send(int nMessage, WindowHandle hWnd)
+void Send(int nMessage, QWidget* pFrame)
 {
-    FrameHandleEvent event(nMessage, hWnd);
+    FrameEvent event(nMessage, pFrame);
     QCoreApplication::sendEvent(Main(), &event);
 }
 
-int EntriesFor(WindowHandle hWnd)
+int EntriesFor(const CMyBrowserFrame* pFrame)
 {
     int n = 0;
     for (const auto& entry : Main()->Frames())
-        n += entry.hWnd == hWnd;
+        n += entry.pFrame == pFrame;
     return n;
+}
+
+// Entries whose window is gone and that are not dropped yet.
+int DeadEntries()
+{
+    return EntriesFor(nullptr);
 }
 
 void CloseAllFrames()
@@ -101,9 +107,9 @@ private Q_SLOTS:
     void registeringTwiceKeepsOneEntry()
     {
         CMyBrowserFrame* pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>a</DLGTIT></PKT>"));
-        Send(WM_BROWSER_REGISTER, pFrame->Handle());
-        Send(WM_BROWSER_REGISTER, pFrame->Handle());
-        QCOMPARE(EntriesFor(pFrame->Handle()), 1);
+        Send(WM_BROWSER_REGISTER, pFrame);
+        Send(WM_BROWSER_REGISTER, pFrame);
+        QCOMPARE(EntriesFor(pFrame), 1);
         QCOMPARE(pFrame->m_nType, 3);  // no "TP": an ordinary window
     }
 
@@ -148,37 +154,38 @@ private Q_SLOTS:
     void closedFrameIsSkippedUntilItsUnregisterArrives()
     {
         QPointer<CMyBrowserFrame> pGone = OpenFrame(QStringLiteral("<PKT><DLGTIT>t</DLGTIT><TP>1</TP></PKT>"));
-        const WindowHandle hGone = pGone->Handle();
         // Moved in front of the startup window, so a walk meets it first.
         delete m_pStartup.data();
         QPointer<CMyBrowserFrame> pMain = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
+        const int nDead = DeadEntries();
         delete pGone.data();  // its window is gone, its entry is not yet
-        QCOMPARE(EntriesFor(hGone), 1);
+        QCOMPARE(DeadEntries(), nDead + 1);
         QCOMPARE(Main()->GetMainBrowserFrame(), pMain.data());
         QCOMPARE(Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))),
                  nullptr);
 
-        // Any unregister prunes the dead entries and leaves the live ones.
-        Send(WM_BROWSER_UNREGISTER, 999999);
-        QCOMPARE(EntriesFor(hGone), 0);
-        QCOMPARE(EntriesFor(pMain->Handle()), 1);
+        // Any unregister prunes the dead entries and leaves the live ones,
+        // also one for a window that is gone before its message came.
+        Send(WM_BROWSER_UNREGISTER, nullptr);
+        QCOMPARE(DeadEntries(), 0);
+        QCOMPARE(EntriesFor(pMain), 1);
     }
 
     void closingAFrameUnregistersAndDeletesIt()
     {
         QPointer<CMyBrowserFrame> pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"));
-        const WindowHandle hWnd = pFrame->Handle();
-        QCOMPARE(EntriesFor(hWnd), 1);
+        const size_t nEntries = Main()->Frames().size();
+        QCOMPARE(EntriesFor(pFrame), 1);
         pFrame->close();
         ZTRY_VERIFY(pFrame.isNull());
-        ZTRY_COMPARE(EntriesFor(hWnd), 0);
-        QCOMPARE(CMyBrowserFrame::FromHandle(hWnd), nullptr);
+        ZTRY_COMPARE(Main()->Frames().size(), nEntries - 1);
+        QCOMPARE(DeadEntries(), 0);
     }
 
     void unregisterOfALiveFrameDeletesIt()
     {
         QPointer<CMyBrowserFrame> pFrame = OpenFrame(QStringLiteral("<PKT></PKT>"));
-        Send(WM_BROWSER_UNREGISTER, pFrame->Handle());
+        Send(WM_BROWSER_UNREGISTER, pFrame);
         QVERIFY(pFrame.isNull());
         QCOMPARE(Main()->Frames().size(), size_t(1));
     }
@@ -270,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, config);
         if (stored != QLatin1String("-"))
-            QVERIFY(theApp().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), stored));
+            QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), stored));
         theApp().CreateMainFrame();
         QCOMPARE(Main()->AlarmConfig().GetText(), config);
         // The stored value is a file of the user's, not memory of this process.

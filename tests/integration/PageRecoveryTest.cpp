@@ -50,7 +50,7 @@ class PageRecoveryTest : public QObject
 
     bool Open(const QString& strUrl)
     {
-        theApp().m_clientApp->CreateChildBrowser(m_pView, strUrl, 0, 0, m_pView->width(), m_pView->height());
+        theApp().Client()->CreateChildBrowser(m_pView, strUrl, 0, 0, m_pView->width(), m_pView->height());
         return WaitFor([&] { return m_pView->m_browser; }, 5000);
     }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
         CPageRecovery::Times() = CPageRecovery::Timing();
         m_pWindow = std::make_unique<QWidget>();
         m_pWindow->resize(700, 500);
-        m_pView = new CMyBrowserView(m_pWindow.get());
+        m_pView = new CMyBrowserView(theApp().Context(), m_pWindow.get());
         m_pView->setGeometry(0, 0, 700, 500);
         m_pWindow->show();
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         const quint16 nPort = FreePort();
         const QString strOrigin = QStringLiteral("http://127.0.0.1:%1").arg(nPort);
-        theApp().m_clientApp->Handler()->SetTrustedOrigins({strOrigin});
+        theApp().Client()->Handler()->SetTrustedOrigins({strOrigin});
         const QRect geometry = m_pWindow->geometry();
 
         QVERIFY(Open(strOrigin + QStringLiteral("/requests.html")));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(BridgeWorks());
         QCOMPARE(m_pWindow->geometry(), geometry);
         QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 0);
-        theApp().m_clientApp->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
+        theApp().Client()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
     }
 
     void failureIsToldInWords_data()

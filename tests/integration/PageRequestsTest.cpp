@@ -53,7 +53,7 @@ class PageRequestsTest : public QObject
 
     CMyBrowserFrame* Open(const QString& strPacket)
     {
-        auto* pFrame = new CMyBrowserFrame;
+        auto* pFrame = new CMyBrowserFrame(theApp().Context());
         pFrame->CreateFromPacket(CPacket(strPacket));
         pFrame->show();
         if (!WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); },
@@ -143,16 +143,19 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QPointer<CMyBrowserFrame> pFrame = OpenRequests(type);
         QVERIFY(pFrame);
-        const WindowHandle hWnd = pFrame->Handle();
+        const size_t nEntries = theApp().GetMainFrame()->Frames().size();
         Send(pFrame, hide == QLatin1String("-") ? QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>")
                                                 : QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD><HIDE>%1</HIDE></PKT>").arg(hide));
         if (result == QLatin1String("hidden")) {
             ZTRY_VERIFY(pFrame->isHidden());
-            QVERIFY(CMyBrowserFrame::FromHandle(hWnd));
+            QVERIFY(pFrame);
+            QCOMPARE(theApp().GetMainFrame()->Frames().size(), nEntries);
         } else if (result == QLatin1String("closed")) {
             ZTRY_VERIFY(pFrame.isNull());
-            ZTRY_VERIFY(std::none_of(theApp().GetMainFrame()->Frames().begin(), theApp().GetMainFrame()->Frames().end(),
-                                     [&](const auto& e) { return e.hWnd == hWnd; }));
+            // Its entry is gone, not left behind as a dead one.
+            ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), nEntries - 1);
+            QVERIFY(std::all_of(theApp().GetMainFrame()->Frames().begin(), theApp().GetMainFrame()->Frames().end(),
+                                [](const auto& e) { return bool(e.pFrame); }));
         } else {
             ZTRY_VERIFY(m_mainEvents.contains(QEvent::Close));
             QVERIFY(pFrame && pFrame->isVisible());
@@ -410,10 +413,10 @@ private Q_SLOTS:
         const WinRect rect = pFrame->WindowRect();
         pFrame->close();
         ZTRY_VERIFY(pFrame.isNull());
-        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
-        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("YY"), -1), rect.top);
-        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("WW"), -1), 1250);
-        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("HH"), -1), 780);
+        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
+        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("YY"), -1), rect.top);
+        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("WW"), -1), 1250);
+        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("HH"), -1), 780);
 
         QPointer<CMyBrowserFrame> pAgain = OpenRequests(2);
         QVERIFY(pAgain);
@@ -423,7 +426,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(pAgain->isMinimized());
         pAgain->close();
         ZTRY_VERIFY(pAgain.isNull());
-        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
+        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
     }
 
     // Closing a link parent closes its child and so on down; not upward.
@@ -433,10 +436,10 @@ private Q_SLOTS:
         QPointer<CMyBrowserFrame> pMiddle = OpenRequests(4, QStringLiteral("b"));
         QPointer<CMyBrowserFrame> pBottom = OpenRequests(4, QStringLiteral("c"));
         QVERIFY(pTop && pMiddle && pBottom);
-        pTop->m_hLinkChild = pMiddle->Handle();
-        pMiddle->m_hLinkParent = pTop->Handle();
-        pMiddle->m_hLinkChild = pBottom->Handle();
-        pBottom->m_hLinkParent = pMiddle->Handle();
+        pTop->m_pLinkChild = pMiddle;
+        pMiddle->m_pLinkParent = pTop;
+        pMiddle->m_pLinkChild = pBottom;
+        pBottom->m_pLinkParent = pMiddle;
 
         pBottom->close();
         ZTRY_VERIFY(pBottom.isNull());
@@ -445,7 +448,7 @@ private Q_SLOTS:
 
         QPointer<CMyBrowserFrame> pNewBottom = OpenRequests(4, QStringLiteral("c2"));
         QVERIFY(pNewBottom);
-        pMiddle->m_hLinkChild = pNewBottom->Handle();
+        pMiddle->m_pLinkChild = pNewBottom;
         pTop->close();
         ZTRY_VERIFY(pTop.isNull());
         ZTRY_VERIFY(pMiddle.isNull());

@@ -68,7 +68,7 @@ class PageWindowTest : public QObject
     {
         m_pWindow = std::make_unique<Window>();
         m_pWindow->show();
-        auto* pBrowser = new ClientBrowser(theApp().m_clientApp->Handler(), theApp().m_clientApp->Profile(),
+        auto* pBrowser = new ClientBrowser(theApp().Client()->Handler(), theApp().Client()->Profile(),
                                            m_pWindow.get(), true);
         m_pWindow->m_pBrowser = pBrowser;
         pBrowser->setGeometry(m_pWindow->rect());

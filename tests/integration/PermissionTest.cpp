@@ -31,7 +31,7 @@ class PermissionTest : public QObject
         m_pHost = std::make_unique<HostWindow>();
         // A page asks for its location only while it can be seen.
         m_pHost->show();
-        theApp().m_clientApp->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
+        theApp().Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
         if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
             return nullptr;
         ClientBrowser* pBrowser = m_pHost->m_created.last().pBrowser;

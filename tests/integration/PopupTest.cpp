@@ -84,7 +84,7 @@ class PopupTest : public QObject
     PacketRecorder* m_pRecorder = nullptr;
     UrlCatcher m_urls;
 
-    static CMyBrowser* Open(const QString& strPacket) { return CMyBrowser::CreateFromPacket(CPacket(strPacket)); }
+    static CMyBrowser* Open(const QString& strPacket) { return CMyBrowser::CreateFromPacket(theApp().Context(), CPacket(strPacket)); }
 
     static bool WaitLoaded(CMyBrowser* pOpened)
     {
@@ -136,7 +136,7 @@ class PopupTest : public QObject
     {
         QList<int> values;
         for (const char* entry : {"XX", "YY", "WW", "HH"})
-            values.append(theApp().GetProfileInt(QStringLiteral("CHAT"), QLatin1String(entry), -1));
+            values.append(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QLatin1String(entry), -1));
         return values;
     }
 

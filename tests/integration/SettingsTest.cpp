@@ -76,7 +76,7 @@ private Q_SLOTS:
         clock.start();
         // Ends by itself should the test that kills it be gone.
         for (int i = 1; clock.elapsed() < 30000; ++i)
-            theApp().WriteChatGeometry({i, i, 2 * i, 2 * i});
+            theApp().Profile().WriteChatGeometry({i, i, 2 * i, 2 * i});
     }
 
     // Killed (kill -9) after a different number of saves each round, the
@@ -115,8 +115,8 @@ private Q_SLOTS:
     {
         QVERIFY(WriteAll(m_strFile + QStringLiteral(".lock"), QByteArray()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("removed a stale lock of the settings file")));
-        QVERIFY(theApp().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QStringLiteral("<PKT></PKT>")));
-        QCOMPARE(theApp().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QString()),
+        QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QStringLiteral("<PKT></PKT>")));
+        QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QString()),
                  QStringLiteral("<PKT></PKT>"));
         QVERIFY(!QFile::exists(m_strFile + QStringLiteral(".lock")));
     }
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QVERIFY(WriteAll(m_strFile, content));
         if (damaged)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read cleanly")));
-        QVERIFY(theApp().WriteProfileString(QStringLiteral("CHAT"), QStringLiteral("XX"), QStringLiteral("17")));
-        QCOMPARE(theApp().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), 17);
+        QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("CHAT"), QStringLiteral("XX"), QStringLiteral("17")));
+        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), 17);
         if (damaged)
             QCOMPARE(ReadAll(m_strFile + QStringLiteral(".bad")), content);
         else

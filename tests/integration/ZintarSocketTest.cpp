@@ -223,7 +223,6 @@ class ZintarSocketTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        theApp().m_nServerSeq = 0;
         m_pServer = std::make_unique<PushTestServer>();
         m_pSink = std::make_unique<PacketSink>();
         m_pSocket = std::make_unique<TestSocket>(m_pSink.get());
@@ -324,14 +323,14 @@ private Q_SLOTS:
 
     void greetingOpensEveryConnection()
     {
-        theApp().m_nServerSeq = 4711;
+        m_pSocket->SetServerSeq(4711);
         m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
         QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(4711), 5000);
 
         // A new connection (by name this time) greets again, with the number
         // as it is now; the old connection is closed.
-        theApp().m_nServerSeq = 12;
+        m_pSocket->SetServerSeq(12);
         m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
         QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors.size(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 2, 5000);
@@ -634,7 +633,7 @@ private Q_SLOTS:
     // same read is queued again as usual.
     void kind3025ClearsMainQueueAfterDispatch()
     {
-        CMyBrowserView view;
+        CMyBrowserView view(theApp().Context());
         m_pSocket->m_pMainView = &view;
         size_t nWaitingAt3025 = 0;
         m_pSink->onPacket = [&](CPacket& packet) {
@@ -662,7 +661,7 @@ private Q_SLOTS:
         const quint16 nPort = StartDemoServer(demo, output, {});
         QVERIFY2(nPort != 0, output.constData());
 
-        theApp().m_nServerSeq = 5;
+        m_pSocket->SetServerSeq(5);
         m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
         QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>7501</GBN><ZINTARSEQ>5</ZINTARSEQ></PKT>"),

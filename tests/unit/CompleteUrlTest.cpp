@@ -1,7 +1,7 @@
 // Page addresses in packets: full addresses as they are, page names under
 // the start page.
 
-#include "browser/BrowserFrame.h"
+#include "browser/BrowserHost.h"
 
 #include <QTest>
 
@@ -27,7 +27,7 @@ private Q_SLOTS:
     void completeUrl()
     {
         QFETCH(QString, url);
-        QTEST(CMyBrowserFrame::CompleteUrl(url, QStringLiteral("http://svc.example/")), "address");
+        QTEST(CBrowserHost::CompleteUrl(url, QStringLiteral("http://svc.example/")), "address");
     }
 };
 

@@ -1,0 +1,114 @@
+#include "app/ProfileStore.h"
+
+#include "app/AppHelpers.h"
+#include "app/AppSettings.h"
+#include "app/Logging.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QSettings>
+
+namespace {
+
+const QString kChat = QStringLiteral("CHAT");
+
+QString ProfileKey(const QString& strSection, const QString& strEntry)
+{
+    return strSection + QLatin1Char('/') + strEntry;
+}
+
+} // namespace
+
+QString CProfileStore::GetProfileString(const QString& strSection, const QString& strEntry,
+                                        const QString& strDefault) const
+{
+    return AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
+}
+
+int CProfileStore::GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) const
+{
+    bool bOk = false;
+    const int nValue = AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
+    return bOk ? nValue : nDefault;
+}
+
+bool CProfileStore::WriteProfileString(const QString& strSection, const QString& strEntry,
+                                       const QString& strValue)
+{
+    return WriteProfile(strSection, {{strEntry, strValue}});
+}
+
+bool CProfileStore::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
+{
+    return WriteProfileString(strSection, strEntry, QString::number(nValue));
+}
+
+bool CProfileStore::WriteChatGeometry(const WinRect& rect)
+{
+    // One save: a place from one move and a size from another would put the
+    // window somewhere it never was.
+    return WriteProfile(kChat, {{QStringLiteral("XX"), QString::number(rect.left)},
+                                {QStringLiteral("YY"), QString::number(rect.top)},
+                                {QStringLiteral("WW"), QString::number(rect.Width())},
+                                {QStringLiteral("HH"), QString::number(rect.Height())}});
+}
+
+std::function<int(const QString&, int)> CProfileStore::ChatGeometryReader() const
+{
+    return [this](const QString& strEntry, int nDefault) { return GetProfileInt(kChat, strEntry, nDefault); };
+}
+
+bool CProfileStore::WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries)
+{
+    RemoveStaleSettingsLock();
+    const QVariantMap salvaged = SetAsideDamagedFile();
+    QSettings settings = AppSettings::ProgramSettings();
+    for (auto it = salvaged.begin(); it != salvaged.end(); ++it)
+        settings.setValue(it.key(), it.value());
+    for (const auto& [strEntry, strValue] : entries)
+        settings.setValue(ProfileKey(strSection, strEntry), strValue);
+    // QSettings replaces the file through a temporary one, once for all the
+    // entries: a crash leaves them all old or all new, and a failed write
+    // leaves the old file whole and is reported here.
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qCWarning(lcApp).noquote() << "could not write the settings file" << settings.fileName() << "section"
+                               << strSection;
+    return false;
+}
+
+void CProfileStore::RemoveStaleSettingsLock()
+{
+    // QSettings locks its file while it writes. A lock left empty by a crash
+    // right after it was made names nobody, and QSettings would wait for it
+    // to age (half a minute) with the whole program frozen.
+    const QString strLock = AppSettings::ProgramSettings().fileName() + QStringLiteral(".lock");
+    if (!QFile::exists(strLock))
+        return;
+    QLockFile lock(strLock);
+    if (RemoveStaleLock(lock))
+        qCWarning(lcApp) << "removed a stale lock of the settings file:" << strLock;
+}
+
+QVariantMap CProfileStore::SetAsideDamagedFile()
+{
+    QSettings settings = AppSettings::ProgramSettings();
+    if (AppSettings::ReadsCleanly(settings))
+        return {};
+    // What the reader could not take would be gone from the file written
+    // next; the user, or whoever helps them, may still want it.
+    const QString strFile = settings.fileName();
+    const QString strCopy = strFile + QStringLiteral(".bad");
+    QFile::remove(strCopy);
+    const bool bKept = QFile::copy(strFile, strCopy);
+    qCWarning(lcApp).noquote() << "the settings file" << strFile << "cannot be read cleanly;"
+                               << (bKept ? "kept as it was in" : "could not keep a copy in") << strCopy;
+    // The new file starts from what the reader did take.
+    QVariantMap salvaged;
+    for (const QString& strKey : settings.allKeys())
+        salvaged.insert(strKey, settings.value(strKey));
+    if (bKept)
+        QFile::remove(strFile);
+    return salvaged;
+}

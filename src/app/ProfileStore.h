@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/WinRect.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// Values the program keeps between runs in its settings file, by section and
+// entry: window places, zoom, permission answers, the alarm configuration.
+// Each write is on disk when the call returns.
+class CProfileStore
+{
+public:
+    QString GetProfileString(const QString& strSection, const QString& strEntry, const QString& strDefault) const;
+    int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) const;
+    // False when the value could not be stored.
+    bool WriteProfileString(const QString& strSection, const QString& strEntry, const QString& strValue);
+    bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue);
+
+    // The place and size of the chat window (section "CHAT", entries "XX",
+    // "YY", "WW", "HH"), written in one save.
+    bool WriteChatGeometry(const WinRect& rect);
+    // Reads one entry of the chat window's place, as the geometry rules ask.
+    std::function<int(const QString& strEntry, int nDefault)> ChatGeometryReader() const;
+
+private:
+    // Entries of one section in one save of the file.
+    bool WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries);
+    // Keeps a file the reader cannot take cleanly as Zintar.conf.bad and
+    // removes it; returns what the reader did take from it (nothing when
+    // the file is sound).
+    static QVariantMap SetAsideDamagedFile();
+    static void RemoveStaleSettingsLock();
+};
