@@ -114,8 +114,6 @@ QString CPacket::GetScriptText() const
 
 QString CPacket::GetTag(const QString& name, const QString& def) const
 {
-    std::lock_guard guard(m_lock);
-
     const qsizetype open = m_strText.indexOf(OpeningTag(name));
     if (open < 0)
         return def;
@@ -133,8 +131,6 @@ QString CPacket::GetTag(const QString& name, const QString& def) const
 
 int CPacket::GetTagInt(const QString& name, int nDefault) const
 {
-    std::lock_guard guard(m_lock);
-
     // The default takes the same path as a found value, so only a missing tag
     // gives it back; a present but empty or wordy value reads as 0.
     QString value = GetTag(name, QString::number(nDefault));
@@ -145,8 +141,6 @@ int CPacket::GetTagInt(const QString& name, int nDefault) const
 
 void CPacket::AddTag(const QString& name, const QString& value)
 {
-    std::lock_guard guard(m_lock);
-
     // A text without an end marker is not a packet we can extend; it is left
     // as it is rather than guessing where the element would go.
     const qsizetype end = m_strText.indexOf(kPacketEnd);
@@ -159,14 +153,11 @@ void CPacket::AddTag(const QString& name, const QString& value)
 
 void CPacket::AddTagInt(const QString& name, int nValue)
 {
-    std::lock_guard guard(m_lock);
     AddTag(name, QString::number(nValue));
 }
 
 void CPacket::RemoveTag(const QString& name)
 {
-    std::lock_guard guard(m_lock);
-
     // Only elements that read exactly like the first one go; an element of
     // the same name with another value stays, and so does a later one that
     // GetTag would never have reached anyway.
@@ -176,22 +167,18 @@ void CPacket::RemoveTag(const QString& name)
 
 void CPacket::SetTag(const QString& name, const QString& value)
 {
-    std::lock_guard guard(m_lock);
     RemoveTag(name);
     AddTag(name, value);
 }
 
 void CPacket::SetTagInt(const QString& name, int nValue)
 {
-    std::lock_guard guard(m_lock);
     RemoveTag(name);
     AddTagInt(name, nValue);
 }
 
 QByteArray CPacket::ToUtf8() const
 {
-    std::lock_guard guard(m_lock);
-
     // The server expects two zero bytes after every packet, so both are part
     // of the data and counted by size().
     QByteArray bytes = m_strText.toUtf8();

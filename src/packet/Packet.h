@@ -3,14 +3,16 @@
 #include <QByteArray>
 #include <QString>
 
-#include <mutex>
-
 // One PKT packet: a flat tagged text <PKT><TAG>value</TAG>...</PKT>.
 //
 // Every lookup is a plain substring search from the start of the text, and
 // every edit rebuilds the string; that is what the pages and the server rely
 // on (first occurrence wins, no escaping, insertion order kept), so nothing
 // here parses the text in any other way.
+//
+// A packet has no lock: it is used on one thread at a time, as everything
+// that handles packets runs on the program's one thread. Packets share
+// nothing with each other, so one made from another's text is its own.
 class CPacket
 {
 public:
@@ -41,7 +43,5 @@ public:
     QByteArray ToUtf8() const;
 
 private:
-    // Taken again by the compound operations, hence recursive.
-    mutable std::recursive_mutex m_lock;
     QString m_strText;
 };

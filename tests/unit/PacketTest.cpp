@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <climits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -38,7 +39,7 @@ private Q_SLOTS:
     void getScriptText();
     void toUtf8_data();
     void toUtf8();
-    void editsFromSeveralThreads();
+    void packetsShareNothing();
 };
 
 namespace {
@@ -438,32 +439,47 @@ void PacketTest::toUtf8()
     QCOMPARE(wire, bytes);
 }
 
-// Each packet carries its own lock, so edits from several threads must each
-// land whole. Without the lock the shared string is torn or the test crashes.
-void PacketTest::editsFromSeveralThreads()
+// A packet has no lock and is used on one thread at a time; what it does
+// promise is that packets share nothing. Packets made from one text and
+// edited on several threads at once each end as their own edits made them,
+// while the packet they came from, only read meanwhile, stays as it was.
+// A packet that kept its text (or a part of it) anywhere but in itself
+// would tear here, or crash.
+void PacketTest::packetsShareNothing()
 {
     constexpr int kThreads = 4;
     constexpr int kEdits = 400;
-    CPacket packet(9000);
+    const CPacket original(QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
+    std::vector<std::unique_ptr<CPacket>> copies;
+    for (int t = 0; t < kThreads; ++t)
+        copies.push_back(std::make_unique<CPacket>(original.GetText()));
 
     std::vector<std::thread> threads;
+    std::vector<int> origReads(kThreads, 0);
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&packet, t] {
+        threads.emplace_back([&original, &origReads, pPacket = copies[t].get(), t] {
             const QString name = QStringLiteral("T%1").arg(t);
             for (int i = 0; i < kEdits; ++i) {
-                packet.AddTagInt(name, i);
-                packet.SetTagInt(QStringLiteral("LAST%1").arg(t), i);
-                (void)packet.ToUtf8();
+                pPacket->AddTagInt(name, i);
+                pPacket->SetTagInt(QStringLiteral("LAST"), i);
+                (void)pPacket->ToUtf8();
+                origReads[t] += original.GetTagInt(QStringLiteral("CMD"), 0);
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
 
-    const QString text = packet.GetText();
-    QVERIFY(text.startsWith("<PKT><GBN>9000</GBN>"));
-    QVERIFY(text.endsWith("</PKT>"));
+    QCOMPARE(original.GetText(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
     for (int t = 0; t < kThreads; ++t) {
+        QCOMPARE(origReads[t], kEdits);
+        const QString text = copies[t]->GetText();
+        QVERIFY(text.startsWith("<PKT><GBN>9000</GBN><CMD>1</CMD>"));
+        QVERIFY(text.endsWith("</PKT>"));
+        for (int other = 0; other < kThreads; ++other) {
+            if (other != t)
+                QVERIFY2(!text.contains(QStringLiteral("<T%1>").arg(other)), qPrintable(text.left(200)));
+        }
         const QString name = QStringLiteral("T%1").arg(t);
         const QRegularExpression element("<" + name + ">(\\d+)</" + name + ">");
         int expected = 0;
@@ -472,8 +488,8 @@ void PacketTest::editsFromSeveralThreads()
             ++expected;
         }
         QCOMPARE(expected, kEdits);
-        QCOMPARE(packet.GetTagInt(QStringLiteral("LAST%1").arg(t), -1), kEdits - 1);
-        QCOMPARE(text.count(QStringLiteral("<LAST%1>").arg(t)), 1);
+        QCOMPARE(copies[t]->GetTagInt(QStringLiteral("LAST"), -1), kEdits - 1);
+        QCOMPARE(text.count(QStringLiteral("<LAST>")), 1);
     }
 }
 
