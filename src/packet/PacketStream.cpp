@@ -1,7 +1,5 @@
 #include "packet/PacketStream.h"
 
-#include "app/Logging.h"
-
 #include <algorithm>
 
 namespace {
@@ -47,7 +45,6 @@ std::optional<QByteArray> PacketStream::NextBlock()
         return block;
     }
     if (nSize > kMaxBuffered) {
-        qCDebug(lcNet) << "dropped" << nSize << "bytes without a packet";
         m_nDropped += nSize;
         Clear();
         return std::nullopt;
