@@ -185,7 +185,13 @@ int main(int argc, char* argv[])
 
     LoopbackServer server;
     DispatchReceiver receiver(server);
-    CZintarSocket session(&receiver);
+    CZintarSocket session;
+    // As the main frame takes them: each packet sent to its dispatch.
+    QObject::connect(&session, &CZintarSocket::PacketReceived, &receiver, [&receiver](const QString& strText) {
+        CPacket packet(strText);
+        PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
+        QCoreApplication::sendEvent(&receiver, &event);
+    });
     server.Start();
     session.ConnectServer(QStringLiteral("127.0.0.1"), server.Port());
 

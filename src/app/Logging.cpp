@@ -2,8 +2,6 @@
 
 Q_LOGGING_CATEGORY(lcApp, "zintar.app", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPacket, "zintar.packet", QtWarningMsg)
-// A connection made again after a failure is told as well (info).
-Q_LOGGING_CATEGORY(lcNet, "zintar.net", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcWeb, "zintar.web", QtWarningMsg)
 
 namespace Logging {

@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/Strings.h"
 #include "mainframe/MainFrame.h"
+#include "net/NetLogging.h"
 #include "net/ProxyConfig.h"
 #include "mainframe/TrayIcon.h"
 #include "platform/ProcessEnvironment.h"

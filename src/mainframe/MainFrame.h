@@ -17,6 +17,7 @@
 class AppContext;
 class CChildView;
 class CMyBrowserFrame;
+class CMyBrowserView;
 class CPacket;
 class CTrayIcon;
 class CZintarSocket;
@@ -102,6 +103,7 @@ private:
     void TryConnect();
     void OnTimerReconnect();
     void OnServerConnected();
+    void OnServerPacket(const QString& strText, const QPointer<CMyBrowserView>& pMainView);
     void OnServerDown(bool bWasConnected, const QString& strReason);
     void LogServerDown(bool bWasConnected, const QString& strReason, int nDelay);
     void WatchNetwork();

@@ -2,21 +2,28 @@
 // soon as a page names the server and made again whenever it fails or is
 // lost, for as long as the program runs, with waits that grow while the
 // server stays away; every connection is kept alive with a packet every
-// keep-alive interval (10 s).
+// keep-alive interval (10 s). What the server sends is dispatched here and
+// passed on to the windows.
 
 #include "mainframe/MainFrame.h"
 
 #include "app/Logging.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"
+#include "net/NetLogging.h"
 #include "net/ZintarSocket.h"
 #include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "platform/InputMethod.h"
 
+#include <QCoreApplication>
 #include <QNetworkInformation>
 
 namespace {
 
 constexpr int kKindKeepAlive = 900000;
+// From the server: after its dispatch, the main page's waiting packets go.
+constexpr int kKindClearQueue = 3025;
 
 QString Seconds(int nMs)
 {
@@ -39,11 +46,19 @@ void CMainFrame::SetIntervals(const Intervals& intervals)
 
 void CMainFrame::CreateServer()
 {
-    m_pServer = std::make_unique<CZintarSocket>(this);
-    m_pServer->m_pMainView = GetMainBrowserFrame()->m_wndView;
+    m_pServer = std::make_unique<CZintarSocket>();
     m_pServer->SetStallTimeout(m_intervals.nStallMs);
-    connect(m_pServer.get(), &CZintarSocket::Connected, this, &CMainFrame::OnServerConnected);
+    // The main browser window's view as it is now; it may go away.
+    const QPointer<CMyBrowserView> pMainView = GetMainBrowserFrame()->m_wndView;
+    connect(m_pServer.get(), &CZintarSocket::Connected, this, [this, pMainView] {
+        // The service's users type Korean: the main window starts in Hangul
+        // input.
+        InputMethod::SwitchToNativeInput(pMainView);
+        OnServerConnected();
+    });
     connect(m_pServer.get(), &CZintarSocket::Down, this, &CMainFrame::OnServerDown);
+    connect(m_pServer.get(), &CZintarSocket::PacketReceived, this,
+            [this, pMainView](const QString& strText) { OnServerPacket(strText, pMainView); });
     m_keepAliveTimer.start();
     WatchNetwork();
 }
@@ -70,6 +85,21 @@ void CMainFrame::OnTimerReconnect()
 {
     if (m_pServer && !m_pServer->m_bConnected)
         TryConnect();
+}
+
+// Sent, not posted: the packet lives for the call, and its dispatch and
+// broadcast finish before the socket cuts the next one.
+void CMainFrame::OnServerPacket(const QString& strText, const QPointer<CMyBrowserView>& pMainView)
+{
+    CPacket packet(strText);
+    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
+    const QPointer<CMainFrame> pSelf(this);
+    PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
+    QCoreApplication::sendEvent(this, &event);
+    // After the dispatch and broadcast, so that what the broadcast has just
+    // queued for the main page goes too.
+    if (pSelf && nKind == kKindClearQueue && pMainView)
+        pMainView->ClearQueue();
 }
 
 void CMainFrame::OnServerDown(bool bWasConnected, const QString& strReason)

@@ -1,60 +1,191 @@
 #include "net/ZintarSocket.h"
 
-#include "app/Logging.h"
-#include "browser/BrowserView.h"
+#include "net/NetLogging.h"
+#include "net/ProxyConfig.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
-#include "platform/InputMethod.h"
+#include "platform/TcpTuning.h"
 
 #include <QByteArrayView>
-#include <QCoreApplication>
+#include <QHostInfo>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <algorithm>
-#include <climits>
+#include <utility>
 
-using namespace SocketErrors;
+namespace {
 
-CZintarSocket::CZintarSocket(QObject* pMainWnd, QObject* pParent)
-    : CAsyncSocketEx(pParent)
-    , m_pMainWnd(pMainWnd)
+// The reasons the log gives, in the same words whatever language the
+// program speaks (the socket's own texts follow the loaded translation).
+QString ReasonFor(QAbstractSocket::SocketError error)
 {
-    connect(&m_stallCheck, &QTimer::timeout, this, &CZintarSocket::CheckStall);
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("connection refused");
+    case QAbstractSocket::RemoteHostClosedError: return QStringLiteral("closed by the server");
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("host not found");
+    case QAbstractSocket::SocketAccessError: return QStringLiteral("not permitted");
+    case QAbstractSocket::SocketResourceError: return QStringLiteral("out of sockets or memory");
+    case QAbstractSocket::SocketTimeoutError: return QStringLiteral("timed out");
+    case QAbstractSocket::NetworkError: return QStringLiteral("network unreachable or connection broken");
+    case QAbstractSocket::AddressInUseError: return QStringLiteral("address in use");
+    case QAbstractSocket::SocketAddressNotAvailableError: return QStringLiteral("address not available");
+    case QAbstractSocket::UnsupportedSocketOperationError: return QStringLiteral("not supported here");
+    case QAbstractSocket::ProxyAuthenticationRequiredError: return QStringLiteral("the proxy asks for a password");
+    case QAbstractSocket::ProxyConnectionRefusedError: return QStringLiteral("the proxy refused the connection");
+    case QAbstractSocket::ProxyConnectionClosedError: return QStringLiteral("the proxy closed the connection");
+    case QAbstractSocket::ProxyConnectionTimeoutError: return QStringLiteral("the proxy did not answer");
+    case QAbstractSocket::ProxyNotFoundError: return QStringLiteral("proxy not found");
+    case QAbstractSocket::ProxyProtocolError: return QStringLiteral("the proxy's answer was not understood");
+    default: return QStringLiteral("connection failed");
+    }
+}
+
+// The first IPv4 address of a lookup's answer: the connection is an IPv4 one.
+QHostAddress FirstIPv4(const QHostInfo& info)
+{
+    const QList<QHostAddress> addresses = info.addresses();
+    const auto it = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    return it == addresses.end() ? QHostAddress() : *it;
+}
+
+} // namespace
+
+CZintarSocket::CZintarSocket(QObject* pParent)
+    : QObject(pParent)
+{
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, &CZintarSocket::OnStalled);
     SetStallTimeout(kStallMs);
 }
 
 CZintarSocket::~CZintarSocket()
 {
-    Close();
+    // The object may go inside one of its socket's signals (a receiver that
+    // ends the session for good); Drop() releases the socket safely then.
+    Drop();
 }
 
-int CZintarSocket::ConnectServer(const QString& strHost, int nPort)
+void CZintarSocket::ConnectServer(const QString& strHost, int nPort)
 {
-    Close();
+    Drop();
+    m_bConnected = false;
     m_strHost = strHost;
     m_nPort = nPort;
     m_bDownTold = false;
-    if (!Create())
-        return -1;
-    SetBufferSizes(kSocketBufferSize, kSocketBufferSize);
-    return Connect(strHost, unsigned(nPort)) ? 1 : 0;
+
+    m_pSocket = new QTcpSocket(this);
+    m_pSocket->setReadBufferSize(kSocketBufferSize);
+    connect(m_pSocket, &QTcpSocket::connected, this, &CZintarSocket::OnConnected);
+    connect(m_pSocket, &QTcpSocket::readyRead, this, &CZintarSocket::OnReadyRead);
+    connect(m_pSocket, &QTcpSocket::bytesWritten, this, &CZintarSocket::OnBytesWritten);
+    connect(m_pSocket, &QTcpSocket::errorOccurred, this, &CZintarSocket::OnErrorOccurred);
+    connect(m_pSocket, &QTcpSocket::disconnected, this, &CZintarSocket::OnDisconnected);
+
+    // The program's proxy choice, never Qt's own, which would not be the
+    // pages' one. Through a proxy the name goes to the proxy as it is: the
+    // proxy looks it up, and may know names that this machine does not.
+    const QNetworkProxy proxy = CProxyConfig::Current().ForHost(strHost);
+    m_pSocket->setProxy(proxy);
+    QHostAddress address;
+    if (proxy.type() != QNetworkProxy::NoProxy)
+        m_pSocket->connectToHost(strHost, quint16(nPort));
+    else if (address.setAddress(strHost) && address.protocol() == QAbstractSocket::IPv4Protocol)
+        m_pSocket->connectToHost(address, quint16(nPort));
+    else
+        LookUp(strHost, quint16(nPort));
+    // The outcome arrives in the socket's signals, for a loopback address
+    // possibly already during this call.
+}
+
+// Looked up by the session itself rather than by the socket: the answer
+// always comes later, even from Qt's cache, so that Close() right after
+// ConnectServer() never lets a connection start; and the first IPv4 address
+// is the one connected to.
+void CZintarSocket::LookUp(const QString& strHost, quint16 nPort)
+{
+    m_nLookupId = QHostInfo::lookupHost(strHost, this, [this, nPort](const QHostInfo& info) {
+        OnLookupDone(info, nPort);
+    });
+}
+
+void CZintarSocket::OnLookupDone(const QHostInfo& info, quint16 nPort)
+{
+    // An answer for a lookup that Drop() cancelled.
+    if (info.lookupId() != m_nLookupId || !m_pSocket)
+        return;
+    m_nLookupId = -1;
+    if (info.error() != QHostInfo::NoError) {
+        qCDebug(lcNet).noquote() << "lookup failed:" << info.errorString();
+        GoDown(info.error() == QHostInfo::HostNotFound ? QStringLiteral("host not found")
+                                                       : QStringLiteral("name lookup failed"));
+        return;
+    }
+    const QHostAddress address = FirstIPv4(info);
+    if (address.isNull()) {
+        GoDown(QStringLiteral("no IPv4 address for %1").arg(info.hostName()));
+        return;
+    }
+    m_pSocket->connectToHost(address, nPort);
 }
 
 void CZintarSocket::Close()
 {
-    CAsyncSocketEx::Close();
+    Drop();
+    m_bConnected = false;
+}
+
+void CZintarSocket::Drop()
+{
+    if (m_nLookupId >= 0) {
+        QHostInfo::abortHostLookup(m_nLookupId);
+        // An answer already on its way is recognised by its id and ignored.
+        m_nLookupId = -1;
+    }
+    if (m_pSocket) {
+        // Drop() may be called from inside one of the socket's own signals:
+        // cut it off from this object now, end the connection (or the name
+        // lookup), and let Qt delete it once the signal has returned, even
+        // if this object is gone by then.
+        QTcpSocket* pSocket = std::exchange(m_pSocket, nullptr);
+        pSocket->disconnect(this);
+        pSocket->abort();
+        pSocket->setParent(nullptr);
+        pSocket->deleteLater();
+    }
     m_received.Clear();
-    m_unsent.clear();
-    m_nUnsentPos = 0;
+    m_nReceived = 0;
     m_bDropping = false;
-    m_stallCheck.stop();
-    m_nHanded = 0;
+    m_stall.stop();
+}
+
+bool CZintarSocket::IsConnecting() const
+{
+    if (m_nLookupId >= 0)
+        return true;
+    if (!m_pSocket)
+        return false;
+    const QAbstractSocket::SocketState state = m_pSocket->state();
+    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
+}
+
+qint64 CZintarSocket::WaitingBytes() const
+{
+    return m_pSocket ? m_pSocket->bytesToWrite() : 0;
+}
+
+void CZintarSocket::SetStallTimeout(int nMs)
+{
+    m_stall.setInterval(nMs);
 }
 
 void CZintarSocket::GoDown(const QString& strReason)
 {
     const bool bWasConnected = m_bConnected;
     m_bConnected = false;
-    m_stallCheck.stop();
+    m_stall.stop();
     if (m_bDownTold)
         return;
     m_bDownTold = true;
@@ -64,102 +195,52 @@ void CZintarSocket::GoDown(const QString& strReason)
 int CZintarSocket::SendPacket(const CPacket& packet)
 {
     // Nowhere to send to: the packet is lost, as on a failed send.
-    if (!m_bConnected)
+    if (!m_bConnected || !m_pSocket)
         return -1;
     const QByteArray bytes = packet.ToUtf8();
-    const qsizetype nWaiting = m_unsent.size() - m_nUnsentPos;
-    if (nWaiting > 0 && nWaiting + bytes.size() > kMaxUnsent) {
+    const qint64 nBacklog = Backlog();
+    if (nBacklog > 0 && nBacklog + bytes.size() > kMaxUnsent) {
         if (!m_bDropping)
             qCWarning(lcNet).noquote() << QStringLiteral("server %1:%2 takes no data: packets are dropped while %3 bytes wait")
-                                              .arg(m_strHost).arg(m_nPort).arg(nWaiting);
+                                              .arg(m_strHost).arg(m_nPort).arg(nBacklog);
         m_bDropping = true;
         return 0;
     }
-    // Behind anything still waiting, so the server gets packets in order.
-    m_unsent += bytes;
-    if (!FlushUnsent()) {
-        GoDown(ErrorText().isEmpty() ? QStringLiteral("send failed") : ErrorText());
+    // Behind anything still waiting in the socket, so the server gets
+    // packets in order.
+    if (m_pSocket->write(bytes) != bytes.size()) {
+        qCDebug(lcNet).noquote() << "send failed:" << m_pSocket->errorString();
+        GoDown(QStringLiteral("send failed"));
         return -1;
     }
-    WatchForStall();
+    if (!m_stall.isActive())
+        m_stall.start();
     return int(bytes.size());
 }
 
-qint64 CZintarSocket::WaitingBytes() const
+qint64 CZintarSocket::Backlog() const
 {
-    return (m_unsent.size() - m_nUnsentPos) + BytesToWrite();
+    return WaitingBytes() - kSocketBufferSize;
 }
 
-void CZintarSocket::SetStallTimeout(int nMs)
+void CZintarSocket::OnBytesWritten()
 {
-    m_nStallMs = nMs;
-    // Looked at often enough that a stall is noticed soon after its time.
-    m_stallCheck.setInterval(std::clamp(nMs / 10, 1, 1000));
+    if (Backlog() <= 0)
+        m_bDropping = false;
+    if (WaitingBytes() > 0)
+        // The system took some: the wait starts over.
+        m_stall.start();
+    else
+        m_stall.stop();
 }
 
-void CZintarSocket::WatchForStall()
+void CZintarSocket::OnStalled()
 {
-    if (m_stallCheck.isActive() || WaitingBytes() == 0)
-        return;
-    m_nTakenSeen = m_nHanded - BytesToWrite();
-    m_sinceTaken.start();
-    m_stallCheck.start();
-}
-
-void CZintarSocket::CheckStall()
-{
-    if (WaitingBytes() == 0) {
-        m_stallCheck.stop();
-        return;
-    }
-    const qint64 nTaken = m_nHanded - BytesToWrite();
-    if (nTaken != m_nTakenSeen) {
-        m_nTakenSeen = nTaken;
-        m_sinceTaken.restart();
-        return;
-    }
-    if (m_sinceTaken.elapsed() < m_nStallMs)
-        return;
     qCDebug(lcNet) << "stalled with" << WaitingBytes() << "bytes waiting";
-    const QString strReason = QStringLiteral("the server took no data for %1 s").arg(m_nStallMs / 1000.0);
-    Close();
+    const QString strReason = QStringLiteral("the server took no data for %1 s").arg(m_stall.interval() / 1000.0);
+    // Still marked connected, so that the loss is told as one.
+    Drop();
     GoDown(strReason);
-}
-
-bool CZintarSocket::FlushUnsent()
-{
-    while (m_nUnsentPos < m_unsent.size()) {
-        const qsizetype nLeft = std::min<qsizetype>(m_unsent.size() - m_nUnsentPos, INT_MAX);
-        const int nSent = Send(m_unsent.constData() + m_nUnsentPos, int(nLeft));
-        if (nSent == SOCKET_ERROR) {
-            // A full buffer is no failure: OnSend() comes when there is room.
-            if (GetLastError() == WSAEWOULDBLOCK) {
-                DropSentBytes();
-                return true;
-            }
-            qCDebug(lcNet) << "send failed:" << GetLastError();
-            m_unsent.clear();
-            m_nUnsentPos = 0;
-            return false;
-        }
-        m_nUnsentPos += nSent;
-        m_nHanded += nSent;
-    }
-    m_unsent.clear();
-    m_nUnsentPos = 0;
-    m_bDropping = false;
-    return true;
-}
-
-// A big packet goes out a buffer's worth at a time; moving the rest to the
-// front after each piece would copy it over and over, so the front is cut
-// only once it is the larger part.
-void CZintarSocket::DropSentBytes()
-{
-    if (m_nUnsentPos < m_unsent.size() / 2)
-        return;
-    m_unsent.remove(0, m_nUnsentPos);
-    m_nUnsentPos = 0;
 }
 
 void CZintarSocket::SendGreeting()
@@ -169,66 +250,73 @@ void CZintarSocket::SendGreeting()
     SendPacket(greeting);
 }
 
-void CZintarSocket::OnConnect(int nError)
+void CZintarSocket::OnConnected()
 {
-    if (nError != 0) {
-        qCDebug(lcNet) << "connect failed:" << nError;
-        GoDown(ErrorText());
-        return;
-    }
+    // The system's buffers exist only once Qt has made the native socket.
+    m_pSocket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferSize);
+    m_pSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferSize);
+    // A packet is small and somebody waits for it: it goes at once rather
+    // than waiting for the server to acknowledge the one before.
+    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_bConnected = true;
     m_bDownTold = false;
     SendGreeting();
-    // The service's users type Korean: the main window starts in Hangul
-    // input, whether or not the greeting went out.
-    InputMethod::SwitchToNativeInput(m_pMainView);
     if (m_bConnected)
         Q_EMIT Connected();
 }
 
-void CZintarSocket::OnSend(int nError)
+void CZintarSocket::OnErrorOccurred(QAbstractSocket::SocketError error)
 {
-    if (nError != 0 || !FlushUnsent())
-        GoDown(ErrorText().isEmpty() ? QStringLiteral("send failed") : ErrorText());
+    // An established connection that fails is closed by the socket right
+    // after; the close tells why.
+    if (m_bConnected)
+        return;
+    qCDebug(lcNet).noquote() << "connect failed:" << m_pSocket->errorString();
+    GoDown(ReasonFor(error));
 }
 
-void CZintarSocket::OnClose(int nError)
+void CZintarSocket::OnDisconnected()
 {
-    qCDebug(lcNet) << "connection closed:" << nError;
+    // The socket keeps what the connection failed with; a peer's orderly
+    // close is one of its errors too.
+    const QAbstractSocket::SocketError error = m_pSocket->error();
+    qCDebug(lcNet).noquote() << "connection closed:" << m_pSocket->errorString();
     // The socket stays until the next ConnectServer() or the destructor.
-    GoDown(ErrorText().isEmpty() ? QStringLiteral("connection closed") : ErrorText());
+    GoDown(error == QAbstractSocket::UnknownSocketError ? QStringLiteral("closed by the server") : ReasonFor(error));
 }
 
-void CZintarSocket::OnReceive(int)
+void CZintarSocket::OnReadyRead()
 {
+    QTcpSocket* pSocket = m_pSocket;
+    // A server that sends small packets with Nagle's algorithm on holds the
+    // next one back until this one is acknowledged: a delayed acknowledgement
+    // would turn a steady stream into bursts 40 ms apart.
+    TcpTuning::AcknowledgeNow(pSocket->socketDescriptor());
     // Qt announces newly arrived bytes once; anything left unread here would
     // wait for the server's next packet. So read until nothing is waiting.
-    QPointer<CZintarSocket> pSelf(this);
-    for (int nRead; (nRead = Receive(m_readBuffer.data(), kReadChunk)) > 0;) {
+    while (pSocket->bytesAvailable() > 0) {
+        const qint64 nRead = pSocket->read(m_readBuffer.data(), kReadChunk);
+        if (nRead <= 0)
+            return;
+        m_nReceived += nRead;
         m_received.Append(QByteArrayView(m_readBuffer.data(), nRead));
-        for (QString text = m_received.Next(); !text.isEmpty(); text = m_received.Next()) {
-            const int nKind = DeliverPacket(text);
-            // The dispatch may have closed the program's session for good.
-            if (!pSelf)
-                return;
-            // After the dispatch and broadcast, so that what the broadcast
-            // has just queued for the main page goes too.
-            if (nKind == kKindClearQueue && m_pMainView)
-                m_pMainView->ClearQueue();
-        }
+        if (!TellPackets(pSocket))
+            return;
     }
 }
 
-int CZintarSocket::DeliverPacket(const QString& strText)
+bool CZintarSocket::TellPackets(const QTcpSocket* pSocket)
 {
-    qCDebug(lcNet) << "received" << strText;
-    // Sent, not posted: the packet is ours and lives for the call, and the
-    // dispatch finishes before the next packet is cut.
-    CPacket packet(strText);
-    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
-    if (m_pMainWnd) {
-        PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
-        QCoreApplication::sendEvent(m_pMainWnd, &event);
+    const QPointer<CZintarSocket> pSelf(this);
+    const qint64 nDroppedBefore = m_received.Dropped();
+    for (QString strText = m_received.Next(); !strText.isEmpty(); strText = m_received.Next()) {
+        qCDebug(lcNet) << "received" << strText;
+        Q_EMIT PacketReceived(strText);
+        // The receiver may have closed this connection, or ended the session.
+        if (!pSelf || m_pSocket != pSocket)
+            return false;
     }
-    return nKind;
+    if (m_received.Dropped() != nDroppedBefore)
+        qCDebug(lcNet) << "dropped" << m_received.Dropped() - nDroppedBefore << "bytes without a packet";
+    return true;
 }

@@ -4,16 +4,20 @@
 
 #include "FixtureServer.h"
 #include "LogRecorder.h"
+#include "PageScript.h"
 #include "PushTestServer.h"
 #include "ServerSteps.h"
 #include "TestMain.h"
 #include "Wait.h"
 
 #include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
 #include "mainframe/MainFrame.h"
 #include "net/ZintarSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
+#include "web/ClientBrowser.h"
 
 #include <QElapsedTimer>
 
@@ -45,6 +49,19 @@ void Dispatch(const QString& strText, int nRoute)
     CPacket packet(strText);
     PacketEvent event(&packet, nRoute);
     QCoreApplication::sendEvent(Main(), &event);
+}
+
+// A window's page, once it has loaded.
+QWebEnginePage* LoadedPage(CMyBrowserFrame* pFrame)
+{
+    const bool bLoaded = WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000);
+    return bLoaded ? pFrame->m_wndView->m_browser->page() : nullptr;
+}
+
+// What the page's JSRecv() has been handed so far.
+QStringList Received(QWebEnginePage* pPage)
+{
+    return RunAndWait(pPage, QStringLiteral("window.received")).toStringList();
 }
 
 qint64 ThreadCpuNs()
@@ -155,6 +172,37 @@ private Q_SLOTS:
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
         m_pLog->Clear();
+    }
+
+    // What the server sends is dispatched by the main frame and passed on to
+    // every window's page, as a packet (a '%' arrives as the fullwidth
+    // sign), before the next one is cut. Kind 3025 then empties the main
+    // window's queue, with what the broadcast has just queued there: of one
+    // read that holds it, the main page gets only what follows it, while
+    // another window gets everything.
+    void serverPacketsReachThePages()
+    {
+        QWebEnginePage* pMainPage = LoadedPage(Main()->GetMainBrowserFrame());
+        QVERIFY(pMainPage);
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>other</DLGTIT><URL>recv.html</URL></PKT>"),
+                 PacketEvent::ROUTE_NONE);
+        ZTRY_COMPARE(Main()->Frames().size(), size_t(2));
+        QWebEnginePage* pOtherPage = LoadedPage(Main()->Frames().back().pFrame);
+        QVERIFY(pOtherPage);
+        PushTestServer server;
+        NameServer(server.Port(), 8);
+        ZTRY_COMPARE(server.Received(0), Greeting(8));
+
+        const QStringList texts{QStringLiteral("<PKT><GBN>1</GBN><V>50%</V></PKT>"), QStringLiteral("<PKT><GBN>2</GBN></PKT>"),
+                                QStringLiteral("<PKT><GBN>3025</GBN></PKT>"), QStringLiteral("<PKT><GBN>4</GBN></PKT>")};
+        QByteArray oneRead;
+        for (const QString& strText : texts)
+            oneRead += strText.toUtf8() + '\0';
+        server.Write(oneRead);
+        QStringList expected = texts;
+        expected[0].replace(QLatin1Char('%'), QChar(0xFF05));
+        ZTRY_COMPARE_WITH_TIMEOUT(Received(pOtherPage), expected, 10000);
+        ZTRY_COMPARE(Received(pMainPage), QStringList{texts.back()});
     }
 
     // A server that resets 200 connections in a row is tried with waits,

@@ -2,15 +2,13 @@
 // server, which writes exactly the bytes a case gives it, and the demo
 // service's push server.
 
+#include "CuttingCases.h"
 #include "PushTestServer.h"
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "app/ZintarApp.h"
-#include "browser/BrowserView.h"
 #include "net/ZintarSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -26,39 +24,53 @@
 #include <functional>
 #include <memory>
 
-using namespace SocketErrors;
+using CuttingCases::Bytes;
 
 namespace {
-
-// Bytes from a literal, zero bytes included.
-template <size_t N>
-QByteArray Bytes(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
 
 QByteArray Wire(const QString& strText)
 {
     return CPacket(strText).ToUtf8();
 }
 
-// The main frame's place: records every WM_PACKET it is sent.
-class PacketSink : public QObject
+// The main frame's place: records what the session tells.
+class SessionWatch : public QObject
 {
 public:
     struct Delivery
     {
         QString text;
-        int nRoute = -1;
-        bool bOwned = false;  // the event handed the packet over (it was posted)
-        int nReceiveCall = 0; // which OnReceive() call it came from
+        qint64 nReadBytes = 0;  // what the session had read by then
         qint64 nAtMs = 0;
     };
+    struct Loss
+    {
+        bool bWasConnected;
+        QString strReason;
+    };
 
-    const int* m_pReceiveCalls = nullptr;
-    // Runs inside the dispatch, as the main frame's handler would.
-    std::function<void(CPacket&)> onPacket;
+    explicit SessionWatch(CZintarSocket* pSocket)
+    {
+        Watch(pSocket);
+    }
+
+    void Watch(CZintarSocket* pSocket)
+    {
+        connect(pSocket, &CZintarSocket::PacketReceived, this, [this, pSocket](const QString& strText) {
+            deliveries.append({strText, pSocket->ReceivedBytes(), QDateTime::currentMSecsSinceEpoch()});
+            // As the main frame's handler would, inside the delivery.
+            if (onPacket)
+                onPacket(strText);
+        });
+        connect(pSocket, &CZintarSocket::Connected, this, [this] { ++nConnected; });
+        connect(pSocket, &CZintarSocket::Down, this,
+                [this](bool bWasConnected, const QString& strReason) { losses.append({bWasConnected, strReason}); });
+    }
+
+    std::function<void(const QString&)> onPacket;
     QList<Delivery> deliveries;
+    int nConnected = 0;
+    QList<Loss> losses;
 
     QStringList Texts() const
     {
@@ -66,72 +78,6 @@ public:
         for (const Delivery& delivery : deliveries)
             texts.append(delivery.text);
         return texts;
-    }
-
-protected:
-    bool event(QEvent* pEvent) override
-    {
-        if (pEvent->type() != EventType(WM_PACKET))
-            return QObject::event(pEvent);
-        auto* pPacketEvent = static_cast<PacketEvent*>(pEvent);
-        Delivery delivery;
-        delivery.text = pPacketEvent->Packet()->GetText();
-        delivery.nRoute = pPacketEvent->Route();
-        delivery.bOwned = pPacketEvent->TakePacket() != nullptr;
-        delivery.nReceiveCall = m_pReceiveCalls ? *m_pReceiveCalls : 0;
-        delivery.nAtMs = QDateTime::currentMSecsSinceEpoch();
-        deliveries.append(delivery);
-        if (onPacket)
-            onPacket(*pPacketEvent->Packet());
-        return true;
-    }
-};
-
-// The session with a window on its handlers and on the calls its base makes.
-class TestSocket : public CZintarSocket
-{
-public:
-    explicit TestSocket(PacketSink* pSink)
-        : CZintarSocket(pSink)
-    {
-        pSink->m_pReceiveCalls = &m_nReceiveCalls;
-    }
-
-    int m_nReceiveCalls = 0;
-    QList<int> m_connectErrors;
-    int m_nCloses = 0;
-    int m_nAddressConnects = 0;
-    int m_nBlockedSends = 0;
-
-    using CZintarSocket::Connect;
-    bool Connect(const QHostAddress& address, quint16 nPort) override
-    {
-        ++m_nAddressConnects;
-        return CZintarSocket::Connect(address, nPort);
-    }
-    int Send(const void* pData, int nLength) override
-    {
-        const int nSent = CZintarSocket::Send(pData, nLength);
-        if (nSent == SOCKET_ERROR && GetLastError() == WSAEWOULDBLOCK)
-            ++m_nBlockedSends;
-        return nSent;
-    }
-
-protected:
-    void OnConnect(int nError) override
-    {
-        m_connectErrors.append(nError);
-        CZintarSocket::OnConnect(nError);
-    }
-    void OnReceive(int nError) override
-    {
-        ++m_nReceiveCalls;
-        CZintarSocket::OnReceive(nError);
-    }
-    void OnClose(int nError) override
-    {
-        ++m_nCloses;
-        CZintarSocket::OnClose(nError);
     }
 };
 
@@ -171,8 +117,10 @@ class ZintarSocketTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<PushTestServer> m_pServer;
-    std::unique_ptr<PacketSink> m_pSink;
-    std::unique_ptr<TestSocket> m_pSocket;
+    std::unique_ptr<CZintarSocket> m_pSocket;
+    std::unique_ptr<SessionWatch> m_pSink;
+    // Bytes the test server has written on the session's connection.
+    qint64 m_nWritten = 0;
 
     // A session connected to the test server, past its greeting.
     void ConnectSession()
@@ -183,12 +131,12 @@ class ZintarSocketTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_pServer->Received(0).startsWith(kGreetingPrefix), 5000);
     }
 
-    // Writes bytes and waits until the session has read something of them.
-    void WriteAndWaitForRead(const QByteArray& bytes)
+    // Writes bytes and waits until the session has read all of them.
+    void WriteAndWaitForRead(const QByteArray& bytes, int nTimeoutMs = 5000)
     {
-        const int nBefore = m_pSocket->m_nReceiveCalls;
+        m_nWritten += bytes.size();
         m_pServer->Write(bytes);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_nReceiveCalls > nBefore, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->ReceivedBytes(), m_nWritten, nTimeoutMs);
     }
 
     // Starts the demo server on free ports; the push port, or 0.
@@ -224,8 +172,9 @@ private Q_SLOTS:
     void init()
     {
         m_pServer = std::make_unique<PushTestServer>();
-        m_pSink = std::make_unique<PacketSink>();
-        m_pSocket = std::make_unique<TestSocket>(m_pSink.get());
+        m_pSocket = std::make_unique<CZintarSocket>();
+        m_pSink = std::make_unique<SessionWatch>(m_pSocket.get());
+        m_nWritten = 0;
     }
 
     void cleanup()
@@ -235,69 +184,11 @@ private Q_SLOTS:
         m_pServer.reset();
     }
 
-    // How the byte stream from the server is cut into packets. Each chunk is
-    // written on its own and read by the session before the next one goes;
-    // "delivered" lists the packets that must have reached the main frame
-    // once each chunk has been read, all of them in one OnReceive() call.
-    void cutting_data()
-    {
-        QTest::addColumn<QList<QByteArray>>("chunks");
-        QTest::addColumn<QList<QStringList>>("delivered");
-        const QString a = QStringLiteral("<PKT><A>1</A></PKT>");
-        const QString b = QStringLiteral("<PKT><A>2</A></PKT>");
-
-        QTest::newRow("one packet") << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\0")}
-                                    << QList<QStringList>{{a}};
-        QTest::newRow("two packets in one read")
-            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
-            << QList<QStringList>{{a, b}};
-        QTest::newRow("the terminator may be any byte")
-            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\n<PKT><A>2</A></PKT>\xff")}
-            << QList<QStringList>{{a, b}};
-        QTest::newRow("terminator still missing")
-            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>"), Bytes("\0")}
-            << QList<QStringList>{{}, {a}};
-        QTest::newRow("terminator arrives with the next packet")
-            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>"), Bytes("\0<PKT><A>2</A></PKT>"), Bytes("\0")}
-            << QList<QStringList>{{}, {a}, {b}};
-        QTest::newRow("split over several reads")
-            << QList<QByteArray>{Bytes("<PKT><A>hel"), Bytes("lo</A></PK"), Bytes("T>"), Bytes("\0")}
-            << QList<QStringList>{{}, {}, {}, {QStringLiteral("<PKT><A>hello</A></PKT>")}};
-        QTest::newRow("garbage in front is removed")
-            << QList<QByteArray>{Bytes("stray line\r\n<PKT><A>1</A></PKT>\0")}
-            << QList<QStringList>{{a}};
-        QTest::newRow("block without <PKT> dropped, next delivered in the same call")
-            << QList<QByteArray>{Bytes("<PK><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
-            << QList<QStringList>{{b}};
-        QTest::newRow("<pkt> in lower case is no start")
-            << QList<QByteArray>{Bytes("<pkt><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
-            << QList<QStringList>{{b}};
-        QTest::newRow("first byte zero drops the block")
-            << QList<QByteArray>{Bytes("\0<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0")}
-            << QList<QStringList>{{b}};
-        QTest::newRow("a second terminator byte starts the next block")
-            << QList<QByteArray>{Bytes("<PKT><A>1</A></PKT>\0\0<PKT><A>2</A></PKT>\0")}
-            << QList<QStringList>{{a}};
-        QTest::newRow("zero byte inside a block ends its text")
-            << QList<QByteArray>{Bytes("<PKT><A>1</A>\0<B>2</B></PKT>\0")}
-            << QList<QStringList>{{QStringLiteral("<PKT><A>1</A>")}};
-        QTest::newRow("end marker at the very start is no end")
-            << QList<QByteArray>{Bytes("</PKT><PKT><A>1</A></PKT>\0")}
-            << QList<QStringList>{{a}};
-        QTest::newRow("percent arrives as fullwidth percent")
-            << QList<QByteArray>{Bytes("<PKT><V>50%</V></PKT>\0")}
-            << QList<QStringList>{{QStringLiteral("<PKT><V>50\uFF05</V></PKT>")}};
-        QTest::newRow("Hangul value")
-            << QList<QByteArray>{QStringLiteral("<PKT><V>새 알림이 도착했습니다</V></PKT>").toUtf8() + '\0'}
-            << QList<QStringList>{{QStringLiteral("<PKT><V>새 알림이 도착했습니다</V></PKT>")}};
-        const QByteArray hangul = QStringLiteral("<PKT><V>한</V></PKT>").toUtf8() + '\0';
-        QTest::newRow("Hangul character split between reads")
-            << QList<QByteArray>{hangul.left(9), hangul.mid(9)}
-            << QList<QStringList>{{}, {QStringLiteral("<PKT><V>한</V></PKT>")}};
-        QTest::newRow("kind 3025 without a main view is delivered")
-            << QList<QByteArray>{Bytes("<PKT><GBN>3025</GBN></PKT>\0")}
-            << QList<QStringList>{{QStringLiteral("<PKT><GBN>3025</GBN></PKT>")}};
-    }
+    // How the byte stream from the server is cut into packets, over a live
+    // connection. Each chunk is written on its own and read by the session
+    // before the next one goes; "delivered" lists the packets that must have
+    // been told once each chunk has been read, all of them as soon as it was.
+    void cutting_data() { CuttingCases::AddRows(); }
 
     void cutting()
     {
@@ -311,12 +202,9 @@ private Q_SLOTS:
             CHECKED(WriteAndWaitForRead(chunks[i]));
             expected += delivered[i];
             QCOMPARE(m_pSink->Texts(), expected);
+            // Told in the read that completed them, none left for later.
             for (qsizetype k = nBefore; k < m_pSink->deliveries.size(); ++k)
-                QCOMPARE(m_pSink->deliveries[k].nReceiveCall, m_pSink->deliveries[nBefore].nReceiveCall);
-        }
-        for (const PacketSink::Delivery& delivery : m_pSink->deliveries) {
-            QCOMPARE(delivery.nRoute, int(PacketEvent::ROUTE_BROADCAST));
-            QVERIFY(!delivery.bOwned);  // sent: the packet stays the session's
+                QCOMPARE(m_pSink->deliveries[k].nReadBytes, m_nWritten);
         }
         QVERIFY(m_pSocket->m_bConnected);
     }
@@ -332,13 +220,13 @@ private Q_SLOTS:
         // as it is now; the old connection is closed.
         m_pSocket->SetServerSeq(12);
         m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors.size(), 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->nConnected, 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(12), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
         QCOMPARE(m_pServer->Received(0), Greeting(4711));
-        QCOMPARE(m_pSocket->m_connectErrors, (QList<int>{0, 0}));
-        QCOMPARE(m_pSocket->m_nAddressConnects, 2);
+        // The old connection was left, not lost: nothing told of it.
+        QCOMPARE(m_pSink->losses.size(), 0);
+        QCOMPARE(m_pServer->ConnectionCount(), 2);
     }
 
     void sentPacketsEndInTwoZeroBytes()
@@ -354,30 +242,30 @@ private Q_SLOTS:
         QVERIFY(m_pSocket->m_bConnected);
     }
 
-    // A failed connection is told to OnConnect() and leaves the session down;
-    // a name that cannot be looked up makes no connect attempt at all.
+    // A failed connection is told once, as a failed attempt, with the
+    // reason in words, and leaves the session down; a name that cannot be
+    // looked up is told as such.
     void connectFailures_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::addColumn<QList<int>>("errors");  // any of these
-        QTest::addColumn<int>("addressConnects");
-        QTest::newRow("connection refused") << "127.0.0.1" << QList<int>{WSAECONNREFUSED} << 1;
-        QTest::newRow("name not found")
-            << "nonexistent.invalid" << QList<int>{WSAHOST_NOT_FOUND, WSANO_RECOVERY} << 0;
+        QTest::addColumn<QStringList>("reasons");  // any of these
+        QTest::newRow("connection refused") << "127.0.0.1" << QStringList{"connection refused"};
+        QTest::newRow("name not found") << "nonexistent.invalid" << QStringList{"host not found", "name lookup failed"};
     }
 
     void connectFailures()
     {
         QFETCH(QString, host);
-        QFETCH(QList<int>, errors);
-        QFETCH(int, addressConnects);
+        QFETCH(QStringList, reasons);
         m_pSocket->ConnectServer(host, PushTestServer::UnusedPort());
+        QVERIFY(m_pSocket->IsConnecting() || !m_pSink->losses.isEmpty());
         // The resolver may take its time over a name; the wait is bounded.
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors.size(), 1, 15000);
-        QVERIFY2(errors.contains(m_pSocket->m_connectErrors.front()),
-                 qPrintable(QString::number(m_pSocket->m_connectErrors.front())));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->losses.size(), 1, 15000);
+        QCOMPARE(m_pSink->losses.front().bWasConnected, false);
+        QVERIFY2(reasons.contains(m_pSink->losses.front().strReason), qPrintable(m_pSink->losses.front().strReason));
+        QCOMPARE(m_pSink->nConnected, 0);
         QVERIFY(!m_pSocket->m_bConnected);
-        QCOMPARE(m_pSocket->m_nAddressConnects, addressConnects);
+        QVERIFY(!m_pSocket->IsConnecting());
         QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
     }
 
@@ -388,7 +276,9 @@ private Q_SLOTS:
         m_pServer->Write(Bytes("<PKT><A>last</A></PKT>\0"));
         m_pServer->CloseNewest();
         QTRY_VERIFY_WITH_TIMEOUT(!m_pSocket->m_bConnected, 5000);
-        QCOMPARE(m_pSocket->m_nCloses, 1);
+        QCOMPARE(m_pSink->losses.size(), 1);
+        QCOMPARE(m_pSink->losses.front().bWasConnected, true);
+        QCOMPARE(m_pSink->losses.front().strReason, QStringLiteral("closed by the server"));
         QCOMPARE(m_pSink->Texts(), QStringList{QStringLiteral("<PKT><A>last</A></PKT>")});
         QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
 
@@ -398,25 +288,35 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
     }
 
-    void createTwiceAndAfterClose()
+    // Closed, or never connected, the session sends nothing, holds nothing
+    // and tells nothing; it connects again on request.
+    void closedSessionIsQuiet()
     {
-        CAsyncSocketEx socket;
-        QVERIFY(socket.Create());
-        QVERIFY(!socket.Create());
-        QCOMPARE(socket.GetLastError(), WSAEALREADY);
-        socket.Close();
-        QVERIFY(socket.Create());
-        char c;
-        QCOMPARE(socket.Receive(&c, 1), CAsyncSocketEx::SOCKET_ERROR);
-        QCOMPARE(socket.GetLastError(), WSAENOTCONN);
+        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+        QVERIFY(!m_pSocket->IsConnecting());
+        CHECKED(ConnectSession());
+        m_pServer->Pause();
+        QVERIFY(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><V>%1</V></PKT>").arg(QString(1 << 20, 'v')))) > 0);
+        QVERIFY(m_pSocket->WaitingBytes() > 0);
+        m_pSocket->Close();
+        QVERIFY(!m_pSocket->m_bConnected);
+        QCOMPARE(m_pSocket->WaitingBytes(), 0);
+        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
+        QCOMPARE(m_pSink->losses.size(), 0);
+
+        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
+        QCOMPARE(m_pSink->nConnected, 2);
     }
 
-    // Connect() answers at once; a dotted address is under way (false), a
-    // name is being looked up (true); both end in OnConnect(0).
+    // ConnectServer() answers at once: a name is being looked up when it
+    // returns, an address connecting (or, on loopback, perhaps connected);
+    // either way exactly one connection is made and told.
     void connectAnswersAtOnce_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("lookup");
         QTest::newRow("dotted address") << "127.0.0.1" << false;
         QTest::newRow("name") << "localhost" << true;
     }
@@ -424,35 +324,39 @@ private Q_SLOTS:
     void connectAnswersAtOnce()
     {
         QFETCH(QString, host);
-        QFETCH(bool, result);
-        QVERIFY(m_pSocket->Create());
-        QCOMPARE(m_pSocket->Connect(host, m_pServer->Port()), result);
-        QCOMPARE(m_pSocket->GetLastError(), WSAEWOULDBLOCK);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors, QList<int>{0}, 10000);
-        QCOMPARE(m_pSocket->m_nAddressConnects, 1);
+        QFETCH(bool, lookup);
+        m_pSocket->ConnectServer(host, m_pServer->Port());
+        if (lookup)
+            QVERIFY(m_pSocket->IsConnecting() && !m_pSocket->m_bConnected);
+        else
+            QVERIFY(m_pSocket->IsConnecting() || m_pSocket->m_bConnected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->nConnected, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(0), 5000);
+        QCOMPARE(m_pSink->nConnected, 1);
+        QCOMPARE(m_pServer->ConnectionCount(), 1);
+        QCOMPARE(m_pSink->losses.size(), 0);
     }
 
     void closeCancelsPendingLookup()
     {
-        QVERIFY(m_pSocket->Create());
-        QVERIFY(m_pSocket->Connect(QStringLiteral("localhost"), m_pServer->Port()));
+        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
+        QVERIFY(m_pSocket->IsConnecting());
         m_pSocket->Close();
+        QVERIFY(!m_pSocket->IsConnecting());
         // Long enough for a lookup of localhost to have answered.
         QTest::qWait(500);
-        QVERIFY(m_pSocket->m_connectErrors.isEmpty());
-        QCOMPARE(m_pSocket->m_nAddressConnects, 0);
+        QCOMPARE(m_pSink->nConnected, 0);
+        QCOMPARE(m_pSink->losses.size(), 0);
         QCOMPARE(m_pServer->ConnectionCount(), 0);
 
         // Cancelled and started again at once: only the second one connects.
-        QVERIFY(m_pSocket->Create());
-        QVERIFY(m_pSocket->Connect(QStringLiteral("localhost"), m_pServer->Port()));
+        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
         m_pSocket->Close();
-        QVERIFY(m_pSocket->Create());
-        QVERIFY(m_pSocket->Connect(QStringLiteral("localhost"), m_pServer->Port()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->m_connectErrors, QList<int>{0}, 10000);
+        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->nConnected, 1, 10000);
         QTest::qWait(300);
-        QCOMPARE(m_pSocket->m_connectErrors, QList<int>{0});
-        QCOMPARE(m_pSocket->m_nAddressConnects, 1);
+        QCOMPARE(m_pSink->nConnected, 1);
+        QCOMPARE(m_pSink->losses.size(), 0);
         QCOMPARE(m_pServer->ConnectionCount(), 1);
     }
 
@@ -479,8 +383,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, delivered);
         CHECKED(ConnectSession());
-        m_pServer->Write(bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), delivered.size(), 20000);
+        CHECKED(WriteAndWaitForRead(bytes, 20000));
+        QCOMPARE(m_pSink->deliveries.size(), delivered.size());
         // Compared without printing megabytes on failure.
         for (qsizetype i = 0; i < delivered.size(); ++i)
             QVERIFY2(m_pSink->deliveries[i].text == delivered[i],
@@ -584,7 +488,8 @@ private Q_SLOTS:
             expected += Wire(text);
         }
         QTest::qWait(200);
-        QVERIFY(m_pSocket->m_nBlockedSends > 0);  // the buffers really were full
+        // The system's buffers really were full: the rest waits in the socket.
+        QVERIFY(m_pSocket->WaitingBytes() > 0);
         QVERIFY(m_pSocket->m_bConnected);
 
         m_pServer->Resume();
@@ -607,13 +512,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, destroy);
         CHECKED(ConnectSession());
-        m_pSink->onPacket = [&](CPacket&) {
-            if (!destroy) {
+        m_pSink->onPacket = [&](const QString&) {
+            if (destroy)
+                m_pSocket.reset();
+            else
                 m_pSocket->Close();
-                return;
-            }
-            m_pSink->m_pReceiveCalls = nullptr;
-            m_pSocket.reset();
         };
         m_pServer->Write(Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0"));
         QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), 1, 5000);
@@ -626,30 +529,6 @@ private Q_SLOTS:
         m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 2, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
-    }
-
-    // Kind 3025 empties the main page's queue after its dispatch, so what
-    // the dispatch queued for the page goes too; a packet behind it in the
-    // same read is queued again as usual.
-    void kind3025ClearsMainQueueAfterDispatch()
-    {
-        CMyBrowserView view(theApp().Context());
-        m_pSocket->m_pMainView = &view;
-        size_t nWaitingAt3025 = 0;
-        m_pSink->onPacket = [&](CPacket& packet) {
-            // The broadcast's part: every packet is queued for the page.
-            view.QueuePacket(std::make_unique<CPacket>(packet.GetText()));
-            if (packet.GetTagInt(QStringLiteral("GBN"), 0) == 3025)
-                nWaitingAt3025 = view.WaitingCount();
-        };
-        CHECKED(ConnectSession());
-        CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>1</GBN></PKT>\0<PKT><GBN>2</GBN></PKT>\0")));
-        QCOMPARE(view.WaitingCount(), size_t(2));
-
-        CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>3025</GBN></PKT>\0<PKT><GBN>4</GBN></PKT>\0")));
-        QCOMPARE(m_pSink->deliveries.size(), 4);
-        QCOMPARE(nWaitingAt3025, size_t(3));  // dispatched before the queue was emptied
-        QCOMPARE(view.WaitingCount(), size_t(1));  // only the packet behind it
     }
 
     // The demo service's push server: prints what a client sends, keeps
