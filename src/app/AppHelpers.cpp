@@ -17,6 +17,11 @@ QString AppFolderOf(const QString& strExePath)
     return nSlash < 0 ? QString() : strExePath.left(nSlash);
 }
 
+QIcon ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/zintar.png"));
+}
+
 QString CutForDisplay(const QString& strText, qsizetype nMax)
 {
     if (strText.size() <= nMax)

@@ -2,6 +2,7 @@
 
 #include "platform/WinRect.h"
 
+#include <QIcon>
 #include <QString>
 
 class QLockFile;
@@ -13,6 +14,9 @@ QString GetAppFolder();
 // The folder part of an executable path: everything before its last '/'.
 // A path without any separator gives an empty text.
 QString AppFolderOf(const QString& strExePath);
+
+// The program's icon, the same for every window and the tray.
+QIcon ProgramIcon();
 
 // A text the user is shown, kept to what a person reads in a balloon or a
 // notification: at most nMax UTF-16 units, never cutting a character in

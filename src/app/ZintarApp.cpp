@@ -63,7 +63,7 @@ CZintarApp::CZintarApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Zintar"));
     setApplicationVersion(QStringLiteral(ZINTAR_VERSION));
     setDesktopFileName(QStringLiteral("zintar"));
-    setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
+    setWindowIcon(ProgramIcon());
     WindowSystem::SendRequestsBeforeWaiting();
     // The program speaks Korean whatever the locale: Qt's own buttons and
     // texts, and the web engine's (its error pages, form controls and

@@ -1,6 +1,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/AppContext.h"
+#include "app/AppHelpers.h"
 #include "app/ProfileStore.h"
 #include "app/Strings.h"
 #include "browser/BrowserFrame.h"
@@ -29,7 +30,7 @@ CMainFrame::CMainFrame(AppContext& context)
     // A small tool window that is never shown: it only receives messages.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(Strings::AppTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/zintar.png")));
+    setWindowIcon(ProgramIcon());
     resize(100, 100);
     OnCreate();
 }

@@ -1,5 +1,6 @@
 #include "mainframe/TrayIcon.h"
 
+#include "app/AppHelpers.h"
 #include "app/Strings.h"
 #include "platform/DesktopNotifier.h"
 
@@ -40,7 +41,7 @@ void CTrayIcon::SetIconFromResource()
         return;
     // The theme's icon by name where the program is installed (hosts that
     // take names draw it sharp at their size), the built-in picture always.
-    m_pIcon->setIcon(QIcon::fromTheme(QStringLiteral("zintar"), QIcon(QStringLiteral(":/zintar.png"))));
+    m_pIcon->setIcon(QIcon::fromTheme(QStringLiteral("zintar"), ProgramIcon()));
     // Shown once it has its picture: a tray host shows an empty icon otherwise.
     m_pIcon->show();
 }

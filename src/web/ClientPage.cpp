@@ -5,12 +5,14 @@
 #include "web/PageFullScreen.h"
 #include "web/PagePermissions.h"
 #include "web/PagePrinting.h"
+#include "web/PlainWindow.h"
 
 #include "app/Strings.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
 
 ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
                        bool bWithBridge)
@@ -27,15 +29,10 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
     new PagePermissions(this, pHandler);
     new PageFullScreen(this, pHandler);
     new PagePrinting(this);
-}
-
-QWebEnginePage* ClientPage::createWindow(WebWindowType)
-{
-    auto* pPopup = new ClientBrowser(m_pHandler, profile(), nullptr, false);
-    pPopup->setAttribute(Qt::WA_DeleteOnClose);
-    pPopup->resize(1024, 768);
-    pPopup->show();
-    return pPopup->page();
+    // window.open: a plain window of its own, where the page asked for it.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        CPlainWindow::Open(request, m_pHandler, profile());
+    });
 }
 
 namespace {

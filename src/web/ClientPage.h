@@ -19,7 +19,6 @@ public:
     ClientBrowser* Browser() const { return m_pBrowser; }
 
 protected:
-    QWebEnginePage* createWindow(WebWindowType type) override;
     // A page's alert, confirm, prompt and "leave this page?" carry the
     // program's name as their title, not the engine's "Javascript Alert -
     // address", and show the page's text as it is.

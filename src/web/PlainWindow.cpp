@@ -1,0 +1,126 @@
+#include "web/PlainWindow.h"
+
+#include "app/AppHelpers.h"
+#include "app/Logging.h"
+#include "web/ClientBrowser.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QWebEngineNewWindowRequest>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Open windows of this kind, for the bound on their number.
+int g_nOpen = 0;
+// Said once while the bound holds windows back, not for each one.
+bool g_bRefusing = false;
+
+} // namespace
+
+void CPlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile)
+{
+    if (g_nOpen >= kMaxOpen) {
+        if (!std::exchange(g_bRefusing, true))
+            qCWarning(lcWeb) << "refusing windows that pages open:" << int(kMaxOpen) << "such windows are open";
+        return;
+    }
+    g_bRefusing = false;
+    auto* pBrowser = new ClientBrowser(pHandler, pProfile, nullptr, false);
+    pBrowser->setAttribute(Qt::WA_DeleteOnClose);
+    auto* pWindow = new CPlainWindow(pBrowser);
+    pWindow->Place(request.requestedGeometry());
+    request.openIn(pBrowser->page());
+    pBrowser->show();
+}
+
+int CPlainWindow::OpenCount()
+{
+    return g_nOpen;
+}
+
+CPlainWindow::CPlainWindow(ClientBrowser* pBrowser)
+    : QObject(pBrowser)
+    , m_pBrowser(pBrowser)
+{
+    ++g_nOpen;
+    connect(this, &QObject::destroyed, [] { --g_nOpen; });
+    pBrowser->setWindowIcon(ProgramIcon());
+    // The view's own title signal, which follows a renewed page too.
+    connect(pBrowser, &ClientBrowser::titleChanged, pBrowser, &QWidget::setWindowTitle);
+    // Ctrl+W closes the window whatever the page makes of the key, as in a
+    // browser: it never reaches the page.
+    auto* pClose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), pBrowser);
+    connect(pClose, &QShortcut::activated, pBrowser, &QWidget::close);
+    connect(pBrowser, &ClientBrowser::PageRenewed, this, &CPlainWindow::WatchPage);
+    WatchPage();
+    pBrowser->installEventFilter(this);
+}
+
+bool CPlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The window manager moves a window when it frames it.
+    if (!m_bFramed && pEvent->type() == QEvent::Move && !Frame().isNull()) {
+        m_bFramed = true;
+        if (!m_requested.isEmpty())
+            Place(m_requested);
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+void CPlainWindow::WatchPage()
+{
+    QWebEnginePage* pPage = m_pBrowser->page();
+    connect(pPage, &QWebEnginePage::geometryChangeRequested, this, &CPlainWindow::OnGeometryRequested);
+    connect(pPage, &QWebEnginePage::windowCloseRequested, m_pBrowser, &QWidget::close);
+}
+
+void CPlainWindow::OnGeometryRequested(const QRect& outer)
+{
+    Place(QRect(outer.topLeft(), outer.size().shrunkBy(Frame())));
+}
+
+QMargins CPlainWindow::Frame() const
+{
+    // Known once the window manager has framed the window.
+    return m_pBrowser->windowHandle() ? m_pBrowser->windowHandle()->frameMargins() : QMargins();
+}
+
+void CPlainWindow::Place(const QRect& requested)
+{
+    m_requested = requested;
+    if (requested.isEmpty()) {
+        // Nothing asked for: the usual size, where the window manager puts it.
+        m_pBrowser->resize(kDefaultSize);
+        return;
+    }
+    QScreen* pScreen = QGuiApplication::screenAt(requested.topLeft());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    const QRect placed = Placed(requested, pScreen->availableGeometry(), Frame());
+    m_pBrowser->resize(placed.size());
+    // A window's move() places its frame's corner.
+    m_pBrowser->move(placed.topLeft());
+}
+
+QRect CPlainWindow::Placed(const QRect& requested, const QRect& available, const QMargins& frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    QSize size = requested.isEmpty() ? kDefaultSize : requested.size();
+    size = size.expandedTo(kMinimumSize).boundedTo(room).expandedTo(QSize(1, 1));
+    // The outer corner: the page's left and top, moved in so that the frame
+    // and the page's area lie on the screen.
+    const QSize outer = size.grownBy(frame);
+    const int nLastLeft = std::max(available.x(), available.x() + available.width() - outer.width());
+    const int nLastTop = std::max(available.y(), available.y() + available.height() - outer.height());
+    return QRect(QPoint(std::clamp(requested.x(), available.x(), nLastLeft),
+                        std::clamp(requested.y(), available.y(), nLastTop)),
+                 size);
+}

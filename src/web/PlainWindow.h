@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+class ClientBrowser;
+class ClientHandler;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+
+// A window a page opens with window.open: a browser of its own, with no
+// parent and no bridge, that no window of the program knows. It takes the
+// size and place the page asks for (kept on the screen), carries the
+// program's icon and the page's title, and Ctrl+W or the page's
+// window.close() closes it. At most kMaxOpen are open at once, so a page
+// that opens windows in a loop cannot take the whole machine.
+class CPlainWindow : public QObject
+{
+    Q_OBJECT
+public:
+    enum { kMaxOpen = 32 };
+    // A window's size when the page names none.
+    static constexpr QSize kDefaultSize{1024, 768};
+    // The smallest window a page gets, whatever it asks for.
+    static constexpr QSize kMinimumSize{100, 100};
+
+    // Opens the window for the request, on the opener's profile; nothing
+    // (the page's window.open gives a closed window) when kMaxOpen are open.
+    static void Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile);
+    static int OpenCount();
+
+    // Where a window goes for what the page asked: the page's left and top
+    // for the outer corner, its width and height for the page's own area,
+    // kept within the screen's available area (with margins for the frame
+    // the window manager draws around it) and at least kMinimumSize. An
+    // empty size means the page named none.
+    static QRect Placed(const QRect& requested, const QRect& available, const QMargins& frame);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    explicit CPlainWindow(ClientBrowser* pBrowser);
+    void WatchPage();
+    // window.moveTo and window.resizeTo: the window's outer rectangle.
+    void OnGeometryRequested(const QRect& outer);
+    // requested: the outer corner and the size of the page's area.
+    void Place(const QRect& requested);
+    QMargins Frame() const;
+
+    ClientBrowser* m_pBrowser;
+    // What the page asked for last, placed again once the window manager
+    // has framed the window (its frame is not known before).
+    QRect m_requested;
+    bool m_bFramed = false;
+};

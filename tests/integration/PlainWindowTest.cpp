@@ -1,0 +1,225 @@
+// Windows that pages open with window.open, with real pages in the real
+// engine (offscreen, a 2560 × 1440 screen without window frames): the size
+// and place the page asks for, kept on the screen; the program's icon; the
+// page's title as it changes; Ctrl+W and window.close() close them; and a
+// page that opens windows in a loop gets a bounded number of them.
+
+#include "FixtureServer.h"
+#include "HostWindow.h"
+#include "PageScript.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/AppHelpers.h"
+#include "web/ClientApp.h"
+#include "web/ClientBrowser.h"
+#include "web/PlainWindow.h"
+
+#include <QApplication>
+#include <QUrlQuery>
+
+namespace {
+
+ClientApp* Client()
+{
+    return theApp().Client();
+}
+
+// The windows of their own that are open now: browsers with no parent.
+QList<ClientBrowser*> PlainWindows()
+{
+    QList<ClientBrowser*> windows;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<ClientBrowser*>(pWidget); p && !p->parentWidget() && p->isVisible())
+            windows.append(p);
+    }
+    return windows;
+}
+
+QImage IconImage(const QIcon& icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage();
+}
+
+} // namespace
+
+class PlainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_server;
+    std::unique_ptr<HostWindow> m_pHost;
+    QPointer<ClientBrowser> m_pOpener;
+
+    // A page of the service in a window of the test's, which opens
+    // plain.html with these features.
+    QPointer<ClientBrowser> OpenFrom(const QString& strFeatures, const QString& strTitle = {})
+    {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("features"), strFeatures);
+        if (!strTitle.isEmpty())
+            query.addQueryItem(QStringLiteral("title"), strTitle);
+        const QString strUrl = m_server.BaseUrl() + QStringLiteral("opener.html?") + query.toString(QUrl::FullyEncoded);
+        if (!Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 400, 300))
+            return nullptr;
+        if (!WaitFor([&] { return PlainWindows().size() == 1; }, 15000))
+            return nullptr;
+        QPointer<ClientBrowser> pWindow = PlainWindows().front();
+        if (!WaitFor([&] { return pWindow && !pWindow->IsLoading() && PlainReport().has_value(); }, 15000))
+            return nullptr;
+        return pWindow;
+    }
+
+    // The size of its area that plain.html reported, once it did.
+    std::optional<QSize> PlainReport() const
+    {
+        for (const auto& request : m_server.RequestsFor(QStringLiteral("/report/loaded"))) {
+            const QUrlQuery query(request.query);
+            if (query.queryItemValue(QStringLiteral("tag")) == QLatin1String("plain"))
+                return QSize(query.queryItemValue(QStringLiteral("w")).toInt(),
+                             query.queryItemValue(QStringLiteral("h")).toInt());
+        }
+        return std::nullopt;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_server.ServeTheProgram(); }
+
+    void init()
+    {
+        m_server.Clear();
+        m_pHost = std::make_unique<HostWindow>();
+        m_pHost->show();
+    }
+
+    void cleanup()
+    {
+        m_pHost.reset();
+        qDeleteAll(PlainWindows());
+        QVERIFY(WaitFor([] { return CPlainWindow::OpenCount() == 0; }, 5000));
+    }
+
+    void placeAndSize_data()
+    {
+        QTest::addColumn<QString>("features");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("as asked") << QStringLiteral("left=100,top=50,width=400,height=300") << QRect(100, 50, 400, 300);
+        QTest::newRow("another place") << QStringLiteral("left=700,top=420,width=640,height=480") << QRect(700, 420, 640, 480);
+        QTest::newRow("too small") << QStringLiteral("left=10,top=10,width=20,height=10") << QRect(10, 10, 100, 100);
+        QTest::newRow("past the right and bottom") << QStringLiteral("left=2400,top=1300,width=600,height=400")
+                                                   << QRect(1960, 1040, 600, 400);
+        QTest::newRow("past the left and top") << QStringLiteral("left=-500,top=-300,width=400,height=300")
+                                               << QRect(0, 0, 400, 300);
+        QTest::newRow("larger than the screen") << QStringLiteral("left=0,top=0,width=5000,height=3000")
+                                                << QRect(0, 0, 2560, 1440);
+    }
+    // The page's width and height are the size of the page's own area, its
+    // left and top the window's corner; all of it on the screen.
+    void placeAndSize()
+    {
+        QFETCH(QString, features);
+        QFETCH(QRect, expected);
+        QPointer<ClientBrowser> pWindow = OpenFrom(features);
+        QVERIFY(pWindow);
+        QCOMPARE(pWindow->geometry(), expected);
+        QCOMPARE(pWindow->frameGeometry().topLeft(), expected.topLeft());
+        // What the page itself sees of its area.
+        QCOMPARE(*PlainReport(), expected.size());
+    }
+
+    // A page that names no size gets the usual one.
+    void noFeaturesTheUsualSize()
+    {
+        QPointer<ClientBrowser> pWindow = OpenFrom(QString());
+        QVERIFY(pWindow);
+        QCOMPARE(pWindow->size(), CPlainWindow::kDefaultSize);
+    }
+
+    // window.moveTo and window.resizeTo keep the window on the screen too.
+    void pageMovesItsWindow()
+    {
+        QPointer<ClientBrowser> pWindow = OpenFrom(QStringLiteral("left=100,top=100,width=400,height=300"));
+        QVERIFY(pWindow);
+        RunAndWait(pWindow->page(), QStringLiteral("moveTo(300, 200); true"));
+        ZTRY_COMPARE(pWindow->pos(), QPoint(300, 200));
+        RunAndWait(pWindow->page(), QStringLiteral("moveTo(5000, -50); true"));
+        ZTRY_COMPARE(pWindow->pos(), QPoint(2560 - pWindow->width(), 0));
+    }
+
+    // The window carries the program's icon of its own, not only through the
+    // application's, and the page's title as it changes.
+    void iconAndTitle()
+    {
+        const QIcon appIcon = QApplication::windowIcon();
+        QApplication::setWindowIcon(QIcon());
+        QPointer<ClientBrowser> pWindow = OpenFrom(QStringLiteral("width=400,height=300"), QStringLiteral("첫 제목"));
+        QApplication::setWindowIcon(appIcon);
+        QVERIFY(pWindow);
+        QVERIFY(!pWindow->windowIcon().isNull());
+        QCOMPARE(IconImage(pWindow->windowIcon()), IconImage(ProgramIcon()));
+        ZTRY_COMPARE(pWindow->windowTitle(), QStringLiteral("첫 제목"));
+        RunAndWait(pWindow->page(), QStringLiteral("document.title = '두 번째 제목'; true"));
+        ZTRY_COMPARE(pWindow->windowTitle(), QStringLiteral("두 번째 제목"));
+        // Still so once the page is another after its process ended.
+        pWindow->RenewPage();
+        pWindow->load(QUrl(m_server.BaseUrl() + QStringLiteral("plain.html?title=%EC%84%B8%20%EB%B2%88%EC%A7%B8")));
+        ZTRY_COMPARE_WITH_TIMEOUT(pWindow->windowTitle(), QStringLiteral("세 번째"), 15000);
+    }
+
+    void closes_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Ctrl+W") << true;
+        QTest::newRow("window.close()") << false;
+    }
+    // Ctrl+W closes the window although its page keeps every key; so does
+    // the page's own window.close(). The opener stays.
+    void closes()
+    {
+        QFETCH(bool, byKey);
+        QPointer<ClientBrowser> pWindow = OpenFrom(QStringLiteral("width=400,height=300"));
+        QVERIFY(pWindow);
+        if (byKey) {
+            pWindow->activateWindow();
+            pWindow->setFocus();
+            QWidget* pTarget = pWindow->focusProxy() ? pWindow->focusProxy() : pWindow.data();
+            // A key the page keeps first, to show that keys do reach it.
+            QTest::keyClick(pTarget, Qt::Key_A);
+            QVERIFY(pWindow);
+            QTest::keyClick(pTarget, Qt::Key_W, Qt::ControlModifier);
+        } else {
+            RunAndWait(pWindow->page(), QStringLiteral("window.close(); true"));
+        }
+        ZTRY_VERIFY(!pWindow);
+        QCOMPARE(CPlainWindow::OpenCount(), 0);
+        QCOMPARE(m_pHost->m_created.size(), 1);
+        QVERIFY(m_pHost->m_created.front().pBrowser);
+    }
+
+    // A page that opens windows in a loop gets kMaxOpen of them; once one is
+    // closed, the next may open.
+    void boundedNumber()
+    {
+        QVERIFY(Client()->CreateChildBrowser(m_pHost.get(), m_server.BaseUrl() + QStringLiteral("frame.html"), 0, 0, 400, 300));
+        ZTRY_COMPARE(m_pHost->m_created.size(), 1);
+        ClientBrowser* pOpener = m_pHost->m_created.front().pBrowser;
+        ZTRY_VERIFY_WITH_TIMEOUT(!pOpener->IsLoading(), 15000);
+        const QString strLoop = QStringLiteral(
+            "let opened = 0;"
+            "for (let i = 0; i < 40; ++i) if (window.open('plain.html?n=' + i, '', 'width=200,height=200')) ++opened;"
+            "opened");
+        RunAndWait(pOpener->page(), strLoop, 30000);
+        ZTRY_COMPARE_WITH_TIMEOUT(PlainWindows().size(), int(CPlainWindow::kMaxOpen), 30000);
+        QCOMPARE(CPlainWindow::OpenCount(), int(CPlainWindow::kMaxOpen));
+        Pause(300);
+        QCOMPARE(PlainWindows().size(), int(CPlainWindow::kMaxOpen));
+        // Closed from the event loop, as the window manager's close button does.
+        QMetaObject::invokeMethod(PlainWindows().front(), &QWidget::close, Qt::QueuedConnection);
+        ZTRY_COMPARE(CPlainWindow::OpenCount(), int(CPlainWindow::kMaxOpen) - 1);
+        RunAndWait(pOpener->page(), QStringLiteral("window.open('plain.html?n=last', '', 'width=200,height=200'); true"));
+        ZTRY_COMPARE(CPlainWindow::OpenCount(), int(CPlainWindow::kMaxOpen));
+    }
+};
+
+ZINTAR_TEST_MAIN(PlainWindowTest)
+#include "PlainWindowTest.moc"
