@@ -6,6 +6,7 @@
 #include "app/ZintarApp.h"
 #include "mainframe/AutoStart.h"
 #include "net/ProxyConfig.h"
+#include "platform/ProcessEnvironment.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -121,9 +122,7 @@ void CCheckReport::AddEngine()
     Add(Strings::CheckEngine(), QStringLiteral("Chromium %1 (Qt WebEngine %2)")
                                     .arg(QLatin1String(qWebEngineChromiumVersion()), QLatin1String(qWebEngineVersion())));
     // The program turns the sandbox off itself only when it runs as root.
-    const bool bOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
-        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
-    Add(Strings::CheckSandbox(), bOff ? Strings::CheckSandboxOff(geteuid() == 0) : Strings::CheckSandboxOn());
+    Add(Strings::CheckSandbox(), ProcessEnvironment::SandboxOff() ? Strings::CheckSandboxOff(geteuid() == 0) : Strings::CheckSandboxOn());
 }
 
 void CCheckReport::AddDesktop()

@@ -46,6 +46,7 @@ void CZintarApp::PrepareProcess()
     ProcessEnvironment::KeepLargeBuffersOffTheHeap();
     ProcessEnvironment::PreferXcbOnWayland();
     ProcessEnvironment::DisableSandboxWhenRoot();
+    ProcessEnvironment::StartPagesWithoutZygoteWhenUnsandboxed();
     QSettings settings = AppSettings::ProgramSettings();
     g_earlyRendering = RenderingPath::ChooseEarly(AppSettings::StoredRendering(settings));
     if (RenderingPath::NeedsSharedContexts(g_earlyRendering))

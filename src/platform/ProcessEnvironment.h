@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // Process-wide choices that must be made before the application object exists.
 namespace ProcessEnvironment {
 
@@ -7,6 +9,17 @@ bool RunningAsRoot();
 
 // Chromium refuses to run sandboxed as root; only then is its sandbox turned off.
 void DisableSandboxWhenRoot();
+// True when the engine's sandbox is off: for root, or by the user's own
+// QTWEBENGINE_DISABLE_SANDBOX or --no-sandbox.
+bool SandboxOff();
+// Adds a switch to those the engine reads when it starts, once.
+void AddEngineSwitch(const QByteArray& strSwitch);
+// Without the sandbox, the engine starts each page process anew instead of
+// forking it from its zygote: the engine makes its zygote once, when it
+// starts, and once that process is gone (killed, out of memory) no page
+// opened later could get a process, and every new window would stay empty.
+// With the sandbox on the engine needs the zygote, and it stays.
+void StartPagesWithoutZygoteWhenUnsandboxed();
 
 // Windows cannot place themselves on Wayland, and this program places every
 // window: on a Wayland session with a reachable X server (XWayland), and no

@@ -1,6 +1,7 @@
 #include "platform/ProcessEnvironment.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,6 +19,28 @@ void DisableSandboxWhenRoot()
 {
     if (RunningAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool SandboxOff()
+{
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--no-sandbox");
+}
+
+void AddEngineSwitch(const QByteArray& strSwitch)
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains(strSwitch))
+        return;
+    if (!flags.isEmpty())
+        flags += ' ';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + strSwitch);
+}
+
+void StartPagesWithoutZygoteWhenUnsandboxed()
+{
+    if (SandboxOff())
+        AddEngineSwitch("--no-zygote");
 }
 
 void PreferXcbOnWayland()

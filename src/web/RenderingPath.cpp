@@ -1,6 +1,7 @@
 #include "web/RenderingPath.h"
 
 #include "app/Logging.h"
+#include "platform/ProcessEnvironment.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -8,22 +9,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
-
-namespace {
-
-const char kChromiumFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
-
-void AddChromiumFlag(const QByteArray& flag)
-{
-    QByteArray flags = qgetenv(kChromiumFlags);
-    if (flags.split(' ').contains(flag))
-        return;
-    if (!flags.isEmpty())
-        flags += ' ';
-    qputenv(kChromiumFlags, flags + flag);
-}
-
-} // namespace
 
 std::optional<RenderingPath::Kind> RenderingPath::FromSetting(const QString& strValue)
 {
@@ -105,7 +90,7 @@ void RenderingPath::Apply(Kind kind)
 {
     if (kind == OpenGL)
         return;
-    AddChromiumFlag("--disable-gpu");
+    ProcessEnvironment::AddEngineSwitch("--disable-gpu");
     // QT_QUICK_BACKEND, when the user set it, stays the user's choice.
     if (kind == Software && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
