@@ -49,4 +49,4 @@ install(FILES ${CMAKE_BINARY_DIR}/zintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR
 # data folder from its own place, so the prefix may change after the build
 # (cmake --install --prefix, a package).
 file(RELATIVE_PATH ZINTAR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATAROOTDIR})
-target_compile_definitions(zintarcore PUBLIC ZINTAR_DATA_FROM_BINDIR="${ZINTAR_DATA_FROM_BINDIR}")
+target_compile_definitions(zintar_mainframe PRIVATE ZINTAR_DATA_FROM_BINDIR="${ZINTAR_DATA_FROM_BINDIR}")

@@ -1,6 +1,5 @@
 #include "app/AppHelpers.h"
 
-#include "platform/WorkArea.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,22 +46,4 @@ bool RemoveStaleLock(QLockFile& lock)
 bool FileExists(const QString& strPath)
 {
     return !strPath.isEmpty() && QFileInfo(strPath).isFile();
-}
-
-void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar)
-{
-    if (!taskbar)
-        return;
-    const WinRect& t = *taskbar;
-    if (t.top > rect.top)
-        rect.bottom = t.top;
-    else if (t.bottom >= rect.bottom && t.right >= rect.right)
-        rect.right = t.left;
-}
-
-WinRect GetWorkArea()
-{
-    WinRect rect = WorkArea::DesktopRect();
-    ExcludeTaskbar(rect, WorkArea::TaskbarRect());
-    return rect;
 }

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "platform/WinRect.h"
-
 #include <QIcon>
 #include <QString>
 
 class QLockFile;
-
-#include <optional>
 
 // Folder of the running executable, without a trailing separator.
 QString GetAppFolder();
@@ -33,10 +29,3 @@ bool RemoveStaleLock(QLockFile& lock);
 
 // True when path names a file that can be opened (not a folder).
 bool FileExists(const QString& strPath);
-
-// Cuts a panel out of a screen rectangle when it lies at the bottom or on the
-// right; a panel at the top or on the left leaves the rectangle as it is.
-void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar);
-
-// The desktop with the panel cut away by ExcludeTaskbar: where windows are placed.
-WinRect GetWorkArea();

@@ -22,7 +22,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -122,7 +121,9 @@ void CCheckReport::AddEngine()
     Add(Strings::CheckEngine(), QStringLiteral("Chromium %1 (Qt WebEngine %2)")
                                     .arg(QLatin1String(qWebEngineChromiumVersion()), QLatin1String(qWebEngineVersion())));
     // The program turns the sandbox off itself only when it runs as root.
-    Add(Strings::CheckSandbox(), ProcessEnvironment::SandboxOff() ? Strings::CheckSandboxOff(geteuid() == 0) : Strings::CheckSandboxOn());
+    Add(Strings::CheckSandbox(), ProcessEnvironment::SandboxOff()
+                                     ? Strings::CheckSandboxOff(ProcessEnvironment::RunningAsRoot())
+                                     : Strings::CheckSandboxOn());
 }
 
 void CCheckReport::AddDesktop()

@@ -43,14 +43,14 @@ bool CProfileStore::WriteProfileInt(const QString& strSection, const QString& st
     return WriteProfileString(strSection, strEntry, QString::number(nValue));
 }
 
-bool CProfileStore::WriteChatGeometry(const WinRect& rect)
+bool CProfileStore::WriteChatGeometry(const QRect& rect)
 {
     // One save: a place from one move and a size from another would put the
     // window somewhere it never was.
-    return WriteProfile(kChat, {{QStringLiteral("XX"), QString::number(rect.left)},
-                                {QStringLiteral("YY"), QString::number(rect.top)},
-                                {QStringLiteral("WW"), QString::number(rect.Width())},
-                                {QStringLiteral("HH"), QString::number(rect.Height())}});
+    return WriteProfile(kChat, {{QStringLiteral("XX"), QString::number(rect.x())},
+                                {QStringLiteral("YY"), QString::number(rect.y())},
+                                {QStringLiteral("WW"), QString::number(rect.width())},
+                                {QStringLiteral("HH"), QString::number(rect.height())}});
 }
 
 std::function<int(const QString&, int)> CProfileStore::ChatGeometryReader() const

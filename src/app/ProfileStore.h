@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/WinRect.h"
-
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 
@@ -23,7 +22,7 @@ public:
 
     // The place and size of the chat window (section "CHAT", entries "XX",
     // "YY", "WW", "HH"), written in one save.
-    bool WriteChatGeometry(const WinRect& rect);
+    bool WriteChatGeometry(const QRect& rect);
     // Reads one entry of the chat window's place, as the geometry rules ask.
     std::function<int(const QString& strEntry, int nDefault)> ChatGeometryReader() const;
 

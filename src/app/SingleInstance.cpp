@@ -2,13 +2,13 @@
 
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
+#include "platform/ProcessEnvironment.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
-#include <unistd.h>
 
 namespace {
 
@@ -37,7 +37,7 @@ QStringList CSingleInstance::DefaultFolders()
     if (!strRuntime.isEmpty() && QDir(strRuntime).exists())
         folders.append(strRuntime);
     // The temp folder is shared by all users: keep one folder per user.
-    const QString strTemp = QDir::tempPath() + QStringLiteral("/zintar-%1").arg(getuid());
+    const QString strTemp = QDir::tempPath() + QStringLiteral("/zintar-%1").arg(ProcessEnvironment::UserId());
     QDir().mkpath(strTemp);
     QFile::setPermissions(strTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     folders.append(strTemp);

@@ -1,7 +1,6 @@
 #include "browser/BrowserFrame.h"
 
 #include "app/AppContext.h"
-#include "app/AppHelpers.h"
 #include "app/ProfileStore.h"
 #include "browser/BrowserView.h"
 #include "browser/FrameGeometry.h"
@@ -172,7 +171,7 @@ void CMyBrowserFrame::closeEvent(QCloseEvent* pEvent)
     if (m_pLinkChild)
         QTimer::singleShot(0, m_pLinkChild.data(), &QWidget::close);
     if (m_nType == 2 && !isMinimized())
-        m_context.Profile().WriteChatGeometry(WindowRect());
+        m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The registry learns of it after the frame is gone and then drops the
     // entry whose window no longer exists.
     if (QObject* pMain = m_context.Hub())

@@ -1,7 +1,7 @@
 #include "browser/MyBrowser.h"
 
 #include "app/AppContext.h"
-#include "app/AppHelpers.h"
+#include "platform/WorkArea.h"
 #include "app/AppSettings.h"
 #include "app/Logging.h"
 #include "app/ProfileStore.h"
@@ -242,7 +242,7 @@ void CMyBrowser::closeEvent(QCloseEvent* pEvent)
     // Opaque while it goes.
     setWindowOpacity(1.0);
     if (m_nType == 2)
-        m_context.Profile().WriteChatGeometry(WindowRect());
+        m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The window goes, the page with it, and then the object itself.
     OpenList().removeAll(this);
     pEvent->accept();

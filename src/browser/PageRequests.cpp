@@ -3,7 +3,7 @@
 #include "browser/BrowserView.h"
 
 #include "app/AppContext.h"
-#include "app/AppHelpers.h"
+#include "platform/WorkArea.h"
 #include "browser/BrowserFrame.h"
 #include "browser/FrameGeometry.h"
 #include "packet/Packet.h"

@@ -52,7 +52,7 @@ void CMainFrame::OnPacket(PacketEvent& event)
 
 Asker CMainFrame::AskerOf(const PacketEvent& event)
 {
-    QWidget* pRequester = event.Requester();
+    QObject* pRequester = event.Requester();
     if (qobject_cast<CMyBrowser*>(pRequester))
         return Asker::PopupPage;
     if (auto* pFrame = qobject_cast<CMyBrowserFrame*>(pRequester))
@@ -94,7 +94,7 @@ void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEven
     }
 }
 
-void CMainFrame::OnOpenFrame(const CPacket& packet, QWidget* pRequester)
+void CMainFrame::OnOpenFrame(const CPacket& packet, QObject* pRequester)
 {
     CMyBrowserFrame* pFrame = FindFrameByTitle(packet);
     if (pFrame) {
@@ -180,10 +180,10 @@ void CMainFrame::OnServerAddress(const CPacket& packet)
 void CMainFrame::OnSettings(const CPacket& packet)
 {
     const QString strStart = packet.GetTag(QStringLiteral("START"), QString());
-    if (strStart == QLatin1String("ON"))
-        SetAutoStart();
-    else if (strStart == QLatin1String("OFF"))
-        ClearAutoStart();
+    if (strStart == QLatin1String("ON") && !SetAutoStart())
+        qCWarning(lcApp) << "could not write the session's autostart entry";
+    else if (strStart == QLatin1String("OFF") && !ClearAutoStart())
+        qCWarning(lcApp) << "could not remove the session's autostart entry";
 
     const QString strTop = packet.GetTag(QStringLiteral("TOP"), QString());
     if (strTop == QLatin1String("ON") || strTop == QLatin1String("OFF")) {

@@ -112,7 +112,7 @@ private:
     // The dispatcher: acts on a packet, then routes it.
     void OnPacket(PacketEvent& event);
     void OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event);
-    void OnOpenFrame(const CPacket& packet, QWidget* pRequester);
+    void OnOpenFrame(const CPacket& packet, QObject* pRequester);
     int OpenFrameCount() const;
     void OnCloseGroup();
     void OnStoreAlarmConfig(const CPacket& packet);

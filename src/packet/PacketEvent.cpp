@@ -2,7 +2,7 @@
 
 #include "packet/Packet.h"
 
-PacketEvent::PacketEvent(CPacket* pPacket, int nRoute, QWidget* pRequester)
+PacketEvent::PacketEvent(CPacket* pPacket, int nRoute, QObject* pRequester)
     : QEvent(EventType(WM_PACKET))
     , m_pPacket(pPacket)
     , m_nRoute(nRoute)
@@ -10,7 +10,7 @@ PacketEvent::PacketEvent(CPacket* pPacket, int nRoute, QWidget* pRequester)
 {
 }
 
-PacketEvent::PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QWidget* pRequester)
+PacketEvent::PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QObject* pRequester)
     : QEvent(EventType(WM_PACKET))
     , m_pPacket(pPacket.get())
     , m_pOwned(std::move(pPacket))

@@ -3,8 +3,8 @@
 #include "platform/Messages.h"
 
 #include <QEvent>
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
@@ -25,9 +25,9 @@ public:
     };
 
     // Sent: pPacket stays the caller's.
-    PacketEvent(CPacket* pPacket, int nRoute, QWidget* pRequester = nullptr);
+    PacketEvent(CPacket* pPacket, int nRoute, QObject* pRequester = nullptr);
     // Posted: the event owns the packet.
-    PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QWidget* pRequester = nullptr);
+    PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QObject* pRequester = nullptr);
     ~PacketEvent() override;
 
     CPacket* Packet() const { return m_pPacket; }
@@ -35,11 +35,11 @@ public:
     std::unique_ptr<CPacket> TakePacket();
     int Route() const { return m_nRoute; }
     // The window that asked (ROUTE_WINDOW); null once that window is gone.
-    QWidget* Requester() const { return m_pRequester; }
+    QObject* Requester() const { return m_pRequester; }
 
 private:
     CPacket* m_pPacket;
     std::unique_ptr<CPacket> m_pOwned;
     int m_nRoute;
-    QPointer<QWidget> m_pRequester;
+    QPointer<QObject> m_pRequester;
 };

@@ -23,8 +23,8 @@ constexpr QEvent::Type EventType(int nMessage)
 
 static_assert(WM_BROWSER_CREATED > int(QEvent::User) && WM_PARENT_MOVED < int(QEvent::MaxUser));
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 // WM_BROWSER_REGISTER and WM_BROWSER_UNREGISTER: the frame itself. A frame
 // gone before its message arrives reads as null, which the registry takes
@@ -32,10 +32,10 @@ static_assert(WM_BROWSER_CREATED > int(QEvent::User) && WM_PARENT_MOVED < int(QE
 class FrameEvent : public QEvent
 {
 public:
-    FrameEvent(int nMessage, QWidget* pFrame)
+    FrameEvent(int nMessage, QObject* pFrame)
         : QEvent(EventType(nMessage))
         , m_pFrame(pFrame)
     {
     }
-    QPointer<QWidget> m_pFrame;
+    QPointer<QObject> m_pFrame;
 };

@@ -6,6 +6,8 @@
 namespace ProcessEnvironment {
 
 bool RunningAsRoot();
+// The user this process runs as (its real user id).
+unsigned UserId();
 
 // Chromium refuses to run sandboxed as root; only then is its sandbox turned off.
 void DisableSandboxWhenRoot();

@@ -15,6 +15,11 @@ bool RunningAsRoot()
     return geteuid() == 0;
 }
 
+unsigned UserId()
+{
+    return getuid();
+}
+
 void DisableSandboxWhenRoot()
 {
     if (RunningAsRoot())

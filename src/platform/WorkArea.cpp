@@ -34,3 +34,21 @@ std::optional<WinRect> TaskbarBetween(const WinRect& s, const WinRect& a)
 }
 
 } // namespace WorkArea
+
+void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar)
+{
+    if (!taskbar)
+        return;
+    const WinRect& t = *taskbar;
+    if (t.top > rect.top)
+        rect.bottom = t.top;
+    else if (t.bottom >= rect.bottom && t.right >= rect.right)
+        rect.right = t.left;
+}
+
+WinRect GetWorkArea()
+{
+    WinRect rect = WorkArea::DesktopRect();
+    ExcludeTaskbar(rect, WorkArea::TaskbarRect());
+    return rect;
+}

@@ -20,3 +20,10 @@ std::optional<WinRect> TaskbarRect();
 std::optional<WinRect> TaskbarBetween(const WinRect& screen, const WinRect& available);
 
 } // namespace WorkArea
+
+// Cuts a panel out of a screen rectangle when it lies at the bottom or on the
+// right; a panel at the top or on the left leaves the rectangle as it is.
+void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar);
+
+// The desktop with the panel cut away by ExcludeTaskbar: where windows are placed.
+WinRect GetWorkArea();

@@ -7,7 +7,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "app/AppHelpers.h"
+#include "platform/WorkArea.h"
 #include "app/AppSettings.h"
 #include "browser/BrowserFrame.h"
 #include "browser/BrowserView.h"

@@ -9,7 +9,7 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "app/AppHelpers.h"
+#include "platform/WorkArea.h"
 #include "app/AppSettings.h"
 #include "browser/MyBrowser.h"
 #include "mainframe/MainFrame.h"

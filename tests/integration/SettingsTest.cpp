@@ -5,6 +5,7 @@
 
 #include "TestMain.h"
 #include "Wait.h"
+#include "platform/WinRect.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,7 +77,7 @@ private Q_SLOTS:
         clock.start();
         // Ends by itself should the test that kills it be gone.
         for (int i = 1; clock.elapsed() < 30000; ++i)
-            theApp().Profile().WriteChatGeometry({i, i, 2 * i, 2 * i});
+            theApp().Profile().WriteChatGeometry(WinRect{i, i, 2 * i, 2 * i}.ToQRect());
     }
 
     // Killed (kill -9) after a different number of saves each round, the
