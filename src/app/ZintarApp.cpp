@@ -6,6 +6,8 @@
 #include "app/Logging.h"
 #include "app/SingleInstance.h"
 #include "app/Strings.h"
+#include "browser/BrowserHost.h"
+#include "browser/FrameGeometry.h"
 #include "mainframe/MainFrame.h"
 #include "net/NetLogging.h"
 #include "net/ProxyConfig.h"
@@ -104,6 +106,10 @@ bool CZintarApp::InitInstance()
     if (!g_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
     SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
+    // The main browser window's page loads from now on, while the start-up
+    // timer still runs; the window takes it, loaded or not, when it opens.
+    m_pClientApp->MakeEarlyBrowser(CBrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
+                                   QSize(CFrameGeometry::kDefaultWidth, CFrameGeometry::kDefaultHeight));
     QuitSignals::Install(this, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();

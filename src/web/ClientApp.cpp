@@ -3,9 +3,12 @@
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
 #include "web/DownloadManager.h"
+#include "web/EarlyBrowser.h"
 #include "web/WebNotifications.h"
 
 #include <QFile>
+#include <QRect>
+#include <QSize>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -45,7 +48,11 @@ ClientApp::ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore)
     m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get(), m_pNotifications.get());
 }
 
-ClientApp::~ClientApp() = default;
+ClientApp::~ClientApp()
+{
+    // Its page goes before the profile.
+    delete m_pEarly.data();
+}
 
 QString ClientApp::BridgeScript()
 {
@@ -72,10 +79,24 @@ bool ClientApp::CreateChildBrowser(QWidget* pParent, const QString& strUrl, int 
 {
     if (!pParent)
         return false;
+    if (m_pEarly && m_pEarly->Url() == QUrl(strUrl)) {
+        const bool bTaken = m_pEarly->HandTo(pParent, QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop));
+        // Taken once: its holder's work is done, whether or not the browser
+        // still lived.
+        delete m_pEarly.data();
+        if (bTaken)
+            return true;
+    }
     auto* pBrowser = new ClientBrowser(m_pHandler.get(), m_pProfile.get(), pParent, true);
     pBrowser->setGeometry(nLeft, nTop, nRight - nLeft, nBottom - nTop);
     pBrowser->show();
     pBrowser->LoadUrl(QUrl(strUrl));
     m_pHandler->OnAfterCreated(pBrowser);
     return true;
+}
+
+void ClientApp::MakeEarlyBrowser(const QString& strUrl, const QSize& size)
+{
+    delete m_pEarly.data();
+    m_pEarly = new EarlyBrowser(m_pHandler.get(), m_pProfile.get(), QUrl(strUrl), size);
 }

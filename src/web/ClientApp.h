@@ -1,5 +1,8 @@
 #pragma once
 
+#include "web/EarlyBrowser.h"
+
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -8,6 +11,7 @@ class CProfileStore;
 class ClientHandler;
 class DownloadManager;
 class WebNotifications;
+class QSize;
 class QString;
 class QWebEngineProfile;
 class QWidget;
@@ -30,8 +34,15 @@ public:
     // A visible browser as a child of parent at (left, top)-(right, bottom),
     // loading url. The parent hears of it with WM_BROWSER_CREATED once this
     // call has returned, and receives WM_PACKET for every packet its pages send.
+    // The first such call for the address of a browser made early takes that
+    // browser, with the page it has loaded meanwhile.
     bool CreateChildBrowser(QWidget* pParent, const QString& strUrl, int nLeft, int nTop, int nRight,
                             int nBottom);
+    // A browser that starts loading url now, before the window that will
+    // show it exists (see EarlyBrowser); one at a time.
+    void MakeEarlyBrowser(const QString& strUrl, const QSize& size);
+    // The early browser that waits for its window, or null.
+    EarlyBrowser* WaitingEarlyBrowser() const { return m_pEarly; }
 
     QWebEngineProfile* Profile() const { return m_pProfile.get(); }
     ClientHandler* Handler() const { return m_pHandler.get(); }
@@ -50,4 +61,6 @@ private:
     // follow; the downloads before the notifications they show.
     std::unique_ptr<WebNotifications> m_pNotifications;
     std::unique_ptr<DownloadManager> m_pDownloads;
+    // Not owned alone: at exit every window of the program goes, shown or not.
+    QPointer<EarlyBrowser> m_pEarly;
 };

@@ -84,6 +84,14 @@ void ClientBrowser::LoadUrl(const QUrl& url)
     load(url);
 }
 
+void ClientBrowser::SetHost(QWidget* pHost)
+{
+    if (QWidget* pOld = parentWidget())
+        pOld->removeEventFilter(m_pKeys);
+    setParent(pHost);
+    m_pKeys->Watch(pHost);
+}
+
 bool ClientBrowser::event(QEvent* pEvent)
 {
     // The engine draws into a child widget of its own, which receives the

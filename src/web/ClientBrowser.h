@@ -29,6 +29,9 @@ public:
     // The keys of an application window, the find bar and the zoom.
     CAppKeys* Keys() const { return m_pKeys; }
     void LoadUrl(const QUrl& url);
+    // Moves the browser, page and all, into another hosting window, whose
+    // keys it then watches.
+    void SetHost(QWidget* pHost);
     // A fresh page in place of the current one, on the same profile and with
     // the same bridge; the address is not loaded again.
     void RenewPage();
