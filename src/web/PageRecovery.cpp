@@ -59,8 +59,6 @@ CPageRecovery::CPageRecovery(ClientBrowser* pBrowser)
     connect(&m_retryTimer, &QTimer::timeout, this, &CPageRecovery::RetryNow);
     WatchPage();
     connect(pBrowser, &ClientBrowser::PageRenewed, this, &CPageRecovery::WatchPage);
-    if (QNetworkInformation* pInfo = NetworkInformation())
-        connect(pInfo, &QNetworkInformation::reachabilityChanged, this, &CPageRecovery::OnReachabilityChanged);
     // The notice must stay over the engine's own widgets, which it may make
     // anew (after its page process ended) and which follow the view's size.
     pBrowser->installEventFilter(this);
@@ -239,6 +237,12 @@ void CPageRecovery::RetryNow()
 void CPageRecovery::ShowNotice(Failure failure)
 {
     if (!m_pNotice) {
+        // The network's return matters only while a notice is up; asking the
+        // system for it then, not when the browser is made, keeps a
+        // start-up's page from waiting for the system's network service.
+        if (QNetworkInformation* pInfo = NetworkInformation())
+            connect(pInfo, &QNetworkInformation::reachabilityChanged, this, &CPageRecovery::OnReachabilityChanged,
+                    Qt::UniqueConnection);
         // Hiding is offered only to windows of the program, and only where a
         // tray icon brings them back.
         const bool bCanHide = m_pBrowser->parentWidget() && QSystemTrayIcon::isSystemTrayAvailable();
