@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
-void Print(const char* name, double value, const char* unit, std::optional<double> ratio)
+void Print(const char* name, double value, const char* unit, std::optional<double> ratio, const char* goal)
 {
-    if (ratio)
-        std::printf("%s %.3f %s %.3f\n", name, value, unit, *ratio);
-    else
-        std::printf("%s %.3f %s -\n", name, value, unit);
+    const QByteArray shownRatio = ratio ? QByteArray::number(*ratio, 'f', 3) : QByteArray("-");
+    std::printf("%s %.3f %s %s %s\n", name, value, unit, shownRatio.constData(), goal ? goal : "-");
     std::fflush(stdout);
 }
 

@@ -18,7 +18,11 @@ BenchRun::BenchRun(const QString& strProgram, const QStringList& arguments)
 
 BenchRun::BenchRun(const QString& strProgram, const QStringList& arguments, const Options& options)
 {
-    QDir root(m_home.path());
+    if (options.strHome.isEmpty())
+        m_strHome = m_home.emplace().path();
+    else
+        m_strHome = options.strHome;
+    QDir root(m_strHome);
     for (const char* name : {"config", "cache", "data", "runtime", "tmp"})
         root.mkpath(QString::fromLatin1(name));
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")),

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <optional>
+
 // One run of a program in XDG folders of its own, its output kept in its
 // folder; stopped by its PID and every sub-process by theirs.
 class BenchRun
@@ -23,6 +25,9 @@ public:
         QProcessEnvironment extraEnvironment;
         // Written to its settings file ($XDG_CONFIG_HOME/Zintar/Zintar.conf) before it starts.
         QMap<QString, QVariant> settings;
+        // The XDG folders of an earlier run (its Home()) instead of fresh
+        // ones: a returning user's start, with that run's cookies and cache.
+        QString strHome;
     };
 
     BenchRun(const QString& strProgram, const QStringList& arguments);
@@ -30,12 +35,16 @@ public:
     ~BenchRun() { Stop(); }
 
     qint64 Pid() const { return m_process.processId(); }
+    // The folder that holds the run's XDG folders.
+    QString Home() const { return m_strHome; }
     // The wall clock (NowMs) when the program was started.
     double StartedAt() const { return m_dStartedAt; }
     void Stop();
 
 private:
-    QTemporaryDir m_home;
+    // Fresh folders, unless the run was given an earlier run's.
+    std::optional<QTemporaryDir> m_home;
+    QString m_strHome;
     QProcess m_process;
     double m_dStartedAt = 0;
 };

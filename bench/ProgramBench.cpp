@@ -1,21 +1,28 @@
 // programbench: the whole program against the floor, both started as users
 // start them, in isolated XDG folders, showing pages served here on loopback.
-//   startup_*            process start -> the main page's load event, median of 5 runs each, alternately
+//   startup_*            process start -> the main page's load event, first start (empty profile),
+//                        median of 5 runs each, alternately
+//   startup_returning_*  the same in the folders of the first start: its cookies and cache
 //   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
 //   uss_*                the private part of that memory, same moment
-//   idle_cpu_*           CPU of the process tree over 10 s, 2 s after the load: main window, two
-//                        frames and a pop-up (the floor: the same four pages in four windows);
+//   idle_cpu_main_*      CPU of the process tree over 10 s, 2 s after the load, the main window alone
+//                        (the floor: one window on the same page, given the client's bridge script);
 //                        median of 3 runs each, alternately
+//   idle_cpu_*           the same with the main window, two frames and a pop-up (the floor: the
+//                        same four pages in four windows, no script)
 //   idle_cpu_settled_*   the same 40 s after the load, once the engine's after-load work is done
+//   pss_frames_N_*       tree PSS 2 s after N windows of the service's pages are up (the main
+//                        window and N-1 frames; the floor: N windows), N = 1, 3, 6, median of 3
+//   pss_per_frame_*      what each window past the first adds: (PSS with 6 - PSS with 1) / 5
 //   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time
 //   jspacket_to_server_* the page's Zintar.jsPacket() -> bytes at the push server, same packets
 //   push_roundtrip_*     both legs together, on the benchmark's clock alone
 //   stream_delivered     share of 500 packets/s for 10 s that reached the page's JSRecv()
 //   jspacket_to_server_rate  Zintar.jsPacket() calls per second that reached the push server
-// One figure a line: name value unit ratio-to-floor ("-" where the floor has
-// no such figure).
+// One figure a line: name value unit ratio-to-floor goal ("-" where the
+// floor has no such figure, or the figure no goal).
 //
-// programbench [--zintar PATH] [--baseline PATH] [--only start|idle|session];
+// programbench [--zintar PATH] [--baseline PATH] [--only start|idle-main|idle|frames|session];
 // both programs default to the ones beside this one.
 
 #include "BenchOutput.h"
@@ -27,10 +34,14 @@
 #include "HttpServer.h"
 #include "PushServer.h"
 
+#include "web/ClientApp.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,6 +65,8 @@ constexpr int kSettleMs = 2000;
 constexpr int kIdleMs = 10000;
 constexpr int kSettledMs = 40000;
 constexpr int kIdleRuns = 3;
+constexpr int kFrameRuns = 3;
+constexpr int kFrameCounts[] = {1, 3, 6};
 constexpr int kLatencyPackets = 1000;
 constexpr int kWarmUpPackets = 20;
 constexpr int kReplyTimeoutMs = 2000;
@@ -94,10 +107,12 @@ QString TagOf(const QString& strText, const char* name)
 // program; in "session" it connects the program to the push server and
 // answers the benchmark's packets. Without the Zintar object (the floor) it
 // only reports its load.
-const char kMainPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>bench</title></head>
+const char kMainPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>bench</title>
+<link rel="stylesheet" href="/style.css"></head>
 <body><p>bench main</p><script>
 var mode = "@MODE@";
 var pushPort = @PUSHPORT@;
+var frames = @FRAMES@;
 var streamCount = 0;
 var streamNext = 0;
 var streamGaps = [];  // "first:length" of every run of stream packets that never came
@@ -132,6 +147,12 @@ addEventListener("load", function () {
   report("page=main");
   if (mode === "startup" || !window.Zintar)
     return;
+  if (mode === "frames") {
+    for (var f = 1; f <= frames; ++f)
+      send("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>bench " + f + "</DLGTIT><URL>frame.html?n=" + f +
+           "</URL><XX>" + 20 * f + "</XX><YY>" + 20 * f + "</YY><WW>800</WW><HH>600</HH></PKT>");
+    return;
+  }
   send("<PKT><GBN>9000</GBN><CMD>40</CMD><SVR>127.0.0.1</SVR><PORT>" + pushPort + "</PORT></PKT>");
   if (mode === "idle") {
     send("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>bench 1</DLGTIT><URL>frame.html?n=1</URL>" +
@@ -180,9 +201,10 @@ public:
 
     QString BaseUrl() const { return m_http.BaseUrl(); }
     PushServer& Push() { return m_push; }
-    void SetMode(const QString& strMode)
+    void SetMode(const QString& strMode, int nFrames = 0)
     {
         m_strMode = strMode;
+        m_nFrames = nFrames;
         m_reports.clear();
     }
     // When the page named reported its load (0: not yet).
@@ -207,9 +229,18 @@ private:
             response.body = QByteArray::number(NowMs(), 'f', 3);
         } else if (request.path == QLatin1String("/")) {
             response.contentType = "text/html; charset=utf-8";
+            // What a returning user's profile keeps: a cookie, and a style sheet in the cache.
+            response.headers.append(qMakePair(QByteArray("Set-Cookie"),
+                                              QByteArray("visitor=bench; Max-Age=31536000; Path=/")));
             response.body = QByteArray(kMainPage)
                                 .replace("@MODE@", m_strMode.toUtf8())
-                                .replace("@PUSHPORT@", QByteArray::number(m_push.Port()));
+                                .replace("@PUSHPORT@", QByteArray::number(m_push.Port()))
+                                .replace("@FRAMES@", QByteArray::number(m_nFrames));
+        } else if (request.path == QLatin1String("/style.css")) {
+            response.headers.clear();
+            response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=31536000")));
+            response.contentType = "text/css";
+            response.body = QByteArray("body { font: 16px sans-serif; margin: 8px; }\n").repeated(200);
         } else if (request.path == QLatin1String("/frame.html") || request.path == QLatin1String("/popup.html")) {
             response.contentType = "text/html; charset=utf-8";
             const QByteArray name = request.path.mid(1).chopped(5).toUtf8();
@@ -224,6 +255,7 @@ private:
     HttpServer m_http;
     PushServer m_push;
     QString m_strMode;
+    int m_nFrames = 0;
     QList<Report> m_reports;
 };
 
@@ -236,25 +268,52 @@ struct Programs
 struct StartFigures
 {
     QList<double> startMs;
+    QList<double> returningMs;
     QList<double> pssMb;
     QList<double> ussMb;
 };
 
-// Start-up time and memory of one run showing the main page alone.
-void MeasureStart(BenchServer& server, const QString& strProgram, const QStringList& arguments,
-                  StartFigures& figures)
+// One start showing the main page alone, in the XDG folders of home: the
+// time to the page's load, and the memory 2 s later. The program is then
+// ended as a user ends it, so that it leaves its cookies and cache behind.
+struct StartRun
+{
+    double dStartMs = 0;
+    double dPssMb = 0;
+    double dUssMb = 0;
+};
+
+StartRun StartOnce(BenchServer& server, const QString& strProgram, const QStringList& arguments,
+                   const QString& strHome)
 {
     server.SetMode(QStringLiteral("startup"));
-    BenchRun run(strProgram, arguments);
+    BenchRun::Options options;
+    options.strHome = strHome;
+    BenchRun run(strProgram, arguments, options);
     if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
         qFatal("%s: the main page did not load", qPrintable(strProgram));
-    figures.startMs.append(server.Find(QStringLiteral("main"))->dAt - run.StartedAt());
+    StartRun figures;
+    figures.dStartMs = server.Find(QStringLiteral("main"))->dAt - run.StartedAt();
     Pause(kSettleMs);
     const qint64 nPss = ProcessTreePssKb(run.Pid());
     if (nPss < 0)
         qFatal("the memory of %s's processes cannot be read", qPrintable(strProgram));
-    figures.pssMb.append(double(nPss) / 1024.0);
-    figures.ussMb.append(double(ProcessTreeUssKb(run.Pid())) / 1024.0);
+    figures.dPssMb = double(nPss) / 1024.0;
+    figures.dUssMb = double(ProcessTreeUssKb(run.Pid())) / 1024.0;
+    return figures;
+}
+
+// A first start in fresh folders, then a returning user's start in the same
+// folders.
+void MeasureStart(BenchServer& server, const QString& strProgram, const QStringList& arguments,
+                  StartFigures& figures)
+{
+    QTemporaryDir home;
+    const StartRun first = StartOnce(server, strProgram, arguments, home.path());
+    figures.startMs.append(first.dStartMs);
+    figures.pssMb.append(first.dPssMb);
+    figures.ussMb.append(first.dUssMb);
+    figures.returningMs.append(StartOnce(server, strProgram, arguments, home.path()).dStartMs);
 }
 
 qint64 Sum(const QHash<QString, qint64>& values)
@@ -409,10 +468,10 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     }
     if (nLost)
         Note(QStringLiteral("%1 of %2 echo packets got no answer").arg(nLost).arg(kWarmUpPackets + kLatencyPackets));
-    Print("push_to_jsrecv_median", Median(toPage), "ms");
-    Print("push_to_jsrecv_p99", Percentile(toPage, 0.99), "ms");
-    Print("jspacket_to_server_median", Median(toServer), "ms");
-    Print("jspacket_to_server_p99", Percentile(toServer, 0.99), "ms");
+    Print("push_to_jsrecv_median", Median(toPage), "ms", std::nullopt, "<=3");
+    Print("push_to_jsrecv_p99", Percentile(toPage, 0.99), "ms", std::nullopt, "<=10");
+    Print("jspacket_to_server_median", Median(toServer), "ms", std::nullopt, "<=2");
+    Print("jspacket_to_server_p99", Percentile(toServer, 0.99), "ms", std::nullopt, "<=2");
     Print("push_roundtrip_median", Median(roundTrip), "ms");
     Print("push_roundtrip_p99", Percentile(roundTrip, 0.99), "ms");
 
@@ -446,7 +505,7 @@ void MeasureSession(BenchServer& server, const Programs& programs)
         Note(QStringLiteral("the stream took %1 ms instead of %2").arg(dStreamMs).arg(kStreamMs));
     if (!strGaps.isEmpty())
         Note(QStringLiteral("stream packets missing (first:count): %1; largest send batch %2").arg(strGaps).arg(nLargestBatch));
-    Print("stream_delivered", nCount < 0 ? 0.0 : 100.0 * nCount / nSent, "%");
+    Print("stream_delivered", nCount < 0 ? 0.0 : 100.0 * nCount / nSent, "%", std::nullopt, "100");
 
     // The page sends as fast as it can; the time runs from the request to
     // the last packet at the server.
@@ -461,6 +520,14 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     QObject::disconnect(connection);
 }
 
+QString Runs(const QList<double>& values)
+{
+    QStringList shown;
+    for (double dValue : values)
+        shown.append(QString::number(dValue, 'f', 1));
+    return shown.join(QLatin1Char(' '));
+}
+
 void MeasureStarts(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
     const QString strBase = server.BaseUrl();
@@ -469,25 +536,114 @@ void MeasureStarts(BenchServer& server, const Programs& programs, const QStringL
         MeasureStart(server, programs.strZintar, zintarArgs, zintar);
         MeasureStart(server, programs.strBaseline, {strBase}, baseline);
     }
-    auto runs = [](const QList<double>& values) {
-        QStringList shown;
-        for (double dValue : values)
-            shown.append(QString::number(dValue, 'f', 1));
-        return shown.join(QLatin1Char(' '));
-    };
-    Note(QStringLiteral("start-up runs (ms): zintar %1; baseline %2").arg(runs(zintar.startMs), runs(baseline.startMs)));
+    Note(QStringLiteral("first start runs (ms): zintar %1; baseline %2").arg(Runs(zintar.startMs), Runs(baseline.startMs)));
+    Note(QStringLiteral("returning start runs (ms): zintar %1; baseline %2")
+             .arg(Runs(zintar.returningMs), Runs(baseline.returningMs)));
     const double dStart = Median(zintar.startMs), dStartFloor = Median(baseline.startMs);
-    Print("startup_zintar", dStart, "ms", dStart / dStartFloor);
+    Print("startup_zintar", dStart, "ms", dStart / dStartFloor, "<=1.05");
     Print("startup_baseline", dStartFloor, "ms", 1.0);
+    const double dReturning = Median(zintar.returningMs), dReturningFloor = Median(baseline.returningMs);
+    Print("startup_returning_zintar", dReturning, "ms", dReturning / dReturningFloor, "<=1.05");
+    Print("startup_returning_baseline", dReturningFloor, "ms", 1.0);
     const double dPss = Median(zintar.pssMb), dPssFloor = Median(baseline.pssMb);
     Print("pss_zintar", dPss, "MB", dPss / dPssFloor);
     Print("pss_baseline", dPssFloor, "MB", 1.0);
-    Print("pss_over_baseline", dPss - dPssFloor, "MB");
+    Print("pss_over_baseline", dPss - dPssFloor, "MB", std::nullopt, "<=15");
     // PSS shrinks when other programs on the machine map the same libraries;
     // the private part does not.
     const double dUss = Median(zintar.ussMb), dUssFloor = Median(baseline.ussMb);
     Print("uss_zintar", dUss, "MB", dUss / dUssFloor);
     Print("uss_baseline", dUssFloor, "MB", 1.0);
+}
+
+// The tree's PSS once nWindows of the service's pages are up: the client's
+// main window opens nWindows - 1 frames, the floor opens as many windows.
+double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QStringList& arguments, int nWindows)
+{
+    server.SetMode(QStringLiteral("frames"), nWindows - 1);
+    BenchRun run(strProgram, arguments);
+    auto loaded = [&] {
+        if (!server.Find(QStringLiteral("main")))
+            return false;
+        for (int n = 1; n < nWindows; ++n) {
+            if (!server.Find(QStringLiteral("frame"), QString::number(n)))
+                return false;
+        }
+        return true;
+    };
+    if (!WaitUntil(loaded, kLoadTimeoutMs))
+        qFatal("%s: not every one of %d windows came up", qPrintable(strProgram), nWindows);
+    Pause(kSettleMs);
+    const qint64 nPss = ProcessTreePssKb(run.Pid());
+    if (nPss < 0)
+        qFatal("the memory of %s's processes cannot be read", qPrintable(strProgram));
+    Note(QStringLiteral("%1 with %2 windows: %3 processes, %4 MB PSS")
+             .arg(QFileInfo(strProgram).fileName())
+             .arg(nWindows)
+             .arg(ProcessTreePids(run.Pid()).size())
+             .arg(double(nPss) / 1024.0, 0, 'f', 1));
+    return double(nPss) / 1024.0;
+}
+
+void MeasureFrames(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
+{
+    const QString strBase = server.BaseUrl();
+    QMap<int, QList<double>> zintar, baseline;
+    for (int i = 0; i < kFrameRuns; ++i) {
+        for (int nWindows : kFrameCounts) {
+            QStringList floorArgs{QStringLiteral("1200x770"), strBase, QStringLiteral("800x600")};
+            for (int n = 1; n < nWindows; ++n)
+                floorArgs.append(strBase + QStringLiteral("frame.html?n=%1").arg(n));
+            zintar[nWindows].append(MeasureFramesPss(server, programs.strZintar, zintarArgs, nWindows));
+            baseline[nWindows].append(MeasureFramesPss(server, programs.strBaseline, floorArgs, nWindows));
+        }
+    }
+    for (int nWindows : kFrameCounts) {
+        const double dValue = Median(zintar[nWindows]), dFloor = Median(baseline[nWindows]);
+        Print(qPrintable(QStringLiteral("pss_frames_%1_zintar").arg(nWindows)), dValue, "MB", dValue / dFloor);
+        Print(qPrintable(QStringLiteral("pss_frames_%1_baseline").arg(nWindows)), dFloor, "MB", 1.0);
+    }
+    const int nFirst = kFrameCounts[0], nLast = kFrameCounts[std::size(kFrameCounts) - 1];
+    const double dPerFrame = (Median(zintar[nLast]) - Median(zintar[nFirst])) / (nLast - nFirst);
+    const double dPerFrameFloor = (Median(baseline[nLast]) - Median(baseline[nFirst])) / (nLast - nFirst);
+    Print("pss_per_frame_zintar", dPerFrame, "MB", dPerFrameFloor > 0 ? dPerFrame / dPerFrameFloor : 0.0);
+    Print("pss_per_frame_baseline", dPerFrameFloor, "MB", 1.0);
+    Print("pss_per_frame_over_baseline", dPerFrame - dPerFrameFloor, "MB", std::nullopt, "<=3");
+}
+
+// CPU time of the tree over kIdleMs, kSettleMs after the main page alone
+// has loaded.
+double MeasureIdleMain(BenchServer& server, const QString& strProgram, const QStringList& arguments)
+{
+    server.SetMode(QStringLiteral("startup"));
+    BenchRun run(strProgram, arguments);
+    if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
+        qFatal("%s: the main page did not load", qPrintable(strProgram));
+    Pause(kSettleMs);
+    return MeasureCpuWindow(run, QFileInfo(strProgram).fileName() + QStringLiteral(" idle, main window alone"));
+}
+
+void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
+{
+    const QString strBase = server.BaseUrl();
+    // The floor runs the script the client gives every frame, so that
+    // what remains is the client's own.
+    QTemporaryDir folder;
+    const QString strScript = folder.filePath(QStringLiteral("bridge.js"));
+    QFile file(strScript);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ClientApp::BridgeScript().toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(strScript));
+    file.close();
+    QList<double> zintar, floor;
+    for (int i = 0; i < kIdleRuns; ++i) {
+        zintar.append(MeasureIdleMain(server, programs.strZintar, zintarArgs));
+        floor.append(MeasureIdleMain(server, programs.strBaseline, {QStringLiteral("--inject"), strScript, strBase}));
+    }
+    Note(QStringLiteral("idle runs, main window alone (ms/10s): zintar %1; baseline with the bridge script %2")
+             .arg(Runs(zintar), Runs(floor)));
+    const double dValue = Median(zintar), dFloor = Median(floor);
+    Print("idle_cpu_main_zintar", dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, "<=1.2");
+    Print("idle_cpu_main_baseline", dFloor, "ms/10s", 1.0);
 }
 
 void MeasureIdles(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
@@ -507,13 +663,13 @@ void MeasureIdles(BenchServer& server, const Programs& programs, const QStringLi
         settledFloor.append(floor.dSettledMs);
     }
     auto print = [](const char* name, const char* floorName, const QList<double>& values,
-                    const QList<double>& floorValues) {
+                    const QList<double>& floorValues, const char* goal) {
         const double dValue = Median(values), dFloor = Median(floorValues);
-        Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0);
+        Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, goal);
         Print(floorName, dFloor, "ms/10s", 1.0);
     };
-    print("idle_cpu_zintar", "idle_cpu_baseline", afterLoad, afterLoadFloor);
-    print("idle_cpu_settled_zintar", "idle_cpu_settled_baseline", settled, settledFloor);
+    print("idle_cpu_zintar", "idle_cpu_baseline", afterLoad, afterLoadFloor, "<=1.2");
+    print("idle_cpu_settled_zintar", "idle_cpu_settled_baseline", settled, settledFloor, "<=1.2");
 }
 
 } // namespace
@@ -540,8 +696,12 @@ int main(int argc, char* argv[])
 
     if (wanted("start"))
         MeasureStarts(server, programs, zintarArgs);
+    if (wanted("idle-main"))
+        MeasureIdleMains(server, programs, zintarArgs);
     if (wanted("idle"))
         MeasureIdles(server, programs, zintarArgs);
+    if (wanted("frames"))
+        MeasureFrames(server, programs, zintarArgs);
     if (wanted("session"))
         MeasureSession(server, programs);
     return 0;
