@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "app/CheckReport.h"
 #include "app/CommandLine.h"
+#include "app/ProgramRestart.h"
 #include "app/StartupCheck.h"
 #include "app/Strings.h"
 #include "app/ZintarApp.h"
@@ -32,9 +33,13 @@ int main(int argc, char* argv[])
         return CCheckReport::Run(argc, argv);
 
     CZintarApp::PrepareProcess();
-    CZintarApp app(argc, argv);
-    if (!app.InitInstance())
-        return app.ExitInstance();
-    app.exec();
-    return app.ExitInstance();
+    int nStatus = 0;
+    {
+        CZintarApp app(argc, argv);
+        if (app.InitInstance())
+            app.exec();
+        nStatus = app.ExitInstance();
+    }
+    CProgramRestart::ExecIfRequested(argv);
+    return nStatus;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/AppHelpers.h"
+#include "app/ProgramRestart.h"
 #include "app/CommandLine.h"
 #include "app/Logging.h"
 #include "app/SingleInstance.h"
@@ -110,10 +111,12 @@ bool CZintarApp::InitInstance()
     // timer still runs; the window takes it, loaded or not, when it opens.
     m_pClientApp->MakeEarlyBrowser(CBrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
                                    QSize(CFrameGeometry::kDefaultWidth, CFrameGeometry::kDefaultHeight));
-    QuitSignals::Install(this, [this] {
+    const auto quit = [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
-    });
+    };
+    QuitSignals::Install(this, quit);
+    CProgramRestart::SetQuitAction(quit);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "web/PageRecovery.h"
 
 #include "app/Logging.h"
+#include "app/ProgramRestart.h"
 #include "app/Strings.h"
 #include "web/ClientBrowser.h"
 #include "web/LoadFailureNotice.h"
@@ -189,11 +190,18 @@ void CPageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 
 void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
 {
-    if (status == QWebEnginePage::NormalTerminationStatus)
-        return;
+    // A page's process does not end by itself while the page is shown: a
+    // "normal" end is one whose cause the engine could not learn (it asks
+    // its zygote, and that is what has gone), and the page is just as gone.
     qCWarning(lcWeb) << "page process ended:" << status << "exit code" << nExitCode << "page"
                      << PageUrl().toString();
     m_bProcessGone = true;
+    if (!IsEndOfRunningProcess(status)) {
+        // The engine could not start one: it will not for any page now.
+        CProgramRestart::Request(QStringLiteral("the web engine cannot start page processes any more"));
+        ShowNotice(Failure::RendererGone);
+        return;
+    }
     const bool bEndedAgain = m_sinceReloadAfterEnd.isValid()
         && m_sinceReloadAfterEnd.elapsed() < Times().nRendererAgainMs;
     if (bEndedAgain || m_pNotice) {
@@ -205,6 +213,20 @@ void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
     m_bReloadingAfterEnd = true;
     m_sinceReloadAfterEnd.start();
     LoadPageAgain();
+}
+
+bool CPageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    // A process that could not be started at all is told with a status
+    // the engine has no name for (and Chromium's launch-failure code 1002).
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+    case QWebEnginePage::AbnormalTerminationStatus:
+    case QWebEnginePage::CrashedTerminationStatus:
+    case QWebEnginePage::KilledTerminationStatus:
+        return true;
+    }
+    return false;
 }
 
 void CPageRecovery::LoadPageAgain()
