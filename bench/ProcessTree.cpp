@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 
 namespace {
 
@@ -139,4 +140,15 @@ QHash<QString, qint64> ProcessTreeThreadCpuNs(qint64 nRootPid)
         }
     }
     return threads;
+}
+
+QMap<QString, qint64> ProcessTreePssByKindKb(qint64 nRootPid)
+{
+    QMap<QString, qint64> kinds;
+    for (qint64 nPid : ProcessTreePids(nRootPid)) {
+        const qint64 nPss = SumOfRollup({nPid}, {"Pss"});
+        if (nPss >= 0)
+            kinds[ProcessKind(nPid, nRootPid)] += nPss;
+    }
+    return kinds;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,6 +21,10 @@ qint64 ProcessTreePssKb(qint64 nRootPid);
 qint64 ProcessTreeUssKb(qint64 nRootPid);
 // The same of one process alone: the program without its sub-processes.
 qint64 ProcessUssKb(qint64 nPid);
+
+// The tree's PSS in KiB by kind of process (the keys of
+// ProcessTreeThreadCpuNs: "main", "zygote" for the renderers, ...).
+QMap<QString, qint64> ProcessTreePssByKindKb(qint64 nRootPid);
 
 // Time on a CPU of every thread of the tree so far, in nanoseconds (the first
 // field of /proc/PID/task/TID/schedstat). Finer than the 10 ms clock ticks of

@@ -577,11 +577,17 @@ double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QS
     const qint64 nPss = ProcessTreePssKb(run.Pid());
     if (nPss < 0)
         qFatal("the memory of %s's processes cannot be read", qPrintable(strProgram));
-    Note(QStringLiteral("%1 with %2 windows: %3 processes, %4 MB PSS")
+    // Where the memory is: the program's own process, the renderers, the rest.
+    QStringList kinds;
+    const QMap<QString, qint64> byKind = ProcessTreePssByKindKb(run.Pid());
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+        kinds.append(QStringLiteral("%1 %2").arg(it.key()).arg(double(it.value()) / 1024.0, 0, 'f', 1));
+    Note(QStringLiteral("%1 with %2 windows: %3 processes, %4 MB PSS (%5)")
              .arg(QFileInfo(strProgram).fileName())
              .arg(nWindows)
              .arg(ProcessTreePids(run.Pid()).size())
-             .arg(double(nPss) / 1024.0, 0, 'f', 1));
+             .arg(double(nPss) / 1024.0, 0, 'f', 1)
+             .arg(kinds.join(QStringLiteral(", "))));
     return double(nPss) / 1024.0;
 }
 
