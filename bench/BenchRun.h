@@ -40,6 +40,8 @@ public:
     // The wall clock (NowMs) when the program was started.
     double StartedAt() const { return m_dStartedAt; }
     void Stop();
+    // Bytes to the program's standard input.
+    void Write(const QByteArray& bytes) { m_process.write(bytes); }
 
 private:
     // Fresh folders, unless the run was given an earlier run's.

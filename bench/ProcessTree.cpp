@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -121,6 +125,27 @@ QString ProcessKind(qint64 nPid, qint64 nRootPid)
 }
 
 } // namespace
+
+QHash<QString, qint64> ProcessTreePssByProcessKb(qint64 nRootPid)
+{
+    QHash<QString, qint64> processes;
+    for (qint64 nPid : ProcessTreePids(nRootPid))
+        processes.insert(QStringLiteral("%1 %2").arg(ProcessKind(nPid, nRootPid)).arg(nPid), SumOfRollup({nPid}, {"Pss"}));
+    return processes;
+}
+
+QString ProcessTreePssByProcessText(qint64 nRootPid)
+{
+    const QHash<QString, qint64> processes = ProcessTreePssByProcessKb(nRootPid);
+    QList<QPair<qint64, QString>> sorted;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it)
+        sorted.append(qMakePair(it.value(), it.key()));
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    QStringList shown;
+    for (const auto& [nKb, strName] : sorted)
+        shown.append(QStringLiteral("%1: %2").arg(strName).arg(double(nKb) / 1024.0, 0, 'f', 1));
+    return shown.join(QStringLiteral(", "));
+}
 
 QHash<QString, qint64> ProcessTreeThreadCpuNs(qint64 nRootPid)
 {

@@ -21,6 +21,11 @@ qint64 ProcessTreePssKb(qint64 nRootPid);
 qint64 ProcessTreeUssKb(qint64 nRootPid);
 // The same of one process alone: the program without its sub-processes.
 qint64 ProcessUssKb(qint64 nPid);
+// The PSS of each process of the tree in KiB, keyed "KIND PID" (KIND as for
+// ProcessTreeThreadCpuNs below): where the tree's memory is.
+QHash<QString, qint64> ProcessTreePssByProcessKb(qint64 nRootPid);
+// The same as text for a note: "KIND PID: MB, ...", largest first.
+QString ProcessTreePssByProcessText(qint64 nRootPid);
 
 // The tree's PSS in KiB by kind of process (the keys of
 // ProcessTreeThreadCpuNs: "main", "zygote" for the renderers, ...).

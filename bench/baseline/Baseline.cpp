@@ -1,15 +1,29 @@
-// zintar-baseline [--inject FILE] [WxH] URL...: the floor the client is
-// measured against. One plain web view window per address on Qt WebEngine's
-// default profile, and nothing else: no bridge, no settings, no tray, no
-// server connection. A size (default 800x600) holds for the windows of the
-// addresses after it. --inject gives every frame of every page the script in
-// FILE when its document is created, as the client gives its bridge, so that
-// the floor can run the same script the client's pages run.
+// zintar-baseline [--inject FILE] [--named-profile] [--popups-from-stdin] [WxH] URL...:
+// the floor the client is measured against. One plain web view window per
+// address on Qt WebEngine's default profile, and nothing else: no bridge, no
+// settings, no tray, no server connection. A size (default 800x600) holds for
+// the windows of the addresses after it.
+//   --inject FILE        every frame of every page gets the script in FILE when
+//                        its document is created, as the client gives its
+//                        bridge, so that the floor can run the same script the
+//                        client's pages run
+//   --named-profile      the pages share one named profile that keeps its data
+//                        under $XDG_DATA_HOME and $XDG_CACHE_HOME, as the
+//                        client's do (else the engine's default profile, which
+//                        keeps nothing on disk)
+//   --popups-from-stdin  each line "URL MS" read from standard input opens a
+//                        220 x 180 frameless window on URL that closes and
+//                        deletes itself MS milliseconds later: the bare
+//                        engine's alarm pop-up
 
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -22,7 +36,7 @@
 
 namespace {
 
-void Inject(const QString& strFile)
+void Inject(QWebEngineProfile* pProfile, const QString& strFile)
 {
     QFile file(strFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -33,7 +47,33 @@ void Inject(const QString& strFile)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
-    QWebEngineProfile::defaultProfile()->scripts()->insert(script);
+    pProfile->scripts()->insert(script);
+}
+
+QWebEngineView* MakeView(QWebEngineProfile* pNamedProfile, QWidget* pParent = nullptr)
+{
+    auto* pView = new QWebEngineView(pParent);
+    // The page belongs to the view and goes with it.
+    if (pNamedProfile)
+        pView->setPage(new QWebEnginePage(pNamedProfile, pView));
+    return pView;
+}
+
+// One line "URL MS" from standard input: a pop-up on URL that goes MS ms later.
+void OpenPopup(QWebEngineProfile* pNamedProfile, const QString& strLine)
+{
+    const QStringList parts = strLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return;
+    QWebEngineView* pPopup = MakeView(pNamedProfile);
+    pPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::WindowDoesNotAcceptFocus);
+    pPopup->setAttribute(Qt::WA_ShowWithoutActivating);
+    pPopup->setAttribute(Qt::WA_DeleteOnClose);
+    pPopup->resize(220, 180);
+    pPopup->load(QUrl(parts[0]));
+    pPopup->show();
+    QTimer::singleShot(parts[1].toInt(), pPopup, &QWidget::close);
 }
 
 } // namespace
@@ -46,26 +86,57 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
+    QStringList args = app.arguments().mid(1);
+    std::unique_ptr<QWebEngineProfile> pNamedProfile;
+    if (args.removeAll(QStringLiteral("--named-profile"))) {
+        pNamedProfile = std::make_unique<QWebEngineProfile>(QStringLiteral("ZintarBaseline"));
+        pNamedProfile->setPersistentStoragePath(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ZintarBaseline"));
+        pNamedProfile->setCachePath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                    + QStringLiteral("/ZintarBaseline"));
+    }
+    QWebEngineProfile* pProfile = pNamedProfile ? pNamedProfile.get() : QWebEngineProfile::defaultProfile();
+    std::unique_ptr<QSocketNotifier> pStdin;
+    QByteArray pending;  // what came on standard input after the last whole line
+    if (args.removeAll(QStringLiteral("--popups-from-stdin"))) {
+        pStdin = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        // Read as it comes, not through a buffered stream: lines a stream
+        // had already taken in would wait for the next notification.
+        QObject::connect(pStdin.get(), &QSocketNotifier::activated, [&] {
+            char chunk[4096];
+            const ssize_t nRead = read(STDIN_FILENO, chunk, sizeof chunk);
+            if (nRead <= 0) {
+                pStdin->setEnabled(false);
+                return;
+            }
+            pending.append(chunk, qsizetype(nRead));
+            for (qsizetype nEnd; (nEnd = pending.indexOf('\n')) >= 0; pending.remove(0, nEnd + 1))
+                OpenPopup(pNamedProfile.get(), QString::fromUtf8(pending.left(nEnd)));
+        });
+    }
+
     std::vector<std::unique_ptr<QWebEngineView>> views;
     QSize size(800, 600);
     const QRegularExpression sizePattern(QStringLiteral("^(\\d+)x(\\d+)$"));
-    const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& strArg = args[i];
         if (strArg == QLatin1String("--inject") && i + 1 < args.size()) {
-            Inject(args[++i]);
+            Inject(pProfile, args[++i]);
             continue;
         }
         if (const QRegularExpressionMatch match = sizePattern.match(strArg); match.hasMatch()) {
             size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
             continue;
         }
-        auto pView = std::make_unique<QWebEngineView>();
+        std::unique_ptr<QWebEngineView> pView(MakeView(pNamedProfile.get()));
         pView->resize(size);
         pView->load(QUrl(strArg));
         pView->show();
         views.push_back(std::move(pView));
     }
     // Nothing ends the loop: the benchmark ends the program with a signal.
-    return app.exec();
+    const int nResult = app.exec();
+    // Every page goes before the profile it is on.
+    views.clear();
+    return nResult;
 }

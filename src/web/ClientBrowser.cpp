@@ -5,6 +5,7 @@
 #include "web/ClientPage.h"
 #include "web/PageZoom.h"
 #include "web/PageRecovery.h"
+#include "platform/HeapTrim.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -59,6 +60,13 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
     setAcceptDrops(false);
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this] { m_bLoading = false; });
+}
+
+ClientBrowser::~ClientBrowser()
+{
+    // Alarm pop-ups come and go by the dozen: without this the allocator
+    // would keep what each one's page used in the browser process.
+    HeapTrim::Soon();
 }
 
 void ClientBrowser::RenewPage()

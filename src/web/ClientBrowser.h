@@ -18,6 +18,8 @@ public:
     // pParent is the hosting window (null for a window of its own);
     // bWithBridge gives the page the channel for its packets.
     ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent, bool bWithBridge);
+    // What the page and its view freed is given back to the system soon after.
+    ~ClientBrowser() override;
 
     int Identifier() const { return m_nIdentifier; }
     // True from a load request until that load has finished, and while the

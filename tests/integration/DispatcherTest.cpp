@@ -4,6 +4,7 @@
 #include "FixtureServer.h"
 #include "MessageBoxCatcher.h"
 #include "PageScript.h"
+#include "ProcessState.h"
 #include "PushTestServer.h"
 #include "ServerSteps.h"
 #include "TestMain.h"
@@ -25,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWindow>
 
 #include <algorithm>
@@ -101,6 +104,35 @@ private Q_SLOTS:
             if (qobject_cast<CMyBrowserFrame*>(pWidget))
                 delete pWidget;
         }
+    }
+
+    // A closed window leaves nothing behind: frame, view, browser, page and
+    // bridge are deleted and its page's renderer process ends.
+    void closedFrameLetsGoOfEverything()
+    {
+        const qint64 nMainRenderer = MainWindow()->m_wndView->m_browser->page()->renderProcessPid();
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>gone</DLGTIT><URL>recv.html</URL></PKT>"),
+                 PacketEvent::ROUTE_NONE);
+        QPointer<CMyBrowserFrame> pFrame;
+        QVERIFY(WaitFor([&] {
+            for (const CMainFrame::FrameEntry& entry : Main()->Frames()) {
+                if (entry.pFrame && entry.pFrame->windowTitle() == QLatin1String("gone"))
+                    pFrame = entry.pFrame;
+            }
+            return bool(pFrame);
+        }, 5000));
+        QVERIFY(WaitLoaded(pFrame));
+        QPointer<CMyBrowserView> pView = pFrame->m_wndView;
+        QPointer<ClientBrowser> pBrowser = pView->m_browser.data();
+        QPointer<QWebEnginePage> pPage = pBrowser->page();
+        QPointer<QWebChannel> pChannel = pPage->webChannel();
+        QVERIFY(pChannel);
+        const qint64 nRenderer = pPage->renderProcessPid();
+        QVERIFY(nRenderer > 0 && nRenderer != nMainRenderer);
+
+        pFrame->close();
+        ZTRY_VERIFY(!pFrame && !pView && !pBrowser && !pPage && !pChannel);
+        ZTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(nRenderer), 10000);
     }
 
     // A page that opens windows in a loop gets 32 open at most, the main

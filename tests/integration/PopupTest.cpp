@@ -6,6 +6,7 @@
 #include "FixtureServer.h"
 #include "PacketRecorder.h"
 #include "PageScript.h"
+#include "ProcessState.h"
 #include "TestMain.h"
 #include "Wait.h"
 
@@ -15,9 +16,12 @@
 #include "mainframe/MainFrame.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
+#include "platform/HeapTrim.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -26,6 +30,9 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSettings>
+#include <QSoundEffect>
+#include <QWebChannel>
+#include <QWebEnginePage>
 #include <QTimer>
 #include <QtEndian>
 
@@ -532,6 +539,65 @@ private Q_SLOTS:
         QCOMPARE(open.size(), 32);
         for (int i = 0; i < 40; ++i)
             QCOMPARE(opened[i] && opened[i]->isVisible(), i >= 8);
+    }
+
+    void closedPopupLetsGoOfEverything_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QString>("closeRequest");  // sent by the page; empty: the pop-up closes itself
+        QTest::newRow("closed by its timer, with the chime") << "<CLOSESEC>1</CLOSESEC><SOUND>1</SOUND>" << "";
+        QTest::newRow("closed by its page") << "<CLOSESEC>0</CLOSESEC>"
+                                            << "<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>";
+    }
+
+    // A closed pop-up leaves nothing behind: its window, browser, page and
+    // bridge are deleted, its page's renderer process ends, and the chime is
+    // the program's one sound, not one more per alarm.
+    void closedPopupLetsGoOfEverything()
+    {
+        QFETCH(QString, tags);
+        QFETCH(QString, closeRequest);
+        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().pFrame->m_wndView->m_browser;
+        QVERIFY(pMainBrowser);
+        const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
+        const qsizetype nSounds = qApp->findChildren<QSoundEffect*>().size();
+
+        QPointer<CMyBrowser> pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
+                                                          "<ANIM_TIME>1</ANIM_TIME>%1</PKT>").arg(tags));
+        QVERIFY(WaitLoaded(pPopup));
+        QPointer<ClientBrowser> pBrowser = pPopup->m_browser.data();
+        QPointer<QWebEnginePage> pPage = pBrowser->page();
+        QPointer<QWebChannel> pChannel = pPage->webChannel();
+        QVERIFY(pChannel);
+        const qint64 nRenderer = pPage->renderProcessPid();
+        QVERIFY(nRenderer > 0);
+        // Otherwise the process would rightly stay for the main page.
+        QVERIFY(nRenderer != nMainRenderer);
+
+        if (!closeRequest.isEmpty())
+            Send(pPopup, closeRequest);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pPopup, 10000);
+        ZTRY_VERIFY(!pBrowser && !pPage && !pChannel);
+        ZTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(nRenderer), 10000);
+        QCOMPARE(qApp->findChildren<QSoundEffect*>().size(), std::max<qsizetype>(nSounds, 1));
+    }
+
+    // What a wave of alarms freed goes back to the system once the wave has
+    // gone: one trim of the heaps for the wave, not one for each pop-up.
+    void closedWaveIsTrimmedOnce()
+    {
+        ZTRY_VERIFY_WITH_TIMEOUT(!HeapTrim::IsDue(), 10000);
+        const int nTrims = HeapTrim::Count();
+        constexpr int kPopups = 8;
+        QList<QPointer<CMyBrowser>> wave;
+        for (int i = 0; i < kPopups; ++i)
+            wave.append(Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
+                                            "<ANIM_TIME>1</ANIM_TIME><CLOSESEC>1</CLOSESEC></PKT>")));
+        ZTRY_VERIFY_WITH_TIMEOUT(std::none_of(wave.cbegin(), wave.cend(), [](const auto& p) { return bool(p); }), 15000);
+        ZTRY_VERIFY_WITH_TIMEOUT(HeapTrim::Count() > nTrims && !HeapTrim::IsDue(), 10000);
+        // Pop-ups that close within a trim's delay share it; a loaded
+        // machine may spread the closes over a few of them.
+        QVERIFY2(HeapTrim::Count() - nTrims < kPopups / 2, qPrintable(QString::number(HeapTrim::Count() - nTrims)));
     }
 
     void alarmSoundResource()
