@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class ClientPage;
@@ -17,7 +18,16 @@ public:
 public Q_SLOTS:
     void jsPacket(const QString& strText, const QString& strCallback);
     void jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString& strCallback);
+    // The page's script called faster than its packets could be passed on,
+    // and this many calls were dropped; said in the log, at most once every
+    // kDropWarningMs per page (the rest summed into the next).
+    void jsPacketsDropped(int nCount);
+
+public:
+    static constexpr int kDropWarningMs = 10000;
 
 private:
     ClientPage* m_pPage;
+    qint64 m_nDroppedUntold = 0;
+    QElapsedTimer m_sinceDropWarning;
 };

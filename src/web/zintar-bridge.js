@@ -25,37 +25,90 @@ function stringValue(value) {
 
 var send;
 if (isTop) {
+    // Calls go to the program a window at a time: at most MAX_IN_FLIGHT that
+    // it has not answered yet. A page that calls faster than the program can
+    // pass its packets on (a loop of a million calls) would otherwise pile
+    // every call up in the browser, where each waits its turn on the thread
+    // that also serves every other window. The rest wait here, in call order,
+    // up to MAX_QUEUED_CHARS of text; calls past that are dropped, and the
+    // program is told how many, once the burst is over.
+    var MAX_IN_FLIGHT = 256;
+    var MAX_QUEUED_CHARS = 4 * 1024 * 1024;
+
     var bridge = null;
-    var waiting = [];  // calls made before the channel is up, in call order
+    var noBridge = false;  // a window without a bridge: its calls go nowhere
     var connecting = false;
+    var queue = [];        // [origin or null for this frame, text, callback], oldest from queueHead
+    var queueHead = 0;
+    var queuedChars = 0;
+    var inFlight = 0;
+    var dropped = 0;       // calls dropped since the program was last told
+
+    var answered = function () {
+        --inFlight;
+        pump();
+    };
+
+    var pump = function () {
+        while (bridge && inFlight < MAX_IN_FLIGHT && queueHead < queue.length) {
+            var call = queue[queueHead];
+            queue[queueHead++] = undefined;
+            queuedChars -= call[1].length;
+            ++inFlight;
+            if (call[0] === null)
+                bridge.jsPacket(call[1], call[2], answered);
+            else
+                bridge.jsPacketFromFrame(call[0], call[1], call[2], answered);
+        }
+        if (queueHead === queue.length) {
+            queue = [];
+            queueHead = 0;
+        }
+    };
+
+    var tellDropped = function () {
+        if (!bridge || dropped === 0)
+            return;
+        bridge.jsPacketsDropped(dropped, function () {});
+        dropped = 0;
+    };
+
+    var enqueue = function (origin, text, callback) {
+        if (noBridge)
+            return;
+        if (queuedChars + text.length > MAX_QUEUED_CHARS) {
+            // Told after the burst, when the page's script lets go.
+            if (dropped++ === 0)
+                setTimeout(tellDropped, 0);
+            return;
+        }
+        queue.push([origin, text, callback]);
+        queuedChars += text.length;
+        if (!bridge)
+            connect();
+        pump();
+    };
 
     var connect = function () {
         if (connecting || !(window.qt && window.qt.webChannelTransport))
             return;
         connecting = true;
         new QWebChannel(window.qt.webChannelTransport, function (channel) {
-            bridge = channel.objects.zintar;
+            bridge = channel.objects.zintar || null;
             if (!bridge) {
-                waiting = null;  // a window without a bridge: its calls go nowhere
+                noBridge = true;
+                queue = [];
+                queueHead = 0;
+                queuedChars = 0;
                 return;
             }
-            for (var i = 0; i < waiting.length; ++i)
-                waiting[i]();
-            waiting = null;
+            pump();
+            tellDropped();
         });
     };
 
-    var whenConnected = function (call) {
-        if (bridge)
-            call();
-        else if (waiting) {
-            waiting.push(call);
-            connect();
-        }
-    };
-
     send = function (text, callback) {
-        whenConnected(function () { bridge.jsPacket(text, callback); });
+        enqueue(null, text, callback);
     };
 
     window.addEventListener("message", function (event) {
@@ -65,17 +118,21 @@ if (isTop) {
         event.stopImmediatePropagation();
         var text = stringValue(data[RELAY_KEY][0]);
         var callback = stringValue(data[RELAY_KEY][1]);
-        var origin = event.origin;
         if (text !== "")
-            whenConnected(function () { bridge.jsPacketFromFrame(origin, text, callback); });
+            enqueue(event.origin, text, callback);
     }, true);
 
     connect();
     if (!connecting) {
         document.addEventListener("DOMContentLoaded", function () {
             connect();
-            if (!connecting)
-                waiting = null;  // no channel in this window: nothing to keep calls for
+            if (!connecting) {
+                // No channel in this window: nothing to keep calls for.
+                noBridge = true;
+                queue = [];
+                queueHead = 0;
+                queuedChars = 0;
+            }
         });
     }
 } else {

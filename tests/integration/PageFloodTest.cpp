@@ -1,0 +1,196 @@
+// A page that calls Zintar.jsPacket() in a tight loop, with real pages and a
+// real loopback push server: what the program holds for it stays bounded
+// (calls past the bound are dropped, and that is logged), what is sent keeps
+// its order, and pushes to another window go on arriving meanwhile.
+
+#include "FixtureServer.h"
+#include "LogRecorder.h"
+#include "PageScript.h"
+#include "PushTestServer.h"
+#include "ServerSteps.h"
+#include "TestMain.h"
+#include "Wait.h"
+
+#include "app/ZintarApp.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserView.h"
+#include "mainframe/MainFrame.h"
+#include "net/ZintarSocket.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "web/ClientBrowser.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <memory>
+
+using namespace ServerSteps;
+
+namespace {
+
+CMainFrame* Main()
+{
+    return theApp().GetMainFrame();
+}
+
+void Dispatch(const QString& strText, int nRoute)
+{
+    CPacket packet(strText);
+    PacketEvent event(&packet, nRoute);
+    QCoreApplication::sendEvent(Main(), &event);
+}
+
+// A new window on recv.html, once its page has loaded.
+QWebEnginePage* OpenWindow(const QString& strTitle)
+{
+    Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>%1</DLGTIT><URL>recv.html</URL></PKT>").arg(strTitle),
+             PacketEvent::ROUTE_NONE);
+    QWebEnginePage* pPage = nullptr;
+    WaitFor([&] {
+        for (const CMainFrame::FrameEntry& entry : Main()->Frames()) {
+            if (entry.pFrame && entry.pFrame->windowTitle() == strTitle && entry.pFrame->m_wndView->m_browser
+                && !entry.pFrame->m_wndView->m_browser->IsLoading())
+                pPage = entry.pFrame->m_wndView->m_browser->page();
+        }
+        return pPage != nullptr;
+    }, 15000);
+    return pPage;
+}
+
+// The page calls jsPacket nCalls times in one loop: packets of kind 5
+// numbered from 0. Returns once the loop has run.
+void Flood(QWebEnginePage* pPage, int nCalls)
+{
+    RunAndWait(pPage, QStringLiteral("for (var i = 0; i < %1; ++i)"
+                                     " Zintar.jsPacket(\"<PKT><GBN>5</GBN><N>\" + i + \"</N></PKT>\", \"\"); true")
+                          .arg(nCalls));
+}
+
+// The numbers of the flood's packets in what the server received, in order.
+QList<int> FloodNumbers(const QByteArray& received)
+{
+    QList<int> numbers;
+    static const QRegularExpression packet(QStringLiteral("<PKT><GBN>5</GBN><N>(\\d+)</N></PKT>"));
+    for (auto it = packet.globalMatch(QString::fromUtf8(received)); it.hasNext();)
+        numbers.append(it.next().captured(1).toInt());
+    return numbers;
+}
+
+// 0, 1, ... n-1: what came is the flood's beginning, whole and in order.
+bool IsPrefix(const QList<int>& numbers)
+{
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] != i)
+            return false;
+    }
+    return true;
+}
+
+// Until the server has had nothing new for a second, with nothing waiting
+// to be sent: the flood has been passed on as far as it goes.
+bool WaitSettled(const PushTestServer& server)
+{
+    qsizetype nSeen = -1;
+    QElapsedTimer unchanged;
+    return WaitFor([&] {
+        const qsizetype nNow = server.Received(0).size();
+        if (nNow != nSeen || Main()->Server()->WaitingBytes() > 0) {
+            nSeen = nNow;
+            unchanged.start();
+        }
+        return unchanged.elapsed() > 1000;
+    }, 90000);
+}
+
+} // namespace
+
+class PageFloodTest : public QObject
+{
+    Q_OBJECT
+
+    FixtureServer m_pages;
+    std::unique_ptr<LogRecorder> m_pLog;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pages.ServeTheProgram();
+        m_pLog = std::make_unique<LogRecorder>("zintar.web");
+    }
+
+    void cleanupTestCase() { m_pLog.reset(); }
+
+    void init()
+    {
+        theApp().CreateMainFrame();
+        ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
+        m_pLog->Clear();
+    }
+
+    // The server reads nothing while the page calls 200,000 times (about
+    // 6 MB of packets, less than the connection itself would hold): the
+    // page's calls past what may wait are dropped and that is logged, the
+    // bytes waiting for the server stay within the connection's bound, and
+    // once the server reads again it gets the flood's beginning, in order.
+    void floodWhileTheServerDoesNotRead()
+    {
+        QWebEnginePage* pFlooding = OpenWindow(QStringLiteral("flood"));
+        QVERIFY(pFlooding);
+        PushTestServer server;
+        NameServer(server.Port(), 1);
+        ZTRY_COMPARE(server.Received(0), Greeting(1));
+        server.Pause();
+
+        constexpr int kCalls = 200000;
+        qint64 nMostWaiting = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            nMostWaiting = std::max(nMostWaiting, Main()->Server()->WaitingBytes());
+        });
+        watch.start(5);
+        Flood(pFlooding, kCalls);
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_pLog->m_warnings.isEmpty(), 10000);
+        QVERIFY2(m_pLog->m_warnings.front().contains(QStringLiteral("sends packets faster than they can be passed on")),
+                 qPrintable(m_pLog->m_warnings.front()));
+
+        server.Resume();
+        // Everything that was kept arrives; then nothing more comes.
+        QVERIFY(WaitSettled(server));
+        watch.stop();
+        QVERIFY2(nMostWaiting <= CZintarSocket::kMaxUnsent + CZintarSocket::kSocketBufferSize,
+                 qPrintable(QString::number(nMostWaiting)));
+        const QList<int> numbers = FloodNumbers(server.Received(0));
+        QVERIFY2(IsPrefix(numbers), "packets lost or out of order");
+        QVERIFY2(numbers.size() > 1000 && numbers.size() < kCalls, qPrintable(QString::number(numbers.size())));
+        QCOMPARE(m_pLog->m_warnings.size(), 1);
+    }
+
+    // While the program passes on a page's flood of a million calls, a push
+    // from the server reaches another window's page within seconds, not
+    // behind the flood; the flood reaches the server in order.
+    void pushesFlowDuringAFlood()
+    {
+        QWebEnginePage* pFlooding = OpenWindow(QStringLiteral("flood"));
+        QWebEnginePage* pOther = OpenWindow(QStringLiteral("other"));
+        QVERIFY(pFlooding && pOther);
+        PushTestServer server;
+        NameServer(server.Port(), 2);
+        ZTRY_COMPARE(server.Received(0), Greeting(2));
+
+        Flood(pFlooding, 1000000);
+        const QString strProbe = QStringLiteral("<PKT><GBN>77</GBN><N>probe</N></PKT>");
+        QElapsedTimer clock;
+        clock.start();
+        server.Write(strProbe.toUtf8() + '\0');
+        ZTRY_VERIFY_WITH_TIMEOUT(RunAndWait(pOther, QStringLiteral("window.received")).toStringList().contains(strProbe),
+                                 5000);
+        qInfo("the push reached the other window %lld ms after it was sent", clock.elapsed());
+
+        QVERIFY(WaitSettled(server));
+        QVERIFY2(IsPrefix(FloodNumbers(server.Received(0))), "packets lost or out of order");
+    }
+};
+
+ZINTAR_TEST_MAIN(PageFloodTest)
+#include "PageFloodTest.moc"
