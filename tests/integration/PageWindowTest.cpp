@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -181,7 +182,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString strPdf = dir.path() + QStringLiteral("/page.pdf");
         const QString strShots = qEnvironmentVariable("ZINTAR_SCREENSHOT_DIR", QDir::tempPath());
+        QSignalSpy finished(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
         QVERIFY(PrintToFile(pBrowser, strPdf, strShots + QStringLiteral("/print-dialog.png")));
+        ZTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         ZTRY_VERIFY_WITH_TIMEOUT(PdfText(strPdf).contains(QStringLiteral("printed page text")), 15000);
         QVERIFY(!PdfText(strPdf).contains(QStringLiteral("shown on screen only")));
     }
