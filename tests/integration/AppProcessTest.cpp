@@ -203,8 +203,13 @@ private Q_SLOTS:
         const qsizetype nBefore = m_server.RequestsFor(QStringLiteral("/report/zoom")).size();
         ZintarProcess zintar(home);
         zintar.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("keys.html")});
-        ZTRY_VERIFY_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/zoom")).size() > nBefore, 20000);
-        QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/zoom")).last().query, QStringLiteral("ratio=1.5"));
+        // The page may report the engine's first zoom before the program's
+        // comes (a loaded machine); the program's is the one it ends at.
+        const auto lastZoom = [&] {
+            const auto reports = m_server.RequestsFor(QStringLiteral("/report/zoom"));
+            return reports.size() > nBefore ? reports.last().query : QString();
+        };
+        ZTRY_COMPARE_WITH_TIMEOUT(lastZoom(), QStringLiteral("ratio=1.5"), 20000);
         QVERIFY(zintar.Stop());
     }
 
