@@ -26,7 +26,7 @@ fi
 # The whole tree: the install and package tests install and package this
 # build, and CPack builds every target first anyway.
 cmake --build "$build" -j"$(nproc)"
-tests=(-L 'unit|integration' -E '^ProcessEnvironmentTest$')
+tests=(-L 'unit|integration' -E '^(ProcessEnvironmentTest|HeapTrimTest)$')
 
 reports=$build/sanitizer-reports
 rm -rf "$reports"
@@ -47,8 +47,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1:log_pa
 
 cd "$build"
 status=0
-# ProcessEnvironmentTest (left out above) measures where the C library's
-# heap puts buffers, and the sanitizer's allocator replaces that heap.
+# ProcessEnvironmentTest and HeapTrimTest (left out above) measure the C
+# library's heap (where it puts buffers, what malloc_trim gives back), and
+# the sanitizer's allocator replaces that heap.
 ctest --output-on-failure -j"$(nproc)" "${tests[@]}" "$@" || status=$?
 python3 "$here/tests/sanitizers/check-reports.py" "$reports" "$here/tests/sanitizers/lsan.supp" "$here" "$build" || status=1
 exit "$status"
