@@ -54,11 +54,15 @@ bool CBrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
     return pClient && pClient->CreateChildBrowser(this, CompleteUrl(strUrl), 0, 0, size.width(), size.height());
 }
 
-bool CBrowserHost::MayAsk(int nCommand) const
+bool CBrowserHost::TakesCommand(int nCommand, const CPacket& packet, int nRoute)
 {
-    if (Commands::MayAsk(nCommand, Kind()))
+    if (!Commands::MayAsk(nCommand, Kind())) {
+        qCDebug(lcApp) << "ignored command" << nCommand << "from a page that may not ask for it";
+        return false;
+    }
+    if (Commands::Find(nCommand)->doer != Commands::Doer::MainFrame)
         return true;
-    qCDebug(lcApp) << "ignored command" << nCommand << "from a page that may not ask for it";
+    ForwardToMain(packet, nRoute);
     return false;
 }
 

@@ -49,8 +49,10 @@ protected:
     virtual void OnBrowserArrived() {}
 
     QString CompleteUrl(const QString& strUrl) const;
-    // False, and logged, for a command this page may not ask for.
-    bool MayAsk(int nCommand) const;
+    // True for a command this window carries out itself. A command the
+    // page may not ask for is dropped (logged); one the main frame carries
+    // out is handed on to it with nRoute.
+    bool TakesCommand(int nCommand, const CPacket& packet, int nRoute);
     // Sends a copy to the main frame; the copy lives for the call. With
     // ROUTE_WINDOW the main frame learns which window asked.
     void ForwardToMain(const CPacket& packet, int nRoute);

@@ -176,13 +176,9 @@ void CMyBrowser::OnCommand(int nCommand, CPacket& packet)
 {
     // What a frame's page may pass on to the main frame (programs, other
     // pop-ups, the server's address) a pop-up's page may not.
-    if (!MayAsk(nCommand))
+    // Nobody is linked to a pop-up: the main frame needs no requester.
+    if (!TakesCommand(nCommand, packet, PacketEvent::ROUTE_NONE))
         return;
-    if (Commands::Find(nCommand)->doer == Commands::Doer::MainFrame) {
-        // Nobody is linked to a pop-up: the main frame needs no requester.
-        ForwardToMain(packet, PacketEvent::ROUTE_NONE);
-        return;
-    }
     switch (nCommand) {
     case 1: PostClose(); break;
     case 2: showMinimized(); break;

@@ -42,12 +42,8 @@ void CMyBrowserView::OnPacket(std::unique_ptr<CPacket> pPacket)
 
 void CMyBrowserView::OnCommand(int nCommand, CPacket& packet)
 {
-    if (!m_pFrame || !MayAsk(nCommand))
+    if (!m_pFrame || !TakesCommand(nCommand, packet, PacketEvent::ROUTE_WINDOW))
         return;
-    if (Commands::Find(nCommand)->doer == Commands::Doer::MainFrame) {
-        ForwardToMain(packet, PacketEvent::ROUTE_WINDOW);
-        return;
-    }
     switch (nCommand) {
     case 1: OnHide(packet); break;
     case 2: m_pFrame->showMinimized(); break;

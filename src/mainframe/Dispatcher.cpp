@@ -52,11 +52,13 @@ void CMainFrame::OnPacket(PacketEvent& event)
 
 Asker CMainFrame::AskerOf(const PacketEvent& event)
 {
+    // The requester is the asking page's window: a pop-up is its own host,
+    // a frame hosts its page in its view.
     QObject* pRequester = event.Requester();
-    if (qobject_cast<CMyBrowser*>(pRequester))
-        return Asker::PopupPage;
-    if (auto* pFrame = qobject_cast<CMyBrowserFrame*>(pRequester))
-        return pFrame->m_nType == 1 ? Asker::MainPage : Asker::FramePage;
+    if (auto* pPopup = qobject_cast<CMyBrowser*>(pRequester))
+        return pPopup->Kind();
+    if (auto* pFrame = qobject_cast<CMyBrowserFrame*>(pRequester); pFrame && pFrame->m_wndView)
+        return pFrame->m_wndView->Kind();
     return Asker::Server;
 }
 

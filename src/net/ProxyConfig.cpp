@@ -1,5 +1,7 @@
 #include "net/ProxyConfig.h"
 
+#include "platform/ProcessEnvironment.h"
+
 #include <QHostAddress>
 #include <QUrl>
 
@@ -150,13 +152,8 @@ void CProxyConfig::Apply() const
 {
     // The engine reads its switches once, when it starts; the environment
     // alone would not do, as it does not take a SOCKS proxy from there.
-    const QStringList switches = EngineSwitches();
-    if (!switches.isEmpty()) {
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        for (const QString& strSwitch : switches)
-            flags += ' ' + strSwitch.toLocal8Bit();
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    }
+    for (const QString& strSwitch : EngineSwitches())
+        ProcessEnvironment::AddEngineSwitch(strSwitch.toLocal8Bit());
     Applied() = *this;
 }
 
