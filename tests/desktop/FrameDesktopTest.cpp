@@ -57,10 +57,6 @@ class FrameDesktopTest : public QObject
         return RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.received")).toStringList();
     }
 
-    static bool HasState(quint64 nWindow, const char* state)
-    {
-        return Property(nWindow, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String(state));
-    }
 
 private Q_SLOTS:
     void initTestCase()

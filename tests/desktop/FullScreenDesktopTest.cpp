@@ -26,10 +26,6 @@ class FullScreenDesktopTest : public QObject
 
     FixtureServer m_server;
 
-    static bool HasState(quint64 nWindow, const char* state)
-    {
-        return Property(nWindow, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String(state));
-    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -106,10 +106,6 @@ class NoInputDesktopTest : public QObject
             .arg(m_program.Pages().BaseUrl(), strTitle, strTags);
     }
 
-    bool HasState(quint64 nWindow, const char* state) const
-    {
-        return Property(nWindow, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String(state));
-    }
 
 private Q_SLOTS:
     void initTestCase()

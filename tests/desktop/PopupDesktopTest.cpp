@@ -87,10 +87,6 @@ class PopupDesktopTest : public QObject
         RunAndWait(pPopup->m_browser->page(), QStringLiteral("send(%1[0])").arg(strJs));
     }
 
-    static bool HasState(quint64 nWindow, const char* state)
-    {
-        return Property(nWindow, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String(state));
-    }
 
     // The default place: 220 x 180 in the bottom-right corner of the work area.
     static QRect Corner()
