@@ -6,8 +6,9 @@
 //   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
 //   uss_*                the private part of that memory, same moment
 //   idle_cpu_main_*      CPU of the process tree over 10 s, 2 s after the load, the main window alone
-//                        (the floor: one window on the same page, given the client's bridge script);
-//                        median of 3 runs each, alternately
+//                        (the floor: one window on the same page, given the client's bridge script),
+//                        first start (empty profile); median of 3 runs each, alternately
+//   idle_cpu_main_returning_*  the same in the folders of that first start
 //   idle_cpu_*           the same with the main window, two frames and a pop-up (the floor: the
 //                        same four pages in four windows, no script)
 //   idle_cpu_settled_*   the same 40 s after the load, once the engine's after-load work is done
@@ -617,17 +618,37 @@ void MeasureFrames(BenchServer& server, const Programs& programs, const QStringL
     Print("pss_per_frame_over_baseline", dPerFrame - dPerFrameFloor, "MB", std::nullopt, "<=3");
 }
 
+// The medians of the client's and the floor's idle runs, and their ratio.
+void PrintIdle(const char* name, const char* floorName, const QList<double>& values, const QList<double>& floorValues)
+{
+    const double dValue = Median(values), dFloor = Median(floorValues);
+    Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, "<=1.2");
+    Print(floorName, dFloor, "ms/10s", 1.0);
+}
+
 // CPU time of the tree over kIdleMs, kSettleMs after the main page alone
-// has loaded.
-double MeasureIdleMain(BenchServer& server, const QString& strProgram, const QStringList& arguments)
+// has loaded, in the XDG folders of strHome (empty: fresh ones).
+double MeasureIdleMain(BenchServer& server, const QString& strProgram, const QStringList& arguments,
+                       const QString& strHome, const QString& strLabel)
 {
     server.SetMode(QStringLiteral("startup"));
-    BenchRun run(strProgram, arguments);
+    BenchRun::Options options;
+    options.strHome = strHome;
+    BenchRun run(strProgram, arguments, options);
     if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
         qFatal("%s: the main page did not load", qPrintable(strProgram));
     Pause(kSettleMs);
-    return MeasureCpuWindow(run, QFileInfo(strProgram).fileName() + QStringLiteral(" idle, main window alone"));
+    return MeasureCpuWindow(run, QStringLiteral("%1 idle, main window alone, %2").arg(QFileInfo(strProgram).fileName(), strLabel));
 }
+
+// A first start's runs, and those of the returning start in its folders.
+struct IdleMainRuns
+{
+    QList<double> first;
+    QList<double> returning;
+
+    QList<double>& Of(bool bReturning) { return bReturning ? returning : first; }
+};
 
 void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
@@ -640,16 +661,35 @@ void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStri
     if (!file.open(QIODevice::WriteOnly) || file.write(ClientApp::BridgeScript().toUtf8()) < 0)
         qFatal("cannot write %s", qPrintable(strScript));
     file.close();
-    QList<double> zintar, floor;
+    const QStringList floorArgs{QStringLiteral("--inject"), strScript, strBase};
+    // The engine writes a persistent profile's first stores about ten
+    // seconds after its start, inside the window; its default profile, the
+    // floor's, keeps nothing on disk. A returning user's start has them
+    // already. Both are measured; the floor on a persistent profile of its
+    // own as well, on stderr, to tell the engine's share from the client's.
+    const QStringList namedArgs = QStringList{QStringLiteral("--named-profile")} + floorArgs;
+    IdleMainRuns zintar, floor, named;
     for (int i = 0; i < kIdleRuns; ++i) {
-        zintar.append(MeasureIdleMain(server, programs.strZintar, zintarArgs));
-        floor.append(MeasureIdleMain(server, programs.strBaseline, {QStringLiteral("--inject"), strScript, strBase}));
+        QTemporaryDir zintarHome, floorHome, namedHome;
+        for (const bool bReturning : {false, true}) {
+            const QString strLabel = bReturning ? QStringLiteral("returning") : QStringLiteral("first start");
+            zintar.Of(bReturning).append(MeasureIdleMain(server, programs.strZintar, zintarArgs, zintarHome.path(), strLabel));
+            floor.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, floorArgs, floorHome.path(), strLabel));
+            named.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, namedArgs, namedHome.path(),
+                                                        QStringLiteral("named profile, ") + strLabel));
+        }
     }
-    Note(QStringLiteral("idle runs, main window alone (ms/10s): zintar %1; baseline with the bridge script %2")
-             .arg(Runs(zintar), Runs(floor)));
-    const double dValue = Median(zintar), dFloor = Median(floor);
-    Print("idle_cpu_main_zintar", dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, "<=1.2");
-    Print("idle_cpu_main_baseline", dFloor, "ms/10s", 1.0);
+    Note(QStringLiteral("idle runs, main window alone, first start (ms/10s): zintar %1; baseline with the bridge script %2; "
+                        "baseline on a named profile %3")
+             .arg(Runs(zintar.first), Runs(floor.first), Runs(named.first)));
+    Note(QStringLiteral("idle runs, main window alone, returning (ms/10s): zintar %1; baseline with the bridge script %2; "
+                        "baseline on a named profile %3")
+             .arg(Runs(zintar.returning), Runs(floor.returning), Runs(named.returning)));
+    Note(QStringLiteral("zintar against the baseline on a named profile with the bridge script: first start %1, returning %2")
+             .arg(Median(zintar.first) / Median(named.first), 0, 'f', 3)
+             .arg(Median(zintar.returning) / Median(named.returning), 0, 'f', 3));
+    PrintIdle("idle_cpu_main_zintar", "idle_cpu_main_baseline", zintar.first, floor.first);
+    PrintIdle("idle_cpu_main_returning_zintar", "idle_cpu_main_returning_baseline", zintar.returning, floor.returning);
 }
 
 void MeasureIdles(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
@@ -668,14 +708,8 @@ void MeasureIdles(BenchServer& server, const Programs& programs, const QStringLi
         settled.append(idle.dSettledMs);
         settledFloor.append(floor.dSettledMs);
     }
-    auto print = [](const char* name, const char* floorName, const QList<double>& values,
-                    const QList<double>& floorValues, const char* goal) {
-        const double dValue = Median(values), dFloor = Median(floorValues);
-        Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, goal);
-        Print(floorName, dFloor, "ms/10s", 1.0);
-    };
-    print("idle_cpu_zintar", "idle_cpu_baseline", afterLoad, afterLoadFloor, "<=1.2");
-    print("idle_cpu_settled_zintar", "idle_cpu_settled_baseline", settled, settledFloor, "<=1.2");
+    PrintIdle("idle_cpu_zintar", "idle_cpu_baseline", afterLoad, afterLoadFloor);
+    PrintIdle("idle_cpu_settled_zintar", "idle_cpu_settled_baseline", settled, settledFloor);
 }
 
 } // namespace
