@@ -13,7 +13,8 @@
 //                        same four pages in four windows, no script)
 //   idle_cpu_settled_*   the same 40 s after the load, once the engine's after-load work is done
 //   pss_frames_N_*       tree PSS 2 s after N windows of the service's pages are up (the main
-//                        window and N-1 frames; the floor: N windows), N = 1, 3, 6, median of 3
+//                        window and N-1 frames; the floor: N windows), N = 1, 3, 6, median of 3;
+//                        every window 1200 x 770, the least a frame of the client takes
 //   pss_per_frame_*      what each window past the first adds: (PSS with 6 - PSS with 1) / 5
 //   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time
 //   jspacket_to_server_* the page's Zintar.jsPacket() -> bytes at the push server, same packets
@@ -149,9 +150,11 @@ addEventListener("load", function () {
   if (mode === "startup" || !window.Zintar)
     return;
   if (mode === "frames") {
+    // The client's frames are never smaller than 1200 x 770: asked for at
+    // that size, as the floor's windows are.
     for (var f = 1; f <= frames; ++f)
       send("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>bench " + f + "</DLGTIT><URL>frame.html?n=" + f +
-           "</URL><XX>" + 20 * f + "</XX><YY>" + 20 * f + "</YY><WW>800</WW><HH>600</HH></PKT>");
+           "</URL><XX>" + 20 * f + "</XX><YY>" + 20 * f + "</YY><WW>1200</WW><HH>770</HH></PKT>");
     return;
   }
   send("<PKT><GBN>9000</GBN><CMD>40</CMD><SVR>127.0.0.1</SVR><PORT>" + pushPort + "</PORT></PKT>");
@@ -598,7 +601,10 @@ void MeasureFrames(BenchServer& server, const Programs& programs, const QStringL
     QMap<int, QList<double>> zintar, baseline;
     for (int i = 0; i < kFrameRuns; ++i) {
         for (int nWindows : kFrameCounts) {
-            QStringList floorArgs{QStringLiteral("1200x770"), strBase, QStringLiteral("800x600")};
+            // Every window as large as the client's (its frames' minimum size):
+            // a window's buffers in the program's own process grow with its
+            // pixels, and the figure compares windows, not sizes.
+            QStringList floorArgs{QStringLiteral("1200x770"), strBase};
             for (int n = 1; n < nWindows; ++n)
                 floorArgs.append(strBase + QStringLiteral("frame.html?n=%1").arg(n));
             zintar[nWindows].append(MeasureFramesPss(server, programs.strZintar, zintarArgs, nWindows));
