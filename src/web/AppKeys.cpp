@@ -10,7 +10,6 @@
 CAppKeys::CAppKeys(ClientBrowser* pBrowser, CProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
-    , m_pFindBar(new CFindBar(pBrowser))
     , m_pZoom(new CPageZoom(pBrowser, pStore))
 {
 }
@@ -62,12 +61,22 @@ void CAppKeys::Do(Action action)
         break;
     case Action::Back: m_pBrowser->back(); break;
     case Action::Forward: m_pBrowser->forward(); break;
-    case Action::Find: m_pFindBar->Open(); break;
+    case Action::Find: OpenFindBar(); break;
     case Action::ZoomIn: m_pZoom->Step(1); break;
     case Action::ZoomOut: m_pZoom->Step(-1); break;
     case Action::ZoomReset: m_pZoom->Reset(); break;
     case Action::None: break;
     }
+}
+
+void CAppKeys::OpenFindBar()
+{
+    // Made on the first Ctrl+F: most windows never find text, and a bar
+    // (five widgets with a style sheet of their own) in every window would
+    // cost each of them memory for nothing.
+    if (!m_pFindBar)
+        m_pFindBar = new CFindBar(m_pBrowser);
+    m_pFindBar->Open();
 }
 
 bool CAppKeys::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -26,6 +26,7 @@ public:
 
     // Watches the window to which the engine passes the page's unhandled keys.
     void Watch(QWidget* pHost);
+    // The window's find bar, once the user has asked for it (else null).
     CFindBar* FindBar() const { return m_pFindBar; }
     CPageZoom* Zoom() const { return m_pZoom; }
 
@@ -36,7 +37,9 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    void OpenFindBar();
+
     ClientBrowser* m_pBrowser;
-    CFindBar* m_pFindBar;
+    CFindBar* m_pFindBar = nullptr;
     CPageZoom* m_pZoom;
 };

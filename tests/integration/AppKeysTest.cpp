@@ -132,15 +132,21 @@ private Q_SLOTS:
         QCOMPARE(Js(QStringLiteral("location.search")).toString(), QStringLiteral("?second"));
     }
 
-    // "apple" three times: the count, Enter and Shift+Enter, Esc.
+    // "apple" three times: the count, Enter and Shift+Enter, Esc. The bar
+    // is made on the first Ctrl+F, above the page, and made once.
     void findBar()
     {
         QVERIFY(Open(QStringLiteral("keys.html")));
-        CFindBar* pBar = Browser()->Keys()->FindBar();
-        QVERIFY(!pBar->isVisible());
+        QVERIFY(!Browser()->Keys()->FindBar());
+        QVERIFY(!Browser()->findChild<CFindBar*>());
         Press(Qt::Key_F, Qt::ControlModifier);
         // The program acts once the page has let the key go by.
+        ZTRY_VERIFY(Browser()->Keys()->FindBar());
+        CFindBar* pBar = Browser()->Keys()->FindBar();
         ZTRY_VERIFY(pBar->isVisible());
+        // Over the page, not under the engine's own widget.
+        QWidget* pAt = Browser()->childAt(pBar->geometry().center());
+        QVERIFY(pAt == pBar || pBar->isAncestorOf(pAt));
         auto* pEdit = pBar->findChild<QLineEdit*>();
         QCOMPARE(pEdit->placeholderText(), QStringLiteral("찾을 내용"));
         QTest::keyClicks(pEdit, QStringLiteral("apple"));
@@ -153,6 +159,13 @@ private Q_SLOTS:
         ZTRY_COMPARE(pBar->CountText(), QStringLiteral("2/3개"));
         pEdit->setText(QStringLiteral("durian"));
         ZTRY_COMPARE(pBar->CountText(), QStringLiteral("없음"));
+        QTest::keyClick(pEdit, Qt::Key_Escape);
+        QVERIFY(!pBar->isVisible());
+        // Opened again: the same bar, with the last text still there.
+        Press(Qt::Key_F, Qt::ControlModifier);
+        ZTRY_VERIFY(pBar->isVisible());
+        QCOMPARE(Browser()->findChildren<CFindBar*>().size(), 1);
+        QCOMPARE(pEdit->text(), QStringLiteral("durian"));
         QTest::keyClick(pEdit, Qt::Key_Escape);
         QVERIFY(!pBar->isVisible());
 
