@@ -586,12 +586,15 @@ double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QS
     const QMap<QString, qint64> byKind = ProcessTreePssByKindKb(run.Pid());
     for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
         kinds.append(QStringLiteral("%1 %2").arg(it.key()).arg(double(it.value()) / 1024.0, 0, 'f', 1));
-    Note(QStringLiteral("%1 with %2 windows: %3 processes, %4 MB PSS (%5)")
+    // The program's own private memory too: its windows' buffers are
+    // private, and PSS moves with the other programs that share the libraries.
+    Note(QStringLiteral("%1 with %2 windows: %3 processes, %4 MB PSS (%5; main's private %6 MB)")
              .arg(QFileInfo(strProgram).fileName())
              .arg(nWindows)
              .arg(ProcessTreePids(run.Pid()).size())
              .arg(double(nPss) / 1024.0, 0, 'f', 1)
-             .arg(kinds.join(QStringLiteral(", "))));
+             .arg(kinds.join(QStringLiteral(", ")))
+             .arg(double(ProcessUssKb(run.Pid())) / 1024.0, 0, 'f', 1));
     return double(nPss) / 1024.0;
 }
 
