@@ -50,6 +50,7 @@ void CZintarApp::PrepareProcess()
     ProcessEnvironment::PreferXcbOnWayland();
     ProcessEnvironment::DisableSandboxWhenRoot();
     ProcessEnvironment::StartPagesWithoutZygoteWhenUnsandboxed();
+    ProcessEnvironment::ShareRenderersWithinSite();
     QSettings settings = AppSettings::ProgramSettings();
     g_earlyRendering = RenderingPath::ChooseEarly(AppSettings::StoredRendering(settings));
     if (RenderingPath::NeedsSharedContexts(g_earlyRendering))

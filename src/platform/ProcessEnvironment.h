@@ -22,6 +22,10 @@ void AddEngineSwitch(const QByteArray& strSwitch);
 // opened later could get a process, and every new window would stay empty.
 // With the sandbox on the engine needs the zygote, and it stays.
 void StartPagesWithoutZygoteWhenUnsandboxed();
+// The engine gives every window a page process of its own, even to pages of
+// one site, at some 8 to 19 MB each. The service's windows all show pages of
+// its one site: they share one process for it; other sites keep their own.
+void ShareRenderersWithinSite();
 
 // Windows cannot place themselves on Wayland, and this program places every
 // window: on a Wayland session with a reachable X server (XWayland), and no

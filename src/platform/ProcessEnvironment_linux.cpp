@@ -58,6 +58,11 @@ void PreferXcbOnWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+void ShareRenderersWithinSite()
+{
+    AddEngineSwitch("--process-per-site");
+}
+
 void KeepLargeBuffersOffTheHeap()
 {
 #ifdef __GLIBC__

@@ -43,7 +43,6 @@ ClientApp::ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore)
     m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     m_pProfile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
     m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
-    InstallBridge();
     m_pNotifications = std::make_unique<WebNotifications>(m_pProfile.get());
     m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get(), m_pNotifications.get());
 }
@@ -63,15 +62,18 @@ QString ClientApp::BridgeScript()
         + QStringLiteral("\n})();\n");
 }
 
-void ClientApp::InstallBridge()
+const QWebEngineScript& ClientApp::BridgeInjection()
 {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("zintar-bridge"));
-    script.setSourceCode(BridgeScript());
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    m_pProfile->scripts()->insert(script);
+    static const QWebEngineScript script = [] {
+        QWebEngineScript bridge;
+        bridge.setName(QStringLiteral("zintar-bridge"));
+        bridge.setSourceCode(BridgeScript());
+        bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        bridge.setWorldId(QWebEngineScript::MainWorld);
+        bridge.setRunsOnSubFrames(true);
+        return bridge;
+    }();
+    return script;
 }
 
 bool ClientApp::CreateChildBrowser(QWidget* pParent, const QString& strUrl, int nLeft, int nTop, int nRight,

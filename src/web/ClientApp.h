@@ -12,6 +12,7 @@ class ClientHandler;
 class DownloadManager;
 class WebNotifications;
 class QSize;
+class QWebEngineScript;
 class QString;
 class QWebEngineProfile;
 class QWidget;
@@ -51,10 +52,10 @@ public:
 
     // The script given to every frame: the web channel's client and the bridge.
     static QString BridgeScript();
+    // That script as every page's own (ClientPage inserts it).
+    static const QWebEngineScript& BridgeInjection();
 
 private:
-    void InstallBridge();
-
     std::unique_ptr<ClientHandler> m_pHandler;
     std::unique_ptr<QWebEngineProfile> m_pProfile;
     // These go before the profile whose downloads and notifications they

@@ -1,5 +1,6 @@
 #include "web/ClientPage.h"
 
+#include "web/ClientApp.h"
 #include "web/ClientBridge.h"
 #include "web/ClientBrowser.h"
 #include "web/PageFullScreen.h"
@@ -12,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QWebChannel>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineNewWindowRequest>
 
 ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
@@ -20,6 +22,12 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
     , m_pHandler(pHandler)
     , m_pBrowser(pBrowser)
 {
+    // Every page carries the script itself rather than taking the profile's:
+    // the engine gives a profile's scripts to a page process when it first
+    // starts it, and pages of one site share their process, so a page that
+    // joined the process once it had been started again (after a crash)
+    // came back without the Zintar object.
+    scripts().insert(ClientApp::BridgeInjection());
     if (bWithBridge) {
         auto* pChannel = new QWebChannel(this);
         pChannel->registerObject(QStringLiteral("zintar"), new ClientBridge(this));
