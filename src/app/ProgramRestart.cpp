@@ -7,8 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,23 @@ std::function<void()>& QuitAction()
 }
 
 bool g_bRequested = false;
+// When this program asked to start again, for the program it becomes.
+qint64 g_nRequestedAt = 0;
+
+// This program's environment with the time of the restart. Built here rather
+// than set in this process: adding a variable moves the environment's table
+// while the web engine's threads may be reading it.
+std::vector<std::string> EnvironmentOfTheRestart()
+{
+    const std::string strPrefix = std::string(kRestartedAt) + '=';
+    std::vector<std::string> env;
+    for (char** ppEntry = environ; *ppEntry; ++ppEntry) {
+        if (std::string_view(*ppEntry).substr(0, strPrefix.size()) != strPrefix)
+            env.emplace_back(*ppEntry);
+    }
+    env.push_back(strPrefix + std::to_string(g_nRequestedAt));
+    return env;
+}
 
 } // namespace
 
@@ -49,7 +69,7 @@ bool CProgramRestart::Request(const QString& strWhy)
     }
     qCWarning(lcApp).noquote() << strWhy << "- starting the program again";
     g_bRequested = true;
-    qputenv(kRestartedAt, QByteArray::number(nNow));
+    g_nRequestedAt = nNow;
     // Not from inside the engine's own report.
     QTimer::singleShot(0, [] {
         if (QuitAction())
@@ -71,7 +91,12 @@ void CProgramRestart::ExecIfRequested(char** argv)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<std::string> env = EnvironmentOfTheRestart();
+    std::vector<char*> envp;
+    for (std::string& strEntry : env)
+        envp.push_back(strEntry.data());
+    envp.push_back(nullptr);
     std::fflush(nullptr);
-    execv("/proc/self/exe", argv);
+    execve("/proc/self/exe", argv, envp.data());
     std::perror("zintar: starting again failed");
 }
