@@ -24,7 +24,9 @@ void AddEngineSwitch(const QByteArray& strSwitch);
 void StartPagesWithoutZygoteWhenUnsandboxed();
 // The engine gives every window a page process of its own, even to pages of
 // one site, at some 8 to 19 MB each. The service's windows all show pages of
-// its one site: they share one process for it; other sites keep their own.
+// its one site: they share one process for it. The engine isolates no site,
+// and it counts all the sites it does not isolate as one: other sites' pages
+// share that process too.
 void ShareRenderersWithinSite();
 
 // Windows cannot place themselves on Wayland, and this program places every

@@ -107,10 +107,13 @@ private Q_SLOTS:
     }
 
     // A closed window leaves nothing behind: frame, view, browser, page and
-    // bridge are deleted and its page's renderer process ends.
+    // bridge are deleted. Its page ran in the main window's process (the
+    // service's windows share one), which stays and still serves the main
+    // window.
     void closedFrameLetsGoOfEverything()
     {
-        const qint64 nMainRenderer = MainWindow()->m_wndView->m_browser->page()->renderProcessPid();
+        QWebEnginePage* pMainPage = MainWindow()->m_wndView->m_browser->page();
+        const qint64 nMainRenderer = pMainPage->renderProcessPid();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>gone</DLGTIT><URL>recv.html</URL></PKT>"),
                  PacketEvent::ROUTE_NONE);
         QPointer<CMyBrowserFrame> pFrame;
@@ -127,12 +130,13 @@ private Q_SLOTS:
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
         QVERIFY(pChannel);
-        const qint64 nRenderer = pPage->renderProcessPid();
-        QVERIFY(nRenderer > 0 && nRenderer != nMainRenderer);
+        QVERIFY(nMainRenderer > 0);
+        QCOMPARE(pPage->renderProcessPid(), nMainRenderer);
 
         pFrame->close();
         ZTRY_VERIFY(!pFrame && !pView && !pBrowser && !pPage && !pChannel);
-        ZTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(nRenderer), 10000);
+        QVERIFY(ProcessRuns(nMainRenderer));
+        QCOMPARE(RunAndWait(pMainPage, QStringLiteral("typeof Zintar")).toString(), QStringLiteral("object"));
     }
 
     // A page that opens windows in a loop gets 32 open at most, the main

@@ -18,6 +18,8 @@
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,6 +112,12 @@ private Q_SLOTS:
     void init()
     {
         theApp().CreateMainFrame();
+        // The main window opens on a timer; the counts of open windows below
+        // must not see it come in the middle.
+        QVERIFY(WaitFor([] {
+            const auto& frames = theApp().GetMainFrame()->Frames();
+            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_nType == 1; });
+        }, 5000));
         m_pRecorder = new PacketRecorder(theApp().GetMainFrame(), true);
         m_mainEvents.clear();
         theApp().GetMainFrame()->installEventFilter(this);

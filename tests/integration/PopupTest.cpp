@@ -551,8 +551,10 @@ private Q_SLOTS:
     }
 
     // A closed pop-up leaves nothing behind: its window, browser, page and
-    // bridge are deleted, its page's renderer process ends, and the chime is
-    // the program's one sound, not one more per alarm.
+    // bridge are deleted, and the chime is the program's one sound, not one
+    // more per alarm. Its page ran in the main window's process (the
+    // service's windows share one), which stays and still serves the main
+    // window.
     void closedPopupLetsGoOfEverything()
     {
         QFETCH(QString, tags);
@@ -569,16 +571,15 @@ private Q_SLOTS:
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
         QVERIFY(pChannel);
-        const qint64 nRenderer = pPage->renderProcessPid();
-        QVERIFY(nRenderer > 0);
-        // Otherwise the process would rightly stay for the main page.
-        QVERIFY(nRenderer != nMainRenderer);
+        QVERIFY(nMainRenderer > 0);
+        QCOMPARE(pPage->renderProcessPid(), nMainRenderer);
 
         if (!closeRequest.isEmpty())
             Send(pPopup, closeRequest);
         ZTRY_VERIFY_WITH_TIMEOUT(!pPopup, 10000);
         ZTRY_VERIFY(!pBrowser && !pPage && !pChannel);
-        ZTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(nRenderer), 10000);
+        QVERIFY(ProcessRuns(nMainRenderer));
+        QCOMPARE(RunAndWait(pMainBrowser->page(), QStringLiteral("typeof Zintar")).toString(), QStringLiteral("object"));
         QCOMPARE(qApp->findChildren<QSoundEffect*>().size(), std::max<qsizetype>(nSounds, 1));
     }
 
