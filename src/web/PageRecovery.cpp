@@ -8,6 +8,7 @@
 
 #include <QChildEvent>
 #include <QSystemTrayIcon>
+#include <QWebEngineScript>
 
 namespace {
 
@@ -76,7 +77,7 @@ void CPageRecovery::WatchPage()
 
 bool CPageRecovery::IsHoldingPage() const
 {
-    return m_pNotice || m_bReloadingAfterEnd;
+    return m_pNotice || m_bReloadingAfterEnd || m_bBridgeToCheck;
 }
 
 CLoadFailureNotice* CPageRecovery::Notice() const
@@ -162,12 +163,10 @@ void CPageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         // The engine's own error page is not the page coming back.
         if (info.isErrorPage())
             break;
-        if (m_pNotice || m_lastLogged != Failure::None)
-            qCWarning(lcWeb) << "page loaded again:" << info.url().toString();
-        m_bReloadingAfterEnd = false;
-        m_nAttempt = 0;
-        m_lastLogged = Failure::None;
-        CloseNotice();
+        if (m_bBridgeToCheck)
+            CheckBridgeCameBack(info.url());
+        else
+            OnPageBack(info.url());
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus: {
         const Failure failure = FailureOf(info.errorDomain(), info.errorCode());
@@ -186,6 +185,46 @@ void CPageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         break;
     }
+}
+
+void CPageRecovery::OnPageBack(const QUrl& url)
+{
+    if (m_pNotice || m_lastLogged != Failure::None)
+        qCWarning(lcWeb) << "page loaded again:" << url.toString();
+    m_bReloadingAfterEnd = false;
+    m_bBridgeToCheck = false;
+    m_nBridgeRenewals = 0;
+    m_nAttempt = 0;
+    m_lastLogged = Failure::None;
+    CloseNotice();
+}
+
+void CPageRecovery::CheckBridgeCameBack(const QUrl& url)
+{
+    // Pages of one site share their process, and the engine starts an ended
+    // one again for the first page that needs it. It gives the page's own
+    // scripts to the new process's frames as they are made, but a page
+    // renewed into such a process came back now and then without them, the
+    // bridge among them, though nothing failed to load. The bridge is made
+    // when the document is, before any of the page's scripts, so the loaded
+    // page either has it or never will: it is looked for, and a page without
+    // it is renewed once more (it then joins the running process, as a new
+    // window does). The page is held until then.
+    constexpr int kMostRenewals = 3;
+    QPointer<QWebEnginePage> pPage = m_pBrowser->page();
+    pPage->runJavaScript(QStringLiteral("typeof window.Zintar"), QWebEngineScript::MainWorld,
+                         [this, pPage, url](const QVariant& result) {
+        if (!pPage || pPage != m_pBrowser->page())
+            return;
+        if (result.toString() == QLatin1String("object") || m_nBridgeRenewals >= kMostRenewals) {
+            OnPageBack(url);
+            return;
+        }
+        ++m_nBridgeRenewals;
+        qCWarning(lcWeb) << "page came back without its bridge, made anew:" << url.toString();
+        m_pBrowser->RenewPage();
+        m_pBrowser->LoadUrl(url);
+    });
 }
 
 void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
@@ -237,6 +276,7 @@ void CPageRecovery::LoadPageAgain()
     // gets a new process that has them.
     if (m_bProcessGone) {
         m_bProcessGone = false;
+        m_bBridgeToCheck = true;
         m_pBrowser->RenewPage();
     }
     m_pBrowser->LoadUrl(url);

@@ -71,6 +71,8 @@ private:
     void WatchPage();
     void OnReachabilityChanged(QNetworkInformation::Reachability reachability);
     void LoadPageAgain();
+    void OnPageBack(const QUrl& url);
+    void CheckBridgeCameBack(const QUrl& url);
     void ShowNotice(Failure failure);
     void CloseNotice();
     void PlanRetry();
@@ -87,6 +89,10 @@ private:
     bool m_bReloadingAfterEnd = false;
     // The page's process ended and the page has not been renewed since.
     bool m_bProcessGone = false;
+    // The page was renewed after its process ended: its load is not the page
+    // back until its bridge is seen, and how often it was renewed for that.
+    bool m_bBridgeToCheck = false;
+    int m_nBridgeRenewals = 0;
     QElapsedTimer m_sinceReloadAfterEnd;
     std::function<void()> m_closeAction;
 };

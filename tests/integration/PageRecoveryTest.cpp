@@ -23,7 +23,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,17 +62,20 @@ class PageRecoveryTest : public QObject
         return WaitFor([&] { return Browser() && !Browser()->IsLoading(); }, 20000);
     }
 
-    QStringList Received()
+    // What the page of pBrowser (the test's window's when null) was handed.
+    QStringList Received(ClientBrowser* pBrowser = nullptr)
     {
-        return RunAndWait(Browser()->page(), QStringLiteral("window.received")).toStringList();
+        return RunAndWait((pBrowser ? pBrowser : Browser())->page(), QStringLiteral("window.received")).toStringList();
     }
 
     // The page's bridge answers: a query of the window's state comes back.
-    bool BridgeWorks()
+    bool BridgeWorks(ClientBrowser* pBrowser = nullptr)
     {
-        RunAndWait(Browser()->page(), QStringLiteral("send('<PKT><GBN>7503</GBN></PKT>')"));
+        if (!pBrowser)
+            pBrowser = Browser();
+        RunAndWait(pBrowser->page(), QStringLiteral("send('<PKT><GBN>7503</GBN></PKT>')"));
         return WaitFor([&] {
-            const QStringList received = Received();
+            const QStringList received = Received(pBrowser);
             return !received.isEmpty() && received.last().contains(QStringLiteral("<MAXSTATE>0</MAXSTATE>"));
         });
     }
@@ -231,6 +237,51 @@ private Q_SLOTS:
         ZTRY_VERIFY_WITH_TIMEOUT(!Notice(), 10000);
         QVERIFY(WaitPage());
         QVERIFY(BridgeWorks());
+    }
+
+    // Windows of the service's site share one page process, and each has its
+    // bridge. When that process is killed, every one of them comes back by
+    // itself with its bridge, again in one process; a window opened then
+    // joins it with its bridge too.
+    void windowsOfOneSiteComeBackTogether()
+    {
+        constexpr int kWindows = 3;
+        const QString strPage = m_server.BaseUrl() + QStringLiteral("requests.html");
+        std::vector<std::unique_ptr<QWidget>> windows;
+        QList<QPointer<CMyBrowserView>> views;
+        const auto openWindow = [&] {
+            windows.push_back(std::make_unique<QWidget>());
+            windows.back()->resize(400, 300);
+            auto* pView = new CMyBrowserView(theApp().Context(), windows.back().get());
+            pView->setGeometry(0, 0, 400, 300);
+            windows.back()->show();
+            theApp().Client()->CreateChildBrowser(pView, strPage, 0, 0, 400, 300);
+            views.append(pView);
+            return WaitFor([&] { return pView->m_browser && !pView->m_browser->IsLoading(); }, 20000);
+        };
+        const auto pidOf = [](CMyBrowserView* pView) { return pView->m_browser->page()->renderProcessPid(); };
+        for (int i = 0; i < kWindows; ++i)
+            QVERIFY(openWindow());
+        const qint64 nShared = pidOf(views[0]);
+        QVERIFY(nShared > 0);
+        for (CMyBrowserView* pView : views) {
+            QCOMPARE(pidOf(pView), nShared);
+            QVERIFY(BridgeWorks(pView->m_browser));
+        }
+
+        QCOMPARE(::kill(pid_t(nShared), SIGKILL), 0);
+        ZTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.cbegin(), views.cend(), [&](CMyBrowserView* pView) {
+            return pView->m_browser && !pView->m_browser->IsLoading() && pidOf(pView) > 0 && pidOf(pView) != nShared;
+        }), 20000);
+        const qint64 nAgain = pidOf(views[0]);
+        for (CMyBrowserView* pView : views) {
+            QVERIFY(!pView->m_browser->Recovery()->Notice());
+            QCOMPARE(pidOf(pView), nAgain);
+            QVERIFY(BridgeWorks(pView->m_browser));
+        }
+        QVERIFY(openWindow());
+        QCOMPARE(pidOf(views.last()), nAgain);
+        QVERIFY(BridgeWorks(views.last()->m_browser));
     }
 };
 
