@@ -47,6 +47,21 @@ class AppKeysTest : public QObject
 
     int Loads() { return Js(QStringLiteral("window.loads")).toInt(); }
 
+    // Right after a load the engine can still hand a key back unhandled
+    // without the page having seen it (seen on a loaded machine), and the
+    // program then acts on it whatever the page would have said. A key that
+    // no program action takes, pressed until the page sees one, tells that
+    // the page gets its keys.
+    bool KeysReachThePage()
+    {
+        return WaitFor([&] {
+            const int nKeysBefore = Js(QStringLiteral("window.keys ? window.keys.length : -1")).toInt();
+            QTest::keyClick(Browser()->focusProxy(), Qt::Key_A);
+            return WaitFor([&] { return Js(QStringLiteral("window.keys ? window.keys.length : -1")).toInt() > nKeysBefore
+                                        && nKeysBefore >= 0; }, 500);
+        }, 10000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -106,6 +121,7 @@ private Q_SLOTS:
         Press(Qt::Key_R, Qt::ControlModifier);
         ZTRY_COMPARE_WITH_TIMEOUT(Loads(), nFirst + 2, 10000);
 
+        QVERIFY(KeysReachThePage());
         Js(QStringLiteral("window.block = true"));
         Press(Qt::Key_F5);
         Press(Qt::Key_R, Qt::ControlModifier);
@@ -126,6 +142,7 @@ private Q_SLOTS:
         Press(Qt::Key_Right, Qt::AltModifier);
         ZTRY_COMPARE(Js(QStringLiteral("location.search")).toString(), QStringLiteral("?second"));
         QVERIFY(WaitFor([&] { return !Browser()->IsLoading(); }, 10000));
+        QVERIFY(KeysReachThePage());
         Js(QStringLiteral("window.block = true"));
         Press(Qt::Key_Left, Qt::AltModifier);
         Pause(500);
