@@ -16,6 +16,7 @@
 // floodbench [--zintar PATH] [--calls N] [--timeout-s N] [--platform offscreen|xcb]
 
 #include "BenchOutput.h"
+#include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
 #include "ProcessTree.h"
@@ -71,28 +72,16 @@ function JSRecv(text) {
 addEventListener("load", function () { fetch("/report?page=frame", {cache: "no-store"}); });
 </script></body></html>)";
 
-class BenchServer
+class BenchServer : public BenchPages
 {
 public:
-    BenchServer()
-        : m_http(QString())
-    {
-        m_http.SetHandler([this](const HttpServer::Request& request, HttpServer::Response& response) {
-            return Answer(request, response);
-        });
-        if (!m_http.Listen() || !m_push.Listen())
-            qFatal("no loopback port");
-    }
-
-    QString BaseUrl() const { return m_http.BaseUrl(); }
-    PushServer& Push() { return m_push; }
     bool MainLoaded() const { return m_bMain; }
     bool FrameLoaded() const { return m_bFrame; }
     // Probe number -> when its report came.
     const QHash<int, double>& ProbesSeen() const { return m_probes; }
 
 private:
-    bool Answer(const HttpServer::Request& request, HttpServer::Response& response)
+    bool Answer(const HttpServer::Request& request, HttpServer::Response& response) override
     {
         response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
         response.contentType = "text/html; charset=utf-8";
@@ -105,7 +94,7 @@ private:
                 m_probes.insert(query.queryItemValue(QStringLiteral("n")).toInt(), NowMs());
             response.body = "ok";
         } else if (request.path == QLatin1String("/")) {
-            response.body = QByteArray(kMainPage).replace("@PUSHPORT@", QByteArray::number(m_push.Port()));
+            response.body = WithPushPort(kMainPage);
         } else if (request.path == QLatin1String("/probe.html")) {
             response.body = kProbePage;
         } else {
@@ -115,8 +104,6 @@ private:
         return true;
     }
 
-    HttpServer m_http;
-    PushServer m_push;
     bool m_bMain = false;
     bool m_bFrame = false;
     QHash<int, double> m_probes;

@@ -26,6 +26,7 @@
 // really drawn: tests/fixtures/desktop-session.sh PopupBench --platform xcb
 
 #include "BenchOutput.h"
+#include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
 #include "ProcessTree.h"
@@ -74,21 +75,9 @@ addEventListener("load", function () {
 });
 </script></body></html>)";
 
-class BenchServer
+class BenchServer : public BenchPages
 {
 public:
-    BenchServer()
-        : m_http(QString())
-    {
-        m_http.SetHandler([this](const HttpServer::Request& request, HttpServer::Response& response) {
-            return Answer(request, response);
-        });
-        if (!m_http.Listen() || !m_push.Listen())
-            qFatal("no loopback port");
-    }
-
-    QString BaseUrl() const { return m_http.BaseUrl(); }
-    PushServer& Push() { return m_push; }
     void Clear()
     {
         m_bMainLoaded = false;
@@ -98,7 +87,7 @@ public:
     int PopupsLoaded() const { return m_nPopupsLoaded; }
 
 private:
-    bool Answer(const HttpServer::Request& request, HttpServer::Response& response)
+    bool Answer(const HttpServer::Request& request, HttpServer::Response& response) override
     {
         response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
         response.contentType = "text/html; charset=utf-8";
@@ -108,7 +97,7 @@ private:
             m_nPopupsLoaded += strPage == QLatin1String("popup");
             response.body = "ok";
         } else if (request.path == QLatin1String("/")) {
-            response.body = QByteArray(kMainPage).replace("@PUSHPORT@", QByteArray::number(m_push.Port()));
+            response.body = WithPushPort(kMainPage);
         } else if (request.path == QLatin1String("/popup.html")) {
             response.body = kPopupPage;
         } else {
@@ -118,8 +107,6 @@ private:
         return true;
     }
 
-    HttpServer m_http;
-    PushServer m_push;
     bool m_bMainLoaded = false;
     int m_nPopupsLoaded = 0;
 };

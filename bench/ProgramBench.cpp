@@ -28,6 +28,7 @@
 // both programs default to the ones beside this one.
 
 #include "BenchOutput.h"
+#include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
 #include "ProcessCpu.h"
@@ -54,6 +55,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <csignal>
@@ -184,7 +186,7 @@ addEventListener("load", function () {
 
 // The pages and the report listener, on one loopback origin: the program
 // trusts its start page's origin only.
-class BenchServer
+class BenchServer : public BenchPages
 {
 public:
     struct Report
@@ -193,18 +195,6 @@ public:
         QUrlQuery query;
     };
 
-    BenchServer()
-        : m_http(QString())
-    {
-        m_http.SetHandler([this](const HttpServer::Request& request, HttpServer::Response& response) {
-            return Answer(request, response);
-        });
-        if (!m_http.Listen() || !m_push.Listen())
-            qFatal("no loopback port");
-    }
-
-    QString BaseUrl() const { return m_http.BaseUrl(); }
-    PushServer& Push() { return m_push; }
     void SetMode(const QString& strMode, int nFrames = 0)
     {
         m_strMode = strMode;
@@ -223,7 +213,7 @@ public:
     }
 
 private:
-    bool Answer(const HttpServer::Request& request, HttpServer::Response& response)
+    bool Answer(const HttpServer::Request& request, HttpServer::Response& response) override
     {
         response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
         if (request.path == QLatin1String("/report")) {
@@ -236,9 +226,8 @@ private:
             // What a returning user's profile keeps: a cookie, and a style sheet in the cache.
             response.headers.append(qMakePair(QByteArray("Set-Cookie"),
                                               QByteArray("visitor=bench; Max-Age=31536000; Path=/")));
-            response.body = QByteArray(kMainPage)
+            response.body = WithPushPort(kMainPage)
                                 .replace("@MODE@", m_strMode.toUtf8())
-                                .replace("@PUSHPORT@", QByteArray::number(m_push.Port()))
                                 .replace("@FRAMES@", QByteArray::number(m_nFrames));
         } else if (request.path == QLatin1String("/style.css")) {
             response.headers.clear();
@@ -256,8 +245,6 @@ private:
         return true;
     }
 
-    HttpServer m_http;
-    PushServer m_push;
     QString m_strMode;
     int m_nFrames = 0;
     QList<Report> m_reports;
@@ -287,15 +274,25 @@ struct StartRun
     double dUssMb = 0;
 };
 
-StartRun StartOnce(BenchServer& server, const QString& strProgram, const QStringList& arguments,
-                   const QString& strHome)
+// The program started on the main page alone, in the XDG folders of
+// strHome (empty: fresh ones), once that page has loaded.
+std::unique_ptr<BenchRun> StartMainPage(BenchServer& server, const QString& strProgram, const QStringList& arguments,
+                                        const QString& strHome)
 {
     server.SetMode(QStringLiteral("startup"));
     BenchRun::Options options;
     options.strHome = strHome;
-    BenchRun run(strProgram, arguments, options);
+    auto pRun = std::make_unique<BenchRun>(strProgram, arguments, options);
     if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
         qFatal("%s: the main page did not load", qPrintable(strProgram));
+    return pRun;
+}
+
+StartRun StartOnce(BenchServer& server, const QString& strProgram, const QStringList& arguments,
+                   const QString& strHome)
+{
+    const std::unique_ptr<BenchRun> pRun = StartMainPage(server, strProgram, arguments, strHome);
+    BenchRun& run = *pRun;
     StartRun figures;
     figures.dStartMs = server.Find(QStringLiteral("main"))->dAt - run.StartedAt();
     Pause(kSettleMs);
@@ -640,14 +637,9 @@ void PrintIdle(const char* name, const char* floorName, const QList<double>& val
 double MeasureIdleMain(BenchServer& server, const QString& strProgram, const QStringList& arguments,
                        const QString& strHome, const QString& strLabel)
 {
-    server.SetMode(QStringLiteral("startup"));
-    BenchRun::Options options;
-    options.strHome = strHome;
-    BenchRun run(strProgram, arguments, options);
-    if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
-        qFatal("%s: the main page did not load", qPrintable(strProgram));
+    const std::unique_ptr<BenchRun> pRun = StartMainPage(server, strProgram, arguments, strHome);
     Pause(kSettleMs);
-    return MeasureCpuWindow(run, QStringLiteral("%1 idle, main window alone, %2").arg(QFileInfo(strProgram).fileName(), strLabel));
+    return MeasureCpuWindow(*pRun, QStringLiteral("%1 idle, main window alone, %2").arg(QFileInfo(strProgram).fileName(), strLabel));
 }
 
 // A first start's runs, and those of the returning start in its folders.

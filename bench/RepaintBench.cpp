@@ -20,6 +20,7 @@
 //              [--cpus 0,1] [--seconds N] [--runs N] [--soak SECONDS [--soak-of baseline]]
 
 #include "BenchOutput.h"
+#include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
 #include "ProcessTree.h"
@@ -119,41 +120,18 @@ addEventListener("load", function () {
 });
 </script></body></html>)";
 
-class Server
+class Server : public BenchPages
 {
 public:
-    Server()
-        : m_http(QString())
-    {
-        m_http.SetHandler([this](const HttpServer::Request& request, HttpServer::Response& response) {
-            response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
-            if (request.path == QLatin1String("/report")) {
-                m_reports.append(QUrlQuery(request.query));
-                response.body = "ok";
-            } else {
-                response.contentType = "text/html; charset=utf-8";
-                response.body = QByteArray(kPage)
-                                    .replace("@PUSHPORT@", QByteArray::number(m_push.Port()))
-                                    .replace("@COUNT@", QByteArray::number(kCountQuery))
-                                    .replace("@WARMUP@", QByteArray::number(kWarmUpMs));
-            }
-            return true;
-        });
-        if (!m_http.Listen() || !m_push.Listen())
-            qFatal("no loopback port");
-    }
-
     QString PageUrl(const Load& load, const QString& strRole) const
     {
-        return m_http.BaseUrl() + QStringLiteral("page.html?role=%1&windows=%2&action=%3&rate=%4&text=%5")
+        return BaseUrl() + QStringLiteral("page.html?role=%1&windows=%2&action=%3&rate=%4&text=%5")
                                       .arg(strRole)
                                       .arg(load.nWindows)
                                       .arg(QLatin1String(load.action))
                                       .arg(load.nRate)
                                       .arg(load.nTextMs);
     }
-    QString BaseUrl() const { return m_http.BaseUrl(); }
-    PushServer& Push() { return m_push; }
     void Clear() { m_reports.clear(); }
     // How many reports of this kind came, and the sum of their n.
     int Count(const QString& strPage) const
@@ -173,8 +151,21 @@ public:
     }
 
 private:
-    HttpServer m_http;
-    PushServer m_push;
+    bool Answer(const HttpServer::Request& request, HttpServer::Response& response) override
+    {
+        response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+        if (request.path == QLatin1String("/report")) {
+            m_reports.append(QUrlQuery(request.query));
+            response.body = "ok";
+        } else {
+            response.contentType = "text/html; charset=utf-8";
+            response.body = WithPushPort(kPage)
+                                .replace("@COUNT@", QByteArray::number(kCountQuery))
+                                .replace("@WARMUP@", QByteArray::number(kWarmUpMs));
+        }
+        return true;
+    }
+
     QList<QUrlQuery> m_reports;
 };
 
