@@ -36,13 +36,13 @@ class AppKeysTest : public QObject
 
     QVariant Js(const QString& strScript) { return RunAndWait(Browser()->page(), strScript); }
 
-    // A key as the user presses it, into the page.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // A key as the user presses it, into the page; whether the page saw it.
+    bool Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int nTimeoutMs = 5000)
     {
         const int nKeysBefore = Js(QStringLiteral("window.keys.length")).toInt();
         QTest::keyClick(Browser()->focusProxy(), key, modifiers);
         // The page has seen it before the program may act on it.
-        WaitFor([&] { return Js(QStringLiteral("window.keys.length")).toInt() > nKeysBefore; });
+        return WaitFor([&] { return Js(QStringLiteral("window.keys.length")).toInt() > nKeysBefore; }, nTimeoutMs);
     }
 
     int Loads() { return Js(QStringLiteral("window.loads")).toInt(); }
@@ -54,12 +54,7 @@ class AppKeysTest : public QObject
     // the page gets its keys.
     bool KeysReachThePage()
     {
-        return WaitFor([&] {
-            const int nKeysBefore = Js(QStringLiteral("window.keys ? window.keys.length : -1")).toInt();
-            QTest::keyClick(Browser()->focusProxy(), Qt::Key_A);
-            return WaitFor([&] { return Js(QStringLiteral("window.keys ? window.keys.length : -1")).toInt() > nKeysBefore
-                                        && nKeysBefore >= 0; }, 500);
-        }, 10000);
+        return WaitFor([&] { return Press(Qt::Key_A, Qt::NoModifier, 500); }, 10000);
     }
 
 private Q_SLOTS:
