@@ -7,12 +7,21 @@ and fails when any of them counts.
 Every error of AddressSanitizer and every runtime error of
 UndefinedBehaviorSanitizer counts. A leak counts when any frame of its stack
 is the program's own (a source file of the tree, or a binary of the build),
-whatever else the stack holds. A direct leak with no frame of ours is let
-go only when a frame lies in a library that the suppressions file names on
-an "# engine-only: LIBRARY" line (a comment to LeakSanitizer, which has
-applied the file's leak: lines already); anything else counts too. An
-indirect leak with no frame of ours is let go: it is reachable only from
-other leaked blocks, and a direct leak holds it, which is judged itself.
+whatever else the stack holds, but for one kind: a block that the engine's
+own code made while doing what a call of ours asked for. Its stack runs
+from the allocation through frames of a library that the suppressions file
+names on an "# engine-only: LIBRARY" line (a comment to LeakSanitizer, which
+has applied the file's leak: lines already) up to the innermost frame of
+ours, and the frame that allocated is none of the functions the library
+exports, which our code calls. Such a block is the engine's to free: the
+page process's message filters, for one, made when a page of ours starts a
+page process and released on the engine's I/O thread, which does not
+always run once more at exit. A block that our code, Qt's other libraries
+or the engine's exported functions made for a call of ours still counts.
+A direct leak with no frame of ours is let go only when a frame lies in an
+engine-only library; anything else counts too. An indirect leak with no
+frame of ours is let go: it is reachable only from other leaked blocks, and
+a direct leak holds it, which is judged itself.
 """
 
 import os
@@ -50,10 +59,22 @@ def is_ours(frame, roots):
     return any(path.startswith(root) for path in (module, source) if path for root in roots)
 
 
-def check(path, roots, libraries):
-    """The parts of one report that count, as text; empty when none does."""
-    with open(path, errors="replace") as report:
-        text = report.read()
+def made_by_the_engine(frames, roots, libraries):
+    """Whether the engine's own code made the block, inside a call of ours."""
+    inner = []
+    for frame in frames:
+        if is_ours(frame, roots):
+            break
+        inner.append(frame)
+    else:
+        return False
+    # The allocating frame has no name when it is the engine's own code:
+    # the library's Chromium and internal functions are stripped.
+    return bool(inner) and not inner[0][0] and all(os.path.basename(f[1]) in libraries for f in inner)
+
+
+def check_text(text, roots, libraries):
+    """The parts of one report's text that count; empty when none does."""
     counted = []
     if re.search(r"ERROR: AddressSanitizer|runtime error:", text):
         counted.append(text)
@@ -61,12 +82,19 @@ def check(path, roots, libraries):
     for leak in LEAK.finditer(text):
         frames = frames_of(leak.group(4))
         if any(is_ours(f, roots) for f in frames):
-            counted.append("ours: " + leak.group(0))
+            if not made_by_the_engine(frames, roots, libraries):
+                counted.append("ours: " + leak.group(0))
         elif leak.group(1) == "Direct" and not any(os.path.basename(f[1]) in libraries for f in frames):
             counted.append("not in an engine-only library: " + leak.group(0))
     if "ERROR: LeakSanitizer" in text and not LEAK.search(text):
         counted.append(text)
     return counted
+
+
+def check(path, roots, libraries):
+    """The parts of one report file that count."""
+    with open(path, errors="replace") as report:
+        return check_text(report.read(), roots, libraries)
 
 
 def main():
