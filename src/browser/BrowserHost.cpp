@@ -120,8 +120,18 @@ void CBrowserHost::OnBrowserCreated(ClientBrowser* pBrowser)
 {
     if (!pBrowser)
         return;
-    if (m_browser && m_browser != pBrowser)
+    QWidget* pFocus = window()->focusWidget();
+    if (m_browser && m_browser != pBrowser) {
+        if (m_browser->isAncestorOf(pFocus))
+            pFocus = nullptr;
         m_browser->deleteLater();
+    }
     m_browser = pBrowser;
+    // An activated window gives the keyboard to a child only when the child
+    // is there already, and the page comes after its window has opened (the
+    // window manager can be the quicker): the page takes it itself, so that
+    // keys reach it without a click however the two came.
+    if (!pFocus)
+        pBrowser->setFocus(Qt::OtherFocusReason);
     OnBrowserArrived();
 }

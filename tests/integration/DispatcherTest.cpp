@@ -204,6 +204,23 @@ private Q_SLOTS:
         ZTRY_COMPARE(Received(MainWindow()), QStringList{strOpen});
     }
 
+    // The program activates a new frame at once, and the window system can
+    // do so before the frame's page has come: the keyboard still goes to the
+    // page when it comes, without a click, and the page knows it has it.
+    void keyboardGoesToTheNewFramesPage()
+    {
+        const QString strOpen = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>typing</DLGTIT><URL>type.html</URL></PKT>");
+        Dispatch(strOpen, PacketEvent::ROUTE_NONE);
+        CMyBrowserFrame* pFrame = Main()->FindFrameByTitle(CPacket(strOpen));
+        QVERIFY(pFrame);
+        QVERIFY(!pFrame->m_wndView->m_browser);
+        QVERIFY(QTest::qWaitForWindowActive(pFrame));
+        QVERIFY(WaitLoaded(pFrame));
+        ClientBrowser* pBrowser = pFrame->m_wndView->m_browser;
+        ZTRY_COMPARE(QApplication::focusWidget(), pBrowser->focusProxy());
+        ZTRY_VERIFY(RunAndWait(pBrowser->page(), QStringLiteral("document.hasFocus() && document.activeElement.id === 'field'")).toBool());
+    }
+
     // From a window: the new frame is that window's linked child.
     void openFromWindowLinks()
     {
