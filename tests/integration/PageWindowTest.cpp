@@ -79,15 +79,24 @@ class PageWindowTest : public QObject
     }
 
     // A click into the page's box, which asks for full screen: the page may
-    // ask only in answer to the user.
-    static void ClickBox(ClientBrowser* pBrowser)
+    // ask only in answer to the user. Right after a load the engine can
+    // drop a click that the page never sees, as it would a user's that
+    // quick: the box is clicked until the page has seen a click. False when
+    // it never did.
+    static bool ClickBox(ClientBrowser* pBrowser)
     {
         RunAndWait(pBrowser->page(), QStringLiteral(
-            "document.getElementById('box').onclick = () => document.getElementById('box').requestFullscreen()"
-            ".then(() => window.answers.fullscreen = 'entered', (e) => window.answers.fullscreen = 'refused'); true"));
+            "window.answers.clicks = 0;"
+            "document.getElementById('box').onclick = () => { ++window.answers.clicks;"
+            " document.getElementById('box').requestFullscreen()"
+            ".then(() => window.answers.fullscreen = 'entered', (e) => window.answers.fullscreen = 'refused'); }; true"));
         const QPoint at(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('box').getBoundingClientRect().left + 20")).toInt(),
                         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('box').getBoundingClientRect().top + 20")).toInt());
-        QTest::mouseClick(pBrowser->focusProxy(), Qt::LeftButton, {}, at);
+        return WaitFor([&] {
+            QTest::mouseClick(pBrowser->focusProxy(), Qt::LeftButton, {}, at);
+            return WaitFor([&] { return RunAndWait(pBrowser->page(), QStringLiteral("window.answers.clicks")).toInt() > 0; },
+                           1000);
+        }, 15000);
     }
 
     static QString FullScreenAnswer(ClientBrowser* pBrowser)
@@ -118,7 +127,7 @@ private Q_SLOTS:
         ClientBrowser* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         const QRect before = m_pWindow->geometry();
-        ClickBox(pBrowser);
+        QVERIFY(ClickBox(pBrowser));
         ZTRY_COMPARE(FullScreenAnswer(pBrowser), QStringLiteral("entered"));
         ZTRY_VERIFY(m_pWindow->isFullScreen());
         ZTRY_COMPARE(m_pWindow->geometry(), m_pWindow->screen()->geometry());
@@ -141,7 +150,7 @@ private Q_SLOTS:
         ClientBrowser* pBrowser = Open(Foreign());
         QVERIFY(pBrowser);
         const QRect before = m_pWindow->geometry();
-        ClickBox(pBrowser);
+        QVERIFY(ClickBox(pBrowser));
         ZTRY_COMPARE(FullScreenAnswer(pBrowser), QStringLiteral("refused"));
         QVERIFY(!m_pWindow->isFullScreen());
         QCOMPARE(m_pWindow->geometry(), before);
