@@ -18,12 +18,12 @@ ENGINE = "/lib/x86_64-linux-gnu/libQt6WebEngineCore.so.6"
 CORE = "/lib/x86_64-linux-gnu/libQt6Core.so.6"
 
 ALLOCATOR = "    #0 0x7fc1668b94c8 in operator new(unsigned long) ../../../../src/libsanitizer/asan/asan_new_delete.cpp:95\n"
-OUR_LOAD = ("    #8 0x5615be0cf1cb in ClientBrowser::LoadUrl(QUrl const&) /src/zintar/src/web/ClientBrowser.cpp:92\n"
-            "    #9 0x5615be0c2933 in ClientApp::CreateChildBrowser(QWidget*, QString const&, int, int, int, int) "
+OUR_LOAD = ("    #7 0x5615be0cf1cb in ClientBrowser::LoadUrl(QUrl const&) /src/zintar/src/web/ClientBrowser.cpp:92\n"
+            "    #8 0x5615be0c2933 in ClientApp::CreateChildBrowser(QWidget*, QString const&, int, int, int, int) "
             "/src/zintar/src/web/ClientApp.cpp:95\n"
-            "    #10 0x5615be038b5b in QtPrivate::QSlotObject<void (CMyBrowserFrame::*)(), QtPrivate::List<>, void>::impl"
+            "    #9 0x5615be038b5b in QtPrivate::QSlotObject<void (CMyBrowserFrame::*)(), QtPrivate::List<>, void>::impl"
             "(int, QtPrivate::QSlotObjectBase*, QObject*, void**, bool*) (/src/zintar/build-asan/PageFloodTest+0x548b5b)\n"
-            "    #11 0x7fc15bd82a52 in QApplicationPrivate::notify_helper(QObject*, QEvent*) "
+            "    #10 0x7fc15bd82a52 in QApplicationPrivate::notify_helper(QObject*, QEvent*) "
             "(/lib/x86_64-linux-gnu/libQt6Widgets.so.6+0x182a52)\n")
 # A page's first load starts the page process; the engine adds its message
 # filters to it from its own (stripped) code.
@@ -33,7 +33,7 @@ ENGINE_UNDER_LOAD = ("    #1 0x7fc15dd7c341  (%s+0xb7c341)\n"
                      "    #4 0x7fc15de196f7 in QtWebEngineCore::WebContentsAdapter::initialize(content::SiteInstance*) (%s+0xc196f7)\n"
                      "    #5 0x7fc15de1fd34 in QtWebEngineCore::WebContentsAdapter::load(QWebEngineHttpRequest const&) (%s+0xc1fd34)\n"
                      "    #6 0x7fc15de20f0f in QtWebEngineCore::WebContentsAdapter::load(QUrl const&) (%s+0xc20f0f)\n"
-                     "    #7 0x7fc15de20f10 in QWebEnginePage::load(QUrl const&) (%s+0xc20f10)\n") % ((ENGINE,) * 7)
+                     ) % ((ENGINE,) * 6)
 
 
 def report(*leaks):

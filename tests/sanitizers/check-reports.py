@@ -59,6 +59,10 @@ def is_ours(frame, roots):
     return any(path.startswith(root) for path in (module, source) if path for root in roots)
 
 
+def is_engine_only(frame, libraries):
+    return os.path.basename(frame[1]) in libraries
+
+
 def made_by_the_engine(frames, roots, libraries):
     """Whether the engine's own code made the block, inside a call of ours."""
     inner = []
@@ -70,7 +74,7 @@ def made_by_the_engine(frames, roots, libraries):
         return False
     # The allocating frame has no name when it is the engine's own code:
     # the library's Chromium and internal functions are stripped.
-    return bool(inner) and not inner[0][0] and all(os.path.basename(f[1]) in libraries for f in inner)
+    return bool(inner) and not inner[0][0] and all(is_engine_only(f, libraries) for f in inner)
 
 
 def check_text(text, roots, libraries):
@@ -84,7 +88,7 @@ def check_text(text, roots, libraries):
         if any(is_ours(f, roots) for f in frames):
             if not made_by_the_engine(frames, roots, libraries):
                 counted.append("ours: " + leak.group(0))
-        elif leak.group(1) == "Direct" and not any(os.path.basename(f[1]) in libraries for f in frames):
+        elif leak.group(1) == "Direct" and not any(is_engine_only(f, libraries) for f in frames):
             counted.append("not in an engine-only library: " + leak.group(0))
     if "ERROR: LeakSanitizer" in text and not LEAK.search(text):
         counted.append(text)
