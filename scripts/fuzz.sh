@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang 14 into build-fuzz/
+# Builds the libFuzzer targets of tests/fuzz with the release's clang into build-fuzz/
 # (or $ZINTAR_FUZZ_BUILD_DIR) and runs each for as long as asked, from the
 # seed corpus in tests/fuzz/corpus/TARGET. Inputs found on the way are kept
 # in build-fuzz/corpus/TARGET, a crashing input in build-fuzz/crashes/. Any
@@ -17,7 +17,7 @@ targets=("$@")
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++-14 -DZINTAR_FUZZ=ON -DBUILD_TESTING=OFF
+        -DCMAKE_CXX_COMPILER=clang++ -DZINTAR_FUZZ=ON -DBUILD_TESTING=OFF
 fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12), then configures and builds into
+# Installs what is missing (Debian 12 or 13), then configures and builds into
 # build/ (or $ZINTAR_BUILD_DIR). Quick when everything is already there.
 set -euo pipefail
 
@@ -9,8 +9,9 @@ build=${ZINTAR_BUILD_DIR:-$here/build}
 packages=(
     # build
     cmake g++ make pkg-config zlib1g-dev libgl-dev libxcb1-dev
-    # fuzzers (scripts/fuzz.sh): clang and its libFuzzer
-    clang-14 libclang-rt-14-dev
+    # fuzzers (scripts/fuzz.sh): clang and its libFuzzer, the release's own
+    # version (14 on Debian 12, 19 on Debian 13)
+    clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
     # run: Korean fonts, Qt's own Korean texts
     fonts-noto-cjk qt6-translations-l10n
@@ -18,6 +19,9 @@ packages=(
     # notification daemon, D-Bus, sound, screenshots
     xvfb xauth x11-utils xdotool wmctrl openbox picom trayer dunst dbus-x11
     pulseaudio pulseaudio-utils sox imagemagick python3-dbus python3-gi libglib2.0-bin
+    # busctl, which dunstctl asks the notification daemon through; chattr,
+    # which makes the read-only folders of the settings tests
+    systemd e2fsprogs
     # Korean input: the input method framework and its Hangul engine
     ibus ibus-hangul
     # install and package: icon sizes from the SVG, the validators, the manual

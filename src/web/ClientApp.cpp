@@ -4,6 +4,7 @@
 #include "web/ClientHandler.h"
 #include "web/DownloadManager.h"
 #include "web/EarlyBrowser.h"
+#include "web/PermissionRequest.h"
 #include "web/WebNotifications.h"
 
 #include <QFile>
@@ -41,6 +42,7 @@ ClientApp::ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore)
     m_pProfile->setCachePath(UserFolder(QStandardPaths::GenericCacheLocation));
     // The service keeps the user signed in with session cookies as well.
     m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    PermissionRequest::KeepNoAnswersInEngine(m_pProfile.get());
     m_pProfile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
     m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
     m_pNotifications = std::make_unique<WebNotifications>(m_pProfile.get());

@@ -7,8 +7,8 @@
 #include "web/ClientHandler.h"
 
 #include <QMessageBox>
-#include <QMetaEnum>
 #include <QPushButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -23,30 +23,35 @@ PagePermissions::PagePermissions(QWebEnginePage* pPage, const ClientHandler* pHa
     , m_pPage(pPage)
     , m_pHandler(pHandler)
 {
-    connect(pPage, &QWebEnginePage::featurePermissionRequested, this, &PagePermissions::OnRequested);
-    connect(pPage, &QWebEnginePage::featurePermissionRequestCanceled, this, &PagePermissions::OnCanceled);
+    PermissionRequest::Watch(
+        pPage, this, [this](const PermissionRequest& request) { OnRequested(request); },
+        [this](const PermissionRequest& request) { OnCanceled(request); });
 }
 
 PagePermissions::~PagePermissions()
 {
     // A question about a page that is gone has nobody to answer.
-    for (auto& [request, pBox] : m_questions)
-        delete pBox.data();
+    for (auto& [subject, question] : m_questions)
+        delete question.pBox.data();
 }
 
-QString PagePermissions::FeatureText(QWebEnginePage::Feature feature)
+QString PagePermissions::FeatureText(PermissionRequest::Kind kind)
 {
-    switch (feature) {
-    case QWebEnginePage::Notifications: return Strings::FeatureNotifications();
-    case QWebEnginePage::Geolocation: return Strings::FeatureGeolocation();
-    case QWebEnginePage::MediaAudioCapture: return Strings::FeatureMicrophone();
-    case QWebEnginePage::MediaVideoCapture: return Strings::FeatureCamera();
-    case QWebEnginePage::MediaAudioVideoCapture: return Strings::FeatureCameraAndMicrophone();
-    case QWebEnginePage::MouseLock: return Strings::FeatureMouseLock();
-    case QWebEnginePage::DesktopVideoCapture: return Strings::FeatureScreen();
-    case QWebEnginePage::DesktopAudioVideoCapture: return Strings::FeatureScreenAndSound();
+    using Kind = PermissionRequest::Kind;
+    switch (kind) {
+    case Kind::Notifications: return Strings::FeatureNotifications();
+    case Kind::Geolocation: return Strings::FeatureGeolocation();
+    case Kind::Microphone: return Strings::FeatureMicrophone();
+    case Kind::Camera: return Strings::FeatureCamera();
+    case Kind::CameraAndMicrophone: return Strings::FeatureCameraAndMicrophone();
+    case Kind::MouseLock: return Strings::FeatureMouseLock();
+    case Kind::Screen: return Strings::FeatureScreen();
+    case Kind::ScreenAndSound: return Strings::FeatureScreenAndSound();
+    case Kind::Clipboard: return Strings::FeatureClipboard();
+    case Kind::LocalFonts: return Strings::FeatureLocalFonts();
+    case Kind::Other: break;
     }
-    return QString::number(int(feature));
+    return QString();
 }
 
 bool PagePermissions::IsTrusted(const QUrl& origin) const
@@ -56,41 +61,55 @@ bool PagePermissions::IsTrusted(const QUrl& origin) const
     return m_pHandler->IsTrusted(origin.toString()) && m_pHandler->IsTrusted(m_pPage->url().toString());
 }
 
-void PagePermissions::OnRequested(const QUrl& origin, QWebEnginePage::Feature feature)
+PagePermissions::Subject PagePermissions::SubjectOf(const PermissionRequest& request)
 {
-    const Request request{origin, feature};
-    if (!IsTrusted(origin)) {
-        qCDebug(lcWeb) << "permission refused to a foreign page:" << feature << origin;
+    return {request.origin(), request.kind()};
+}
+
+void PagePermissions::OnRequested(const PermissionRequest& request)
+{
+    using Kind = PermissionRequest::Kind;
+    if (!IsTrusted(request.origin()) || request.kind() == Kind::Other) {
+        // A feature this program has no words for is nothing a page of the
+        // service needs either.
+        qCDebug(lcWeb) << "permission refused:" << PermissionRequest::StoredName(request.kind()) << request.origin();
         Answer(request, false);
         return;
     }
-    if (feature == QWebEnginePage::Notifications) {
+    if (request.kind() == Kind::Notifications) {
         Answer(request, true);
         return;
     }
-    const QString strStored = StoredAnswer(request);
+    const QString strStored = StoredAnswer(SubjectOf(request));
     if (strStored == kAllow || strStored == kDeny)
         Answer(request, strStored == kAllow);
     else
         Ask(request);
 }
 
-void PagePermissions::OnCanceled(const QUrl& origin, QWebEnginePage::Feature feature)
+void PagePermissions::OnCanceled(const PermissionRequest& request)
 {
-    const auto it = m_questions.find({origin, feature});
+    const auto it = m_questions.find(SubjectOf(request));
     if (it == m_questions.end())
         return;
-    delete it->second.data();
+    std::erase_if(it->second.waiting, [](const PermissionRequest& waiting) { return !waiting.isOpen(); });
+    if (!it->second.waiting.empty())
+        return;
+    // Nobody waits for the answer any more.
+    delete it->second.pBox.data();
     m_questions.erase(it);
 }
 
-void PagePermissions::Ask(const Request& request)
+void PagePermissions::Ask(const PermissionRequest& request)
 {
-    if (QPointer<QMessageBox>& pOpen = m_questions[request]; pOpen)
+    const Subject subject = SubjectOf(request);
+    Question& question = m_questions[subject];
+    question.waiting.push_back(request);
+    if (question.pBox)
         return;
     const QWebEngineView* pView = QWebEngineView::forPage(m_pPage);
     auto* pBox = new QMessageBox(QMessageBox::Question, Strings::AppTitle(),
-                                 Strings::PermissionQuestion(AppSettings::OriginOf(request.first.toString()), FeatureText(request.second)),
+                                 Strings::PermissionQuestion(AppSettings::OriginOf(subject.first.toString()), FeatureText(subject.second)),
                                  QMessageBox::Yes | QMessageBox::No, pView ? pView->window() : nullptr);
     pBox->setTextFormat(Qt::PlainText);
     pBox->button(QMessageBox::Yes)->setText(Strings::PermissionAllow());
@@ -100,26 +119,35 @@ void PagePermissions::Ask(const Request& request)
     pBox->setAttribute(Qt::WA_DeleteOnClose);
     // Answered whenever the user gets to it: the page and the program go on
     // meanwhile, and the page's other windows take input.
-    connect(pBox, &QMessageBox::finished, this, [this, request](int nResult) {
-        m_questions.erase(request);
-        const bool bGrant = nResult == QMessageBox::Yes;
-        StoreAnswer(request, bGrant);
-        Answer(request, bGrant);
-    });
-    m_questions[request] = pBox;
+    connect(pBox, &QMessageBox::finished, this,
+            [this, subject](int nResult) { OnAnswered(subject, nResult == QMessageBox::Yes); });
+    question.pBox = pBox;
     pBox->open();
 }
 
-void PagePermissions::Answer(const Request& request, bool bGrant)
+void PagePermissions::OnAnswered(const Subject& subject, bool bGrant)
 {
-    m_pPage->setFeaturePermission(request.first, request.second,
-                                  bGrant ? QWebEnginePage::PermissionGrantedByUser
-                                         : QWebEnginePage::PermissionDeniedByUser);
+    const auto it = m_questions.find(subject);
+    if (it == m_questions.end())
+        return;
+    const std::vector<PermissionRequest> waiting = std::move(it->second.waiting);
+    m_questions.erase(it);
+    StoreAnswer(subject, bGrant);
+    for (const PermissionRequest& request : waiting)
+        Answer(request, bGrant);
 }
 
-QString PagePermissions::SectionOf(QWebEnginePage::Feature feature)
+void PagePermissions::Answer(const PermissionRequest& request, bool bGrant)
 {
-    return QStringLiteral("Permissions/") + QString::fromLatin1(QMetaEnum::fromType<QWebEnginePage::Feature>().valueToKey(feature));
+    if (bGrant)
+        request.grant();
+    else
+        request.deny();
+}
+
+QString PagePermissions::SectionOf(PermissionRequest::Kind kind)
+{
+    return QStringLiteral("Permissions/") + PermissionRequest::StoredName(kind);
 }
 
 QString PagePermissions::EntryOf(const QUrl& origin)
@@ -128,13 +156,13 @@ QString PagePermissions::EntryOf(const QUrl& origin)
     return QString::fromLatin1(QUrl::toPercentEncoding(AppSettings::OriginOf(origin.toString())));
 }
 
-QString PagePermissions::StoredAnswer(const Request& request) const
+QString PagePermissions::StoredAnswer(const Subject& subject) const
 {
-    return m_pHandler->Store().GetProfileString(SectionOf(request.second), EntryOf(request.first), QString());
+    return m_pHandler->Store().GetProfileString(SectionOf(subject.second), EntryOf(subject.first), QString());
 }
 
-void PagePermissions::StoreAnswer(const Request& request, bool bGrant)
+void PagePermissions::StoreAnswer(const Subject& subject, bool bGrant)
 {
-    if (!m_pHandler->Store().WriteProfileString(SectionOf(request.second), EntryOf(request.first), bGrant ? kAllow : kDeny))
-        qCWarning(lcWeb) << "permission answer not stored:" << request.second << request.first;
+    if (!m_pHandler->Store().WriteProfileString(SectionOf(subject.second), EntryOf(subject.first), bGrant ? kAllow : kDeny))
+        qCWarning(lcWeb) << "permission answer not stored:" << PermissionRequest::StoredName(subject.second) << subject.first;
 }

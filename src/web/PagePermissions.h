@@ -1,15 +1,18 @@
 #pragma once
 
+#include "web/PermissionRequest.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QWebEnginePage>
 
 #include <map>
 #include <utility>
+#include <vector>
 
 class ClientHandler;
 class QMessageBox;
+class QWebEnginePage;
 
 // Answers every permission request of one page, so that no request of a
 // page is left waiting. A page of the service may show notifications; for
@@ -24,25 +27,34 @@ public:
     ~PagePermissions() override;
 
     // The feature in the user's words, as the question names it.
-    static QString FeatureText(QWebEnginePage::Feature feature);
+    static QString FeatureText(PermissionRequest::Kind kind);
 
 private:
-    using Request = std::pair<QUrl, QWebEnginePage::Feature>;
+    // What a question is about: an origin and a feature.
+    using Subject = std::pair<QUrl, PermissionRequest::Kind>;
+    struct Question
+    {
+        QPointer<QMessageBox> pBox;
+        // Every request of the same subject waits for the one answer.
+        std::vector<PermissionRequest> waiting;
+    };
 
-    void OnRequested(const QUrl& origin, QWebEnginePage::Feature feature);
-    void OnCanceled(const QUrl& origin, QWebEnginePage::Feature feature);
+    void OnRequested(const PermissionRequest& request);
+    void OnCanceled(const PermissionRequest& request);
     bool IsTrusted(const QUrl& origin) const;
-    void Ask(const Request& request);
-    void Answer(const Request& request, bool bGrant);
+    void Ask(const PermissionRequest& request);
+    void OnAnswered(const Subject& subject, bool bGrant);
+    static void Answer(const PermissionRequest& request, bool bGrant);
+    static Subject SubjectOf(const PermissionRequest& request);
 
     // The answer kept for an origin and feature: "allow", "deny" or empty.
-    QString StoredAnswer(const Request& request) const;
-    void StoreAnswer(const Request& request, bool bGrant);
-    static QString SectionOf(QWebEnginePage::Feature feature);
+    QString StoredAnswer(const Subject& subject) const;
+    void StoreAnswer(const Subject& subject, bool bGrant);
+    static QString SectionOf(PermissionRequest::Kind kind);
     static QString EntryOf(const QUrl& origin);
 
     QWebEnginePage* m_pPage;
     const ClientHandler* m_pHandler;
-    // The open question of each request (one for any number of the same).
-    std::map<Request, QPointer<QMessageBox>> m_questions;
+    // The open question of each subject.
+    std::map<Subject, Question> m_questions;
 };

@@ -155,6 +155,28 @@ private Q_SLOTS:
         QCOMPARE(Ask(pBrowser, request, 1000), expected);
         QCOMPARE(later.Texts(), QStringList{});
     }
+
+    // The program's own kept answers are the only ones: with an answer taken
+    // out of the user's settings (or an origin taken off the trusted list),
+    // the engine must not answer from a store of its own.
+    void onlyTheProgramKeepsAnswers()
+    {
+        const QString strOrigin = m_server.BaseUrl().chopped(1);
+        const QString strKey = QStringLiteral("Permissions/Geolocation/%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(strOrigin)));
+        for (const auto& [button, expected] : {std::pair{QMessageBox::Yes, QStringLiteral("allowed")},
+                                               std::pair{QMessageBox::No, QStringLiteral("denied")}}) {
+            {
+                QSettings settings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
+                settings.remove(strKey);
+                settings.sync();
+            }
+            MessageBoxCatcher catcher(button);
+            ClientBrowser* pBrowser = Open(Trusted());
+            QVERIFY(pBrowser);
+            QCOMPARE(Ask(pBrowser, QStringLiteral("geolocation"), 3000), expected);
+            QCOMPARE(catcher.Texts().size(), 1);
+        }
+    }
 };
 
 ZINTAR_TEST_MAIN(PermissionTest)

@@ -1,0 +1,204 @@
+#include "web/PermissionRequest.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <vector>
+
+// Qt 6.8 hands the program a permission object to grant or deny; before it,
+// a signal named the origin and feature, and the answer went to the page.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#define ZINTAR_PERMISSION_OBJECTS 1
+#include <QWebEnginePermission>
+#endif
+
+#ifdef ZINTAR_PERMISSION_OBJECTS
+
+struct PermissionRequest::State
+{
+    QWebEnginePermission permission;
+    bool bAnswered = false;
+};
+
+namespace {
+
+using Kind = PermissionRequest::Kind;
+using Type = QWebEnginePermission::PermissionType;
+
+Kind KindOf(Type type)
+{
+    switch (type) {
+    case Type::Notifications: return Kind::Notifications;
+    case Type::Geolocation: return Kind::Geolocation;
+    case Type::MediaAudioCapture: return Kind::Microphone;
+    case Type::MediaVideoCapture: return Kind::Camera;
+    case Type::MediaAudioVideoCapture: return Kind::CameraAndMicrophone;
+    case Type::MouseLock: return Kind::MouseLock;
+    case Type::DesktopVideoCapture: return Kind::Screen;
+    case Type::DesktopAudioVideoCapture: return Kind::ScreenAndSound;
+    case Type::ClipboardReadWrite: return Kind::Clipboard;
+    case Type::LocalFontsAccess: return Kind::LocalFonts;
+    case Type::Unsupported: break;
+    }
+    return Kind::Other;
+}
+
+} // namespace
+
+PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_pState->permission.permissionType()); }
+QUrl PermissionRequest::origin() const { return m_pState->permission.origin(); }
+bool PermissionRequest::isOpen() const { return !m_pState->bAnswered && m_pState->permission.isValid(); }
+
+void PermissionRequest::grant() const
+{
+    if (!isOpen())
+        return;
+    m_pState->bAnswered = true;
+    m_pState->permission.grant();
+}
+
+void PermissionRequest::deny() const
+{
+    if (!isOpen())
+        return;
+    m_pState->bAnswered = true;
+    m_pState->permission.deny();
+}
+
+void PermissionRequest::Watch(QWebEnginePage* pPage, QObject* pContext,
+                              std::function<void(const PermissionRequest&)> onRequested,
+                              std::function<void(const PermissionRequest&)> onCanceled)
+{
+    // Qt 6.8 tells of no request that the engine drops: its permission
+    // turns invalid, and answering it then does nothing.
+    Q_UNUSED(onCanceled);
+    QObject::connect(pPage, &QWebEnginePage::permissionRequested, pContext,
+                     [onRequested](QWebEnginePermission permission) {
+                         onRequested(PermissionRequest(std::make_shared<State>(State{std::move(permission)})));
+                     });
+}
+
+void PermissionRequest::KeepNoAnswersInEngine(QWebEngineProfile* pProfile)
+{
+    // Qt 6.8 would keep answers on disk for a profile that keeps its data
+    // there, and answer later requests from them without asking the
+    // program: an origin taken off the trusted list would keep them.
+    pProfile->setPersistentPermissionsPolicy(QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
+}
+
+#else
+
+struct PermissionRequest::State
+{
+    QPointer<QWebEnginePage> pPage;
+    QUrl origin;
+    QWebEnginePage::Feature feature;
+    bool bAnswered = false;
+    bool bCanceled = false;
+};
+
+namespace {
+
+using Kind = PermissionRequest::Kind;
+
+Kind KindOf(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::Notifications: return Kind::Notifications;
+    case QWebEnginePage::Geolocation: return Kind::Geolocation;
+    case QWebEnginePage::MediaAudioCapture: return Kind::Microphone;
+    case QWebEnginePage::MediaVideoCapture: return Kind::Camera;
+    case QWebEnginePage::MediaAudioVideoCapture: return Kind::CameraAndMicrophone;
+    case QWebEnginePage::MouseLock: return Kind::MouseLock;
+    case QWebEnginePage::DesktopVideoCapture: return Kind::Screen;
+    case QWebEnginePage::DesktopAudioVideoCapture: return Kind::ScreenAndSound;
+    }
+    return Kind::Other;
+}
+
+} // namespace
+
+PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_pState->feature); }
+QUrl PermissionRequest::origin() const { return m_pState->origin; }
+bool PermissionRequest::isOpen() const { return !m_pState->bAnswered && !m_pState->bCanceled && m_pState->pPage; }
+
+void PermissionRequest::grant() const
+{
+    if (!isOpen())
+        return;
+    m_pState->bAnswered = true;
+    m_pState->pPage->setFeaturePermission(m_pState->origin, m_pState->feature, QWebEnginePage::PermissionGrantedByUser);
+}
+
+void PermissionRequest::deny() const
+{
+    if (!isOpen())
+        return;
+    m_pState->bAnswered = true;
+    m_pState->pPage->setFeaturePermission(m_pState->origin, m_pState->feature, QWebEnginePage::PermissionDeniedByUser);
+}
+
+void PermissionRequest::Watch(QWebEnginePage* pPage, QObject* pContext,
+                              std::function<void(const PermissionRequest&)> onRequested,
+                              std::function<void(const PermissionRequest&)> onCanceled)
+{
+    // The requests handed out and still open: the engine names a dropped
+    // one by its origin and feature only.
+    auto pOpen = std::make_shared<std::vector<PermissionRequest>>();
+    QObject::connect(pPage, &QWebEnginePage::featurePermissionRequested, pContext,
+                     [pPage, pOpen, onRequested](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         std::erase_if(*pOpen, [](const PermissionRequest& request) { return !request.isOpen(); });
+                         PermissionRequest request(std::make_shared<State>(State{pPage, origin, feature}));
+                         onRequested(request);
+                         if (request.isOpen())
+                             pOpen->push_back(request);
+                     });
+    QObject::connect(pPage, &QWebEnginePage::featurePermissionRequestCanceled, pContext,
+                     [pOpen, onCanceled](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         std::vector<PermissionRequest> dropped;
+                         std::erase_if(*pOpen, [&](const PermissionRequest& request) {
+                             if (!request.isOpen())
+                                 return true;
+                             if (request.m_pState->origin != origin || request.m_pState->feature != feature)
+                                 return false;
+                             request.m_pState->bCanceled = true;
+                             dropped.push_back(request);
+                             return true;
+                         });
+                         for (const PermissionRequest& request : dropped)
+                             onCanceled(request);
+                     });
+}
+
+void PermissionRequest::KeepNoAnswersInEngine(QWebEngineProfile*)
+{
+    // Before Qt 6.8 the engine keeps no answers of its own.
+}
+
+#endif
+
+PermissionRequest::PermissionRequest(std::shared_ptr<State> pState)
+    : m_pState(std::move(pState))
+{
+}
+
+QString PermissionRequest::StoredName(Kind kind)
+{
+    // The engine's own names of Qt 6.4, which the kept answers carry.
+    switch (kind) {
+    case Kind::Notifications: return QStringLiteral("Notifications");
+    case Kind::Geolocation: return QStringLiteral("Geolocation");
+    case Kind::Microphone: return QStringLiteral("MediaAudioCapture");
+    case Kind::Camera: return QStringLiteral("MediaVideoCapture");
+    case Kind::CameraAndMicrophone: return QStringLiteral("MediaAudioVideoCapture");
+    case Kind::MouseLock: return QStringLiteral("MouseLock");
+    case Kind::Screen: return QStringLiteral("DesktopVideoCapture");
+    case Kind::ScreenAndSound: return QStringLiteral("DesktopAudioVideoCapture");
+    case Kind::Clipboard: return QStringLiteral("ClipboardReadWrite");
+    case Kind::LocalFonts: return QStringLiteral("LocalFontsAccess");
+    case Kind::Other: break;
+    }
+    return QStringLiteral("Other");
+}
