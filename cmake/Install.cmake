@@ -29,8 +29,8 @@ endforeach()
 install(FILES ${ZINTAR_ICON_SOURCE} DESTINATION ${ZINTAR_ICON_THEME}/scalable/apps COMPONENT zintar)
 
 # The description of the release and the manual page carry the version.
-configure_file(${CMAKE_SOURCE_DIR}/res/zintar.metainfo.xml.in
-    ${CMAKE_BINARY_DIR}/zintar.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/res/kr.zintar.zintar.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/kr.zintar.zintar.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/res/zintar.1.in ${CMAKE_BINARY_DIR}/zintar.1 @ONLY)
 # Manual pages are installed compressed, as man expects them on Debian.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zintar.1.gz
@@ -40,7 +40,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zintar.1.gz
 add_custom_target(zintar_install_data ALL DEPENDS ${icon_files} ${CMAKE_BINARY_DIR}/zintar.1.gz)
 
 install(FILES res/zintar.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT zintar)
-install(FILES ${CMAKE_BINARY_DIR}/zintar.metainfo.xml
+install(FILES ${CMAKE_BINARY_DIR}/kr.zintar.zintar.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT zintar)
 install(FILES ${CMAKE_BINARY_DIR}/zintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zintar)
 

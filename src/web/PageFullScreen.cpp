@@ -75,12 +75,17 @@ void PageFullScreen::Leave()
     m_pWindow = nullptr;
     if (!pWindow)
         return;
+    // Out of full screen first, then the size limits back: a window whose
+    // limits make it smaller than the screen is resized, and a resize of a
+    // full-screen window makes Qt take it for one that has left, so that the
+    // showNormal() after it would do nothing and the window would stay over
+    // the whole screen.
+    if (m_bMaximizedBefore)
+        pWindow->showMaximized();
+    else
+        pWindow->showNormal();
     pWindow->setMinimumSize(m_minimumBefore);
     pWindow->setMaximumSize(m_maximumBefore);
-    if (m_bMaximizedBefore) {
-        pWindow->showMaximized();
-        return;
-    }
-    pWindow->showNormal();
-    pWindow->setGeometry(m_rcBefore);
+    if (!m_bMaximizedBefore)
+        pWindow->setGeometry(m_rcBefore);
 }

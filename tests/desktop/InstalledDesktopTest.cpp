@@ -115,7 +115,7 @@ private Q_SLOTS:
         // WM_CLASS is "instance", "class": the entry matches the class.
         QVERIFY2(Property(nWindow, QStringLiteral("WM_CLASS")).endsWith(QStringLiteral(", \"") + strClass + u'"'),
                  qPrintable(Property(nWindow, QStringLiteral("WM_CLASS"))));
-        QVERIFY(Property(nWindow, QStringLiteral("_NET_WM_ICON")).contains(QStringLiteral("Icon (")));
+        QVERIFY(!IconSizes(nWindow).isEmpty());
         // The administrator's preset brought the service's page.
         QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); }, 20000));
         Screenshot(QStringLiteral("installed-from-menu"));

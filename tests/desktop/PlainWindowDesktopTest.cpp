@@ -9,6 +9,7 @@
 #include "X11Tools.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -106,9 +107,10 @@ private Q_SLOTS:
                                          .arg(frame.left()).arg(frame.top()).arg(frame.right()).arg(frame.bottom())
                                          .arg(work.width()).arg(work.height()) + QString::fromUtf8(m_program.Output())));
         QCOMPARE(Property(nWindow, QStringLiteral("_NET_WM_NAME")), QStringLiteral("\"%1\"").arg(strTitle));
-        // 32 × 32 and larger sizes of the program's icon; an icon of the
-        // window's own starts with its width and height.
-        QVERIFY(Property(nWindow, QStringLiteral("_NET_WM_ICON")).size() > 100);
+        // The program's icon, 32 × 32 and larger among its sizes.
+        const QList<QSize> icons = IconSizes(nWindow);
+        QVERIFY2(std::any_of(icons.begin(), icons.end(), [](const QSize& size) { return size.width() >= 32 && size.height() >= 32; }),
+                 qPrintable(QStringLiteral("%1 icons").arg(icons.size())));
     }
 
     // Ctrl+W at the keyboard closes the window a page opened; its opener

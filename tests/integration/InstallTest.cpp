@@ -39,7 +39,7 @@ class InstallTest : public QObject
 
     QString Installed(const QString& strPath) const { return m_prefix.filePath(strPath); }
     QString DesktopFile() const { return Installed(QStringLiteral("share/applications/zintar.desktop")); }
-    QString MetaInfoFile() const { return Installed(QStringLiteral("share/metainfo/zintar.metainfo.xml")); }
+    QString MetaInfoFile() const { return Installed(QStringLiteral("share/metainfo/kr.zintar.zintar.metainfo.xml")); }
 
     // The world of a user whose desktop searches the install prefix.
     QProcessEnvironment PrefixEnvironment() const
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("iconSize");  // 0: not a bitmap icon
         QTest::newRow("program") << "bin/zintar" << 0;
         QTest::newRow("desktop entry") << "share/applications/zintar.desktop" << 0;
-        QTest::newRow("AppStream") << "share/metainfo/zintar.metainfo.xml" << 0;
+        QTest::newRow("AppStream") << "share/metainfo/kr.zintar.zintar.metainfo.xml" << 0;
         QTest::newRow("manual page") << "share/man/man1/zintar.1.gz" << 0;
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/zintar.svg" << 0;
         for (const int nSize : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{}
                                        << "share/applications/zintar.desktop";
         QTest::newRow("AppStream") << "appstreamcli" << QStringList{"validate", "--no-net"}
-                                   << "share/metainfo/zintar.metainfo.xml";
+                                   << "share/metainfo/kr.zintar.zintar.metainfo.xml";
         // What lintian runs on a manual page: groff's warnings, every line set.
         QTest::newRow("manual page") << "man" << QStringList{"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"}
                                      << "share/man/man1/zintar.1.gz";
