@@ -235,7 +235,7 @@ void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
     qCWarning(lcWeb) << "page process ended:" << status << "exit code" << nExitCode << "page"
                      << PageUrl().toString();
     m_bProcessGone = true;
-    if (!IsEndOfRunningProcess(status)) {
+    if (!IsEndOfRunningProcess(status, nExitCode)) {
         // The engine could not start one: it will not for any page now.
         CProgramRestart::Request(QStringLiteral("the web engine cannot start page processes any more"));
         ShowNotice(Failure::RendererGone);
@@ -254,13 +254,16 @@ void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
     LoadPageAgain();
 }
 
-bool CPageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status)
+bool CPageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
 {
-    // A process that could not be started at all is told with a status
-    // the engine has no name for (and Chromium's launch-failure code 1002).
+    // A process that could not be started at all ends with Chromium's
+    // launch-failure code. The engine of Qt 6.4 gives it a status it has no
+    // name for; that of Qt 6.8 calls it abnormal and keeps the code.
+    constexpr int kLaunchFailedExitCode = 1002;
     switch (status) {
-    case QWebEnginePage::NormalTerminationStatus:
     case QWebEnginePage::AbnormalTerminationStatus:
+        return nExitCode != kLaunchFailedExitCode;
+    case QWebEnginePage::NormalTerminationStatus:
     case QWebEnginePage::CrashedTerminationStatus:
     case QWebEnginePage::KilledTerminationStatus:
         return true;

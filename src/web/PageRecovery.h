@@ -58,7 +58,7 @@ public:
     static Failure FailureOf(QWebEngineLoadingInfo::ErrorDomain domain, int nErrorCode);
     static QString Describe(Failure failure, const QString& strHost);
     // False for a page process that could not be started at all.
-    static bool IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status);
+    static bool IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode);
     // The wait before attempt nAttempt (0 the first): doubling, capped.
     static int RetryDelayMs(int nAttempt, const Timing& timing);
 

@@ -1,5 +1,6 @@
 // The rules behind a window's notice: which engine failures are told in
-// which words, and how long the window waits before each attempt.
+// which words, how long the window waits before each attempt, and which
+// ends of a page process are ones that a reload can mend.
 
 #include "web/PageRecovery.h"
 
@@ -7,6 +8,7 @@
 
 using Failure = CPageRecovery::Failure;
 Q_DECLARE_METATYPE(Failure)
+using Status = QWebEnginePage::RenderProcessTerminationStatus;
 
 class PageRecoveryRulesTest : public QObject
 {
@@ -72,6 +74,28 @@ private Q_SLOTS:
     {
         QFETCH(int, attempt);
         QTEST(CPageRecovery::RetryDelayMs(attempt, CPageRecovery::Timing()), "delayMs");
+    }
+
+    void endOfRunningProcess_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("ended, cause unknown") << int(QWebEnginePage::NormalTerminationStatus) << 0 << true;
+        QTest::newRow("exited with an error") << int(QWebEnginePage::AbnormalTerminationStatus) << 1 << true;
+        QTest::newRow("crashed") << int(QWebEnginePage::CrashedTerminationStatus) << 11 << true;
+        QTest::newRow("killed") << int(QWebEnginePage::KilledTerminationStatus) << 9 << true;
+        // Qt 6.8: a process that could not start is an abnormal end with
+        // the launch-failure code; Qt 6.4 gives it a status of no name.
+        QTest::newRow("could not start, Qt 6.8") << int(QWebEnginePage::AbnormalTerminationStatus) << 1002 << false;
+        QTest::newRow("could not start, status of no name") << 6 << 1002 << false;
+    }
+    void endOfRunningProcess()
+    {
+        QFETCH(int, status);
+        QFETCH(int, exitCode);
+        QFETCH(bool, running);
+        QCOMPARE(CPageRecovery::IsEndOfRunningProcess(Status(status), exitCode), running);
     }
 };
 
