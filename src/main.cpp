@@ -31,6 +31,12 @@ int main(int argc, char* argv[])
     }
     if (commandLine.bCheck)
         return CCheckReport::Run(argc, argv);
+    // Without a window system Qt would abort; the user is told what is
+    // missing instead.
+    if (const QString strProblem = CStartupCheck::DisplayProblem(); !strProblem.isEmpty()) {
+        std::fputs(strProblem.toLocal8Bit().constData(), stderr);
+        return CStartupCheck::kRefusedExitCode;
+    }
 
     CZintarApp::PrepareProcess();
     int nStatus = 0;

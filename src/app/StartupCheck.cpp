@@ -25,6 +25,17 @@ QString CStartupCheck::Problem(const CommandLine& commandLine, QSettings& settin
     return QString();
 }
 
+QString CStartupCheck::DisplayProblem()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || ProcessEnvironment::XServerReachable())
+        return QString();
+    if (ProcessEnvironment::WaylandSession())
+        return Strings::NoXServerOnWayland();
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return Strings::NoDisplay();
+    return Strings::XServerUnreachable(qEnvironmentVariable("DISPLAY"));
+}
+
 QByteArray CStartupCheck::MessageBoxPlatforms()
 {
     ProcessEnvironment::PreferXcbOnWayland();

@@ -20,6 +20,13 @@ public:
     // names no start address.
     static QString Problem(const CommandLine& commandLine, QSettings& settings);
 
+    // Empty when the program has a window system to show its windows on;
+    // otherwise what is missing, in words. The program places every window
+    // itself, which only X allows, so on Wayland it needs the session's X
+    // server (XWayland). A platform that the user chose is theirs to answer
+    // for.
+    static QString DisplayProblem();
+
     // Tells the user what is wrong and gives the exit status. Makes an
     // application object only for the message box, so it must run before
     // the program's own exists.

@@ -127,6 +127,24 @@ inline QString BadStartUrl(const QString& strSource, const QString& strUrl)
                           "http:// 또는 https://로 시작하는 전체 주소를 써 주세요.\n")
         .arg(strSource, strUrl);
 }
+// Said on standard error when there is no window system to show windows on
+// (there is nothing to show a message box on either).
+inline QString NoXServerOnWayland()
+{
+    return QStringLiteral("Zintar를 시작할 수 없습니다: 이 Wayland 세션에는 연결할 수 있는 X 서버(XWayland)가 없습니다.\n"
+                          "Zintar는 창을 제자리에 놓기 위해 X 서버가 필요합니다. XWayland(패키지 xwayland)를 설치하거나\n"
+                          "데스크톱 설정에서 켠 다음 다시 시작해 주세요.\n");
+}
+inline QString NoDisplay()
+{
+    return QStringLiteral("Zintar를 시작할 수 없습니다: 창을 보여 줄 화면이 없습니다(DISPLAY가 설정되지 않았습니다).\n"
+                          "데스크톱 세션 안에서 시작해 주세요.\n");
+}
+inline QString XServerUnreachable(const QString& strDisplay)
+{
+    return QStringLiteral("Zintar를 시작할 수 없습니다: X 서버 %1에 연결할 수 없습니다.\n").arg(strDisplay);
+}
+
 inline QString StartUrlFromCommandLine() { return QStringLiteral("명령줄 옵션 --start-url"); }
 inline QString StartUrlFromSettings(const QString& strFile)
 {

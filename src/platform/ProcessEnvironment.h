@@ -33,6 +33,10 @@ void ShareRenderersWithinSite();
 // window: on a Wayland session with a reachable X server (XWayland), and no
 // platform chosen by the user, use xcb.
 void PreferXcbOnWayland();
+// True on a Wayland session (its variables say so), whatever else there is.
+bool WaylandSession();
+// True when the X server that DISPLAY names takes a connection.
+bool XServerReachable();
 
 // Every repainted frame of a page passes through buffers of a few megabytes
 // (the page's picture, the texture it is uploaded into), made and freed again

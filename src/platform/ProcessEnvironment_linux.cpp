@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <xcb/xcb.h>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -48,14 +50,28 @@ void StartPagesWithoutZygoteWhenUnsandboxed()
         AddEngineSwitch("--no-zygote");
 }
 
+bool WaylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
 void PreferXcbOnWayland()
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
-    const bool bWayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
-        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    if (bWayland && qEnvironmentVariableIsSet("DISPLAY"))
+    if (WaylandSession() && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+bool XServerReachable()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
+    const bool bReached = xcb_connection_has_error(pConnection) == 0;
+    xcb_disconnect(pConnection);
+    return bReached;
 }
 
 void ShareRenderersWithinSite()

@@ -144,6 +144,38 @@ private Q_SLOTS:
         }
     }
 
+    void noWindowSystem_data()
+    {
+        QTest::addColumn<QString>("wayland");  // WAYLAND_DISPLAY; empty: none
+        QTest::addColumn<QString>("output");
+        // GNOME or KDE on Wayland without XWayland: the program places its
+        // windows, which only X allows.
+        QTest::newRow("Wayland without an X server") << QStringLiteral("wayland-zintar-test") << QStringLiteral("XWayland");
+        QTest::newRow("no display at all") << QString() << QStringLiteral("DISPLAY");
+    }
+
+    // The user is told what is missing, with the status of a refused start,
+    // instead of Qt's abort; nothing is left behind.
+    void noWindowSystem()
+    {
+        QFETCH(QString, wayland);
+        QFETCH(QString, output);
+        ZintarProcess::Home home;
+        QProcessEnvironment env = home.Environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        if (!wayland.isEmpty()) {
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+            env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        }
+        int nExit = 0;
+        const QByteArray out = RunToEnd({QStringLiteral("--start-url"), m_server.BaseUrl()}, env, &nExit);
+        QCOMPARE(nExit, 2);
+        QVERIFY2(out.contains(output.toUtf8()) && out.contains("Zintar를 시작할 수 없습니다"), out.constData());
+        QVERIFY2(!out.contains("Qt platform plugin"), out.constData());
+        QVERIFY(!QFile::exists(home.dir.filePath(QStringLiteral("runtime/zintar.lock"))));
+    }
+
     void startUrlComesFromTheSettingsFile()
     {
         ZintarProcess::Home home;
