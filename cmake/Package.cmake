@@ -4,12 +4,27 @@
 # the program needs at run time that no library asks for.
 include(GNUInstallDirs)
 
+# A package is built for one Debian release, against that release's Qt, and
+# its version says which (1.0+deb12, 1.0+deb13): the packages of two
+# releases are not the same package, and the later release's is the newer
+# one, so that a system moved on to it takes the package of its release.
+set(ZINTAR_PACKAGE_VERSION ${PROJECT_VERSION})
+if(EXISTS /etc/os-release)
+    file(STRINGS /etc/os-release ZINTAR_OS_ID REGEX "^ID=")
+    file(STRINGS /etc/os-release ZINTAR_OS_VERSION_ID REGEX "^VERSION_ID=")
+    string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+).*" "\\1" ZINTAR_OS_VERSION_ID "${ZINTAR_OS_VERSION_ID}")
+    if(ZINTAR_OS_ID STREQUAL "ID=debian" AND ZINTAR_OS_VERSION_ID MATCHES "^[0-9]+$")
+        set(ZINTAR_PACKAGE_VERSION ${PROJECT_VERSION}+deb${ZINTAR_OS_VERSION_ID})
+    endif()
+endif()
+
 # Debian wants the copyright and a compressed changelog in the package's own
-# documentation folder.
+# documentation folder; the changelog's entry names the package's version.
 set(ZINTAR_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/zintar)
+configure_file(${CMAKE_SOURCE_DIR}/res/debian/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-    COMMAND gzip -9n --stdout ${CMAKE_SOURCE_DIR}/res/debian/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/res/debian/changelog)
+    COMMAND gzip -9n --stdout ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/changelog)
 add_custom_target(zintar_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES res/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${ZINTAR_DOC_DIR}
     COMPONENT zintar)
@@ -18,7 +33,7 @@ set(ZINTAR_MAINTAINER "The Zintar developers <dev@zintar.kr>" CACHE STRING "Main
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zintar)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${ZINTAR_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Zintar developers")
 set(CPACK_PACKAGE_CONTACT ${ZINTAR_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the Zintar information service")

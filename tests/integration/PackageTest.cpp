@@ -80,7 +80,9 @@ private Q_SLOTS:
     void controlFields()
     {
         QCOMPARE(Field(QStringLiteral("Package")), QStringLiteral("zintar"));
-        QCOMPARE(Field(QStringLiteral("Version")), QStringLiteral(ZINTAR_VERSION));
+        // The program's version, and on Debian the release it was built for.
+        QVERIFY(QString::fromLatin1(ZINTAR_VERSION) == qEnvironmentVariable("ZINTAR_PACKAGE_VERSION").section(u'+', 0, 0));
+        QCOMPARE(Field(QStringLiteral("Version")), qEnvironmentVariable("ZINTAR_PACKAGE_VERSION"));
         QVERIFY2(QRegularExpression(QStringLiteral("^.+ <[^@ ]+@[^@ ]+>$")).match(Field(QStringLiteral("Maintainer"))).hasMatch(),
                  qPrintable(Field(QStringLiteral("Maintainer"))));
         QVERIFY(!Field(QStringLiteral("Description")).isEmpty());
