@@ -70,8 +70,6 @@ inline QString FeatureCameraAndMicrophone() { return QStringLiteral("카메라�
 inline QString FeatureMouseLock() { return QStringLiteral("마우스 잠금"); }
 inline QString FeatureScreen() { return QStringLiteral("화면 공유"); }
 inline QString FeatureScreenAndSound() { return QStringLiteral("화면과 소리 공유"); }
-inline QString FeatureClipboard() { return QStringLiteral("클립보드"); }
-inline QString FeatureLocalFonts() { return QStringLiteral("컴퓨터의 글꼴 목록"); }
 inline QString PrintFailed() { return QStringLiteral("인쇄하지 못했습니다."); }
 
 // Command line.

@@ -47,11 +47,24 @@ QString PagePermissions::FeatureText(PermissionRequest::Kind kind)
     case Kind::MouseLock: return Strings::FeatureMouseLock();
     case Kind::Screen: return Strings::FeatureScreen();
     case Kind::ScreenAndSound: return Strings::FeatureScreenAndSound();
-    case Kind::Clipboard: return Strings::FeatureClipboard();
-    case Kind::LocalFonts: return Strings::FeatureLocalFonts();
-    case Kind::Other: break;
+    case Kind::Clipboard:
+    case Kind::LocalFonts:
+    case Kind::Other:
+        break;
     }
     return QString();
+}
+
+bool PagePermissions::IsAskedAbout(PermissionRequest::Kind kind)
+{
+    // Reading the clipboard and listing the computer's fonts are refused
+    // by the engine itself before Qt 6.8, which asks about them instead:
+    // they stay refused, and the user meets no question that older systems
+    // never ask. A page pastes through the keyboard and the context menu.
+    // A feature this program has no words for is nothing a page of the
+    // service needs either.
+    using Kind = PermissionRequest::Kind;
+    return kind != Kind::Clipboard && kind != Kind::LocalFonts && kind != Kind::Other;
 }
 
 bool PagePermissions::IsTrusted(const QUrl& origin) const
@@ -69,9 +82,7 @@ PagePermissions::Subject PagePermissions::SubjectOf(const PermissionRequest& req
 void PagePermissions::OnRequested(const PermissionRequest& request)
 {
     using Kind = PermissionRequest::Kind;
-    if (!IsTrusted(request.origin()) || request.kind() == Kind::Other) {
-        // A feature this program has no words for is nothing a page of the
-        // service needs either.
+    if (!IsTrusted(request.origin()) || !IsAskedAbout(request.kind())) {
         qCDebug(lcWeb) << "permission refused:" << PermissionRequest::StoredName(request.kind()) << request.origin();
         Answer(request, false);
         return;

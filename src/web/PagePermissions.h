@@ -42,6 +42,8 @@ private:
     void OnRequested(const PermissionRequest& request);
     void OnCanceled(const PermissionRequest& request);
     bool IsTrusted(const QUrl& origin) const;
+    // False for what is refused without a question, whoever asks.
+    static bool IsAskedAbout(PermissionRequest::Kind kind);
     void Ask(const PermissionRequest& request);
     void OnAnswered(const Subject& subject, bool bGrant);
     static void Answer(const PermissionRequest& request, bool bGrant);

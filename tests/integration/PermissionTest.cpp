@@ -159,6 +159,17 @@ private Q_SLOTS:
     // The program's own kept answers are the only ones: with an answer taken
     // out of the user's settings (or an origin taken off the trusted list),
     // the engine must not answer from a store of its own.
+    // What the engine of Qt 6.4 refuses by itself, Qt 6.8 asks about; the
+    // program refuses it on both, without a question, even to the service.
+    void clipboardReadRefused()
+    {
+        MessageBoxCatcher catcher(QMessageBox::Yes);
+        ClientBrowser* pBrowser = Open(Trusted());
+        QVERIFY(pBrowser);
+        QCOMPARE(Ask(pBrowser, QStringLiteral("clipboardRead"), 3000), QStringLiteral("denied"));
+        QCOMPARE(catcher.Texts(), QStringList{});
+    }
+
     void onlyTheProgramKeepsAnswers()
     {
         const QString strOrigin = m_server.BaseUrl().chopped(1);
