@@ -80,9 +80,10 @@ private Q_SLOTS:
     void controlFields()
     {
         QCOMPARE(Field(QStringLiteral("Package")), QStringLiteral("zintar"));
-        // The program's version, and on Debian the release it was built for.
-        QVERIFY(QString::fromLatin1(ZINTAR_VERSION) == qEnvironmentVariable("ZINTAR_PACKAGE_VERSION").section(u'+', 0, 0));
+        // The program's version and, on Debian, the release it was built
+        // for (1.0+deb13).
         QCOMPARE(Field(QStringLiteral("Version")), qEnvironmentVariable("ZINTAR_PACKAGE_VERSION"));
+        QVERIFY(Field(QStringLiteral("Version")).startsWith(QStringLiteral(ZINTAR_VERSION)));
         QVERIFY2(QRegularExpression(QStringLiteral("^.+ <[^@ ]+@[^@ ]+>$")).match(Field(QStringLiteral("Maintainer"))).hasMatch(),
                  qPrintable(Field(QStringLiteral("Maintainer"))));
         QVERIFY(!Field(QStringLiteral("Description")).isEmpty());
@@ -163,8 +164,9 @@ private Q_SLOTS:
         const ToolRun version = ToolRun::Of(root.filePath(QStringLiteral("usr/bin/zintar")), {QStringLiteral("--version")},
                                             QProcessEnvironment::systemEnvironment(), 10000);
         QCOMPARE(version.nExitCode, 0);
+        // The program's version, without the release the package is for.
         QCOMPARE(QString::fromUtf8(version.output).trimmed(),
-                 QStringLiteral("zintar ") + Field(QStringLiteral("Version")));
+                 QStringLiteral("zintar ") + Field(QStringLiteral("Version")).section(u'+', 0, 0));
     }
 
     // Debian's package checker finds neither errors nor warnings.
