@@ -44,6 +44,8 @@ if ((${#missing[@]})); then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${ZINTAR_BUILD_TYPE:-RelWithDebInfo}"
+    # In CI a compiler warning fails the build, on either release.
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${ZINTAR_BUILD_TYPE:-RelWithDebInfo}" \
+        ${CI:+-DCMAKE_COMPILE_WARNING_AS_ERROR=ON}
 fi
 cmake --build "$build" -j"$(nproc)"
