@@ -39,8 +39,8 @@ public:
 
     Kind kind() const;
     QUrl origin() const;
-    // False once the request is answered or the engine has dropped it (the
-    // page went on to another address or was closed).
+    // False once the request is answered, or once the engine has let it go
+    // (it told of it, or the page is gone); answering it then does nothing.
     bool isOpen() const;
     void grant() const;
     void deny() const;
