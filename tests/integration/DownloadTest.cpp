@@ -15,14 +15,22 @@
 #include "web/DownloadManager.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <optional>
 
 namespace {
 
@@ -42,22 +50,50 @@ QByteArray ReadAll(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Answers the next save dialog with a path (or cancels it when empty).
-void AnswerSaveDialog(const QString& strPath, QString* pSeenCaption)
+// What the save dialog showed and how it was answered.
+struct DialogAnswer
+{
+    QString strCaption;
+    // Empty unless something of the dialog was missing.
+    QString strProblem;
+};
+
+// Answers the next save dialog as a user would: writes the path into its
+// file name field and presses its save button, or presses its cancel
+// button when the path is empty. QFileDialog::selectFile leaves that field
+// alone while it has the keyboard focus, so the field itself is filled; and
+// not by typed keys, which open the field's completion list and leave it
+// in front of the dialog when the field has no focus. Nothing here depends
+// on which widget has the focus.
+void AnswerSaveDialog(const QString& strPath, DialogAnswer* pAnswer)
 {
     auto* pTimer = new QTimer(qApp);
     QObject::connect(pTimer, &QTimer::timeout, pTimer, [=] {
         auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!pDialog || !pDialog->isVisible())
             return;
-        *pSeenCaption = pDialog->windowTitle();
-        if (strPath.isEmpty()) {
-            pDialog->reject();
-        } else {
-            pDialog->selectFile(strPath);
-            static_cast<QDialog*>(pDialog)->accept();
-        }
         pTimer->deleteLater();
+        pAnswer->strCaption = pDialog->windowTitle();
+        auto* pEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* pSave = pButtons ? pButtons->button(QDialogButtonBox::Save) : nullptr;
+        QPushButton* pCancel = pButtons ? pButtons->button(QDialogButtonBox::Cancel) : nullptr;
+        if (!pEdit || !pSave || !pCancel) {
+            pAnswer->strProblem = QStringLiteral("no file name field or buttons in the dialog");
+            pDialog->reject();
+            return;
+        }
+        if (strPath.isEmpty()) {
+            pCancel->click();
+            return;
+        }
+        pEdit->setText(strPath);
+        if (pEdit->text() != strPath) {
+            pAnswer->strProblem = QStringLiteral("the file name field holds '%1'").arg(pEdit->text());
+            pDialog->reject();
+            return;
+        }
+        pSave->click();
     });
     pTimer->start(20);
 }
@@ -178,22 +214,34 @@ private Q_SLOTS:
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
         QTemporaryDir chosenDir;
         const QString strChosen = chosenDir.path() + QStringLiteral("/chosen.bin");
-        QString strCaption;
-        AnswerSaveDialog(strChosen, &strCaption);
+        DialogAnswer answer;
+        AnswerSaveDialog(strChosen, &answer);
         RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
-        ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
-        QCOMPARE(strCaption, QStringLiteral("다운로드 저장"));
+        ZTRY_VERIFY_WITH_TIMEOUT(completed.size() == 1 || !answer.strProblem.isEmpty(), 10000);
+        QVERIFY2(answer.strProblem.isEmpty(), qPrintable(answer.strProblem));
+        QCOMPARE(answer.strCaption, QStringLiteral("다운로드 저장"));
+        QCOMPARE(completed.size(), 1);
         QCOMPARE(completed.first().first().toString(), strChosen);
         QCOMPARE(ReadAll(strChosen), QByteArray("foreign bytes"));
         QCOMPARE(FolderEntries(), QStringList{});
 
-        strCaption.clear();
-        AnswerSaveDialog(QString(), &strCaption);
+        // The request as the engine has it once the program has answered it
+        // (connected after the program, so called after it).
+        std::optional<QWebEngineDownloadRequest::DownloadState> cancelledState;
+        const auto seen = connect(pBrowser->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+                                  [&](QWebEngineDownloadRequest* pRequest) { cancelledState = pRequest->state(); },
+                                  Qt::DirectConnection);
+        answer = DialogAnswer();
+        AnswerSaveDialog(QString(), &answer);
         RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
-        ZTRY_COMPARE(strCaption, QStringLiteral("다운로드 저장"));
-        Pause(300);
+        ZTRY_VERIFY_WITH_TIMEOUT(cancelledState.has_value(), 10000);
+        disconnect(seen);
+        QVERIFY2(answer.strProblem.isEmpty(), qPrintable(answer.strProblem));
+        QCOMPARE(answer.strCaption, QStringLiteral("다운로드 저장"));
+        QCOMPARE(*cancelledState, QWebEngineDownloadRequest::DownloadCancelled);
         QCOMPARE(completed.size(), 1);
         QCOMPARE(QDir(chosenDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chosen.bin")});
+        QCOMPARE(FolderEntries(), QStringList{});
     }
 
     // A transfer the server breaks off is reported with its reason and
