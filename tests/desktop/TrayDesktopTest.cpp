@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <functional>
+
 using namespace X11Tools;
 
 namespace {
@@ -53,6 +55,32 @@ QMenu* OpenMenu()
             return pMenu;
     }
     return nullptr;
+}
+
+// Clicks item nIndex of the tray menu as a user would, until acted says the
+// program has acted on it. Right after it opens, the menu's X window can
+// still be on its way to where Qt put it (seen on a loaded machine), and a
+// click then misses the item: the menu closes, or stays, without acting.
+// Both actions act within the click itself (the question is asked in it),
+// so a click that hit is seen at once and is never repeated.
+bool ClickMenuItem(int nIndex, const std::function<bool()>& acted)
+{
+    for (int nTry = 0; nTry < 3; ++nTry) {
+        QMenu* pMenu = OpenMenu();
+        if (!pMenu || nIndex >= pMenu->actions().size())
+            return false;
+        // Shown where it will stay: the X server has the window where Qt has it.
+        Poll([&] { return pMenu->isVisible() && Geometry(pMenu->winId()) == pMenu->geometry(); }, 5000);
+        const QPoint at = pMenu->mapToGlobal(pMenu->actionGeometry(pMenu->actions()[nIndex]).center());
+        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        if (WaitFor(acted, 5000))
+            return true;
+        pMenu->hide();
+        if (!WaitFor([&] { return !pMenu->isVisible(); }))
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -91,17 +119,14 @@ private Q_SLOTS:
         ZTRY_VERIFY(pMain->isVisible());
         QMenu* pMenu = OpenMenu();
         QVERIFY(pMenu);
-        Pause(300);  // fully shown where it will stay
         const QList<QAction*> actions = pMenu->actions();
         QCOMPARE(actions.size(), 3);
         QCOMPARE(actions[0]->text(), QStringLiteral("숨기기"));
         QVERIFY(actions[1]->isSeparator());
         QCOMPARE(actions[2]->text(), QStringLiteral("종료"));
-        const QRect item = pMenu->actionGeometry(actions[0]);
-        const QPoint at = pMenu->mapToGlobal(item.center());
-        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                        QStringLiteral("click"), QStringLiteral("1")});
-        ZTRY_VERIFY_WITH_TIMEOUT(!pMain->isVisible(), 10000);
+        pMenu->hide();
+        ZTRY_VERIFY(!pMenu->isVisible());
+        QVERIFY(ClickMenuItem(0, [&] { return !pMain->isVisible(); }));
         QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
     }
 
@@ -110,13 +135,8 @@ private Q_SLOTS:
     {
         QPointer<CMainFrame> pMainFrame = Main();
         MessageBoxCatcher boxes(QMessageBox::No);
-        QMenu* pMenu = OpenMenu();
-        QVERIFY(pMenu);
-        Pause(300);  // fully shown where it will stay
-        const QPoint at = pMenu->mapToGlobal(pMenu->actionGeometry(pMenu->actions()[2]).center());
-        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                        QStringLiteral("click"), QStringLiteral("1")});
-        ZTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")}, 10000);
+        QVERIFY(ClickMenuItem(2, [&] { return !boxes.Texts().isEmpty(); }));
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")});
         Pause(300);
         QVERIFY(pMainFrame);
         QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
