@@ -6,6 +6,7 @@
 #include "ZintarProcess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -18,6 +19,22 @@
 #include <unistd.h>
 
 namespace {
+
+// An X display that no server of this machine has: neither its lock file,
+// nor its socket, nor its abstract socket is there (on a shared machine
+// any fixed number can be someone's display).
+QString AbsentDisplay()
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray table = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int n = 93; n < 1000; ++n) {
+        const QString strSocket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !QFile::exists(strSocket)
+            && !table.contains(QByteArray(" @") + strSocket.toUtf8() + '\n'))
+            return QStringLiteral(":%1").arg(n);
+    }
+    return QString();
+}
 
 QByteArray RunToEnd(const QStringList& arguments, QProcessEnvironment env, int* pExitCode)
 {
@@ -107,7 +124,7 @@ private Q_SLOTS:
             << QStringList{"--start-url", "ftp://x/"} << "file:///etc/passwd" << strNoDisplay << 2 << "ftp://x/";
         // A display that is named but not there: the refusal, not an abort.
         QTest::newRow("unknown option, display unreachable")
-            << QStringList{"--bogus"} << "" << ":93" << 2 << "알 수 없는 옵션: --bogus";
+            << QStringList{"--bogus"} << "" << AbsentDisplay() << 2 << "알 수 없는 옵션: --bogus";
     }
 
     // Checked before anything starts, so each answer comes without a
@@ -119,6 +136,8 @@ private Q_SLOTS:
         QFETCH(QString, storedStartUrl);
         QFETCH(QString, display);
         QFETCH(int, exitCode);
+        QVERIFY2(QTest::currentDataTag() != QByteArrayLiteral("unknown option, display unreachable") || !display.isEmpty(),
+                 "no absent display found");
         QFETCH(QString, output);
         ZintarProcess::Home home;
         if (!storedStartUrl.isEmpty()) {

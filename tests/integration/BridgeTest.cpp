@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 ClientApp* Client()
@@ -195,6 +197,10 @@ private Q_SLOTS:
         // Every frame has called by the time the top frame's marker arrives.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
+        // Those that should come have come; then a while for any that should not.
+        ZTRY_VERIFY_WITH_TIMEOUT(std::all_of(packets.cbegin(), packets.cend(),
+                                             [&](const QString& strPacket) { return m_pHost->m_packets.contains(strPacket); }),
+                                 10000);
         Pause(300);
         QStringList got = m_pHost->m_packets;
         got.removeAll(QStringLiteral("<PKT>end</PKT>"));
