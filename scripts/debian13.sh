@@ -41,6 +41,9 @@ make_root() {
         "deb http://deb.debian.org/debian trixie main" \
         "deb http://deb.debian.org/debian trixie-updates main" \
         "deb http://deb.debian.org/debian-security trixie-security main"
+    # The packages that scripts/setup.sh installs there are not kept once
+    # installed (some 600 MB).
+    echo 'APT::Keep-Downloaded-Packages "false";' >"$partial/etc/apt/apt.conf.d/90zintar-keep-no-packages"
     # Only a finished root is ever used: an interrupted one is made anew.
     mv "$partial" "$root"
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test (unit, integration, desktop) on Debian 13 with its Qt 6.8,
 # as scripts/test.sh does on this machine: inside the Debian 13 root of
-# scripts/debian13.sh (made on first use, about 600 MB), which installs what
-# the tests need there, builds into build-debian13/ and runs the suite.
+# scripts/debian13.sh (made on first use; about 2.5 GB with what the tests
+# need), where scripts/setup.sh installs what is missing and builds into
+# build-debian13/, and ctest runs the suite.
 # Arguments go to ctest.
 set -euo pipefail
 
