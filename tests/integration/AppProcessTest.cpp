@@ -115,6 +115,9 @@ private Q_SLOTS:
         QTest::newRow("start url of another scheme")
             << QStringList{"--start-url", "ftp://127.0.0.1/"} << "" << strNoDisplay << 2
             << "올바르지 않습니다: \"ftp://127.0.0.1/\"";
+        QTest::newRow("start url of a scheme that only begins like http")
+            << QStringList{"--start-url", "httpx://127.0.0.1/"} << "" << strNoDisplay << 2
+            << "올바르지 않습니다: \"httpx://127.0.0.1/\"";
         QTest::newRow("start url without host")
             << QStringList{"--start-url", "http:///index.html"} << "" << strNoDisplay << 2 << "올바르지 않습니다";
         QTest::newRow("stored start url not an address")

@@ -115,6 +115,26 @@ private Q_SLOTS:
         QCOMPARE(catcher.Texts(), QStringList{});
     }
 
+    // A frame of the service inside a foreign page asks on that page's
+    // behalf: refused without a question, though the frame's own origin is
+    // trusted.
+    void serviceFrameInForeignPageRefused()
+    {
+        MessageBoxCatcher catcher(QMessageBox::Yes);
+        const QString strFrame = Trusted() + QStringLiteral("#ask=geolocation");
+        ClientBrowser* pBrowser = Open(QStringLiteral("http://localhost:%1/framed-asks.html?src=%2")
+                                           .arg(m_server.Port())
+                                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(strFrame))));
+        QVERIFY(pBrowser);
+        QString strAnswer;
+        ZTRY_VERIFY_WITH_TIMEOUT([&] {
+            strAnswer = RunAndWait(pBrowser->page(), QStringLiteral("window.answers.geolocation || ''")).toString();
+            return !strAnswer.isEmpty();
+        }(), 5000);
+        QCOMPARE(strAnswer, QStringLiteral("denied"));
+        QCOMPARE(catcher.Texts(), QStringList{});
+    }
+
     void trustedAskedOnce_data()
     {
         QTest::addColumn<QString>("request");
