@@ -12,7 +12,7 @@
 #include "HttpServer.h"
 #include "app/AppSettings.h"
 #include "app/ZintarApp.h"
-#include "browser/BrowserView.h"
+#include "browser/PageWindowView.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
@@ -63,14 +63,14 @@ protected:
 };
 
 // A view whose page requests are only counted.
-class BenchView : public CMyBrowserView
+class BenchView : public PageWindowView
 {
 public:
-    using CMyBrowserView::CMyBrowserView;
+    using PageWindowView::PageWindowView;
     int m_nPackets = 0;
 
 protected:
-    void OnPacket(std::unique_ptr<CPacket>) override { ++m_nPackets; }
+    void OnPacket(std::unique_ptr<Packet>) override { ++m_nPackets; }
 };
 
 QVariant Run(QWebEnginePage* pPage, const QString& strScript)
@@ -124,8 +124,8 @@ void MeasureJsRecv(const QString& strUrl)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 2000) {
-        while (pView->WaitingCount() < CMyBrowserView::kMaxWaiting)
-            pView->QueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT><GBN>1</GBN></PKT>")));
+        while (pView->WaitingCount() < PageWindowView::kMaxWaiting)
+            pView->QueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT><GBN>1</GBN></PKT>")));
         Pause(5);
     }
     const double dSeconds = timer.nsecsElapsed() / 1e9;
@@ -182,8 +182,8 @@ int main(int argc, char* argv[])
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    CZintarApp::PrepareProcess();
-    CZintarApp app(argc, argv);
+    ZintarApp::PrepareProcess();
+    ZintarApp app(argc, argv);
     const QStringList args = app.arguments();
 
     HttpServer server{QString()};

@@ -10,7 +10,7 @@
 // Prints one figure a line: name value unit.
 
 #include "app/ZintarApp.h"
-#include "net/ZintarSocket.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 
@@ -147,7 +147,7 @@ protected:
         if (pEvent->type() != EventType(WM_PACKET))
             return QObject::event(pEvent);
         const qint64 nNow = NowNs();
-        const CPacket& packet = *static_cast<PacketEvent*>(pEvent)->Packet();
+        const Packet& packet = *static_cast<PacketEvent*>(pEvent)->packet();
         switch (packet.GetTagInt(QStringLiteral("GBN"), 0)) {
         case kKindBurst:
             if (++m_nBurst == kBurstPackets) {
@@ -181,14 +181,14 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    CZintarApp app(argc, argv);
+    ZintarApp app(argc, argv);
 
     LoopbackServer server;
     DispatchReceiver receiver(server);
-    CZintarSocket session;
+    PushSocket session;
     // As the main frame takes them: each packet sent to its dispatch.
-    QObject::connect(&session, &CZintarSocket::PacketReceived, &receiver, [&receiver](const QString& strText) {
-        CPacket packet(strText);
+    QObject::connect(&session, &PushSocket::PacketReceived, &receiver, [&receiver](const QString& strText) {
+        Packet packet(strText);
         PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
         QCoreApplication::sendEvent(&receiver, &event);
     });

@@ -25,27 +25,27 @@ int main(int argc, char* argv[])
     }
     {
         QSettings settings = AppSettings::ProgramSettings();
-        const QString strProblem = CStartupCheck::Problem(commandLine, settings);
+        const QString strProblem = StartupCheck::Problem(commandLine, settings);
         if (!strProblem.isEmpty())
-            return CStartupCheck::Refuse(argc, argv, strProblem);
+            return StartupCheck::Refuse(argc, argv, strProblem);
     }
     if (commandLine.bCheck)
-        return CCheckReport::Run(argc, argv);
+        return CheckReport::Run(argc, argv);
     // Without a window system Qt would abort; the user is told what is
     // missing instead.
-    if (const QString strProblem = CStartupCheck::DisplayProblem(); !strProblem.isEmpty()) {
+    if (const QString strProblem = StartupCheck::DisplayProblem(); !strProblem.isEmpty()) {
         std::fputs(strProblem.toLocal8Bit().constData(), stderr);
-        return CStartupCheck::kRefusedExitCode;
+        return StartupCheck::kRefusedExitCode;
     }
 
-    CZintarApp::PrepareProcess();
+    ZintarApp::PrepareProcess();
     int nStatus = 0;
     {
-        CZintarApp app(argc, argv);
+        ZintarApp app(argc, argv);
         if (app.InitInstance())
             app.exec();
         nStatus = app.ExitInstance();
     }
-    CProgramRestart::ExecIfRequested(argv);
+    ProgramRestart::ExecIfRequested(argv);
     return nStatus;
 }

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class ClientApp;
-class CProfileStore;
+class ProfileStore;
 struct AppSettings;
 
 // What the program's windows need of the program, handed to each window
@@ -15,14 +15,14 @@ struct AppSettings;
 class AppContext
 {
 public:
-    AppContext(const AppSettings& settings, CProfileStore& profile)
+    AppContext(const AppSettings& settings, ProfileStore& profile)
         : m_settings(settings)
         , m_profile(profile)
     {
     }
 
     const AppSettings& Settings() const { return m_settings; }
-    CProfileStore& Profile() const { return m_profile; }
+    ProfileStore& Profile() const { return m_profile; }
     // Null until the web engine runs, and in a process without one.
     ClientApp* Client() const { return m_pClient; }
     // Null while no main frame exists (start-up, shutdown).
@@ -33,7 +33,7 @@ public:
 
 private:
     const AppSettings& m_settings;
-    CProfileStore& m_profile;
+    ProfileStore& m_profile;
     ClientApp* m_pClient = nullptr;
     QPointer<QObject> m_pHub;
 };

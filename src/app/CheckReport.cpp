@@ -78,18 +78,18 @@ bool CanWrite(const QString& strFile)
 
 } // namespace
 
-int CCheckReport::Run(int& argc, char** argv)
+int CheckReport::Run(int& argc, char** argv)
 {
     ChooseDisplay();
-    CZintarApp::PrepareProcess();
-    CZintarApp app(argc, argv);
+    ZintarApp::PrepareProcess();
+    ZintarApp app(argc, argv);
     const CommandLine commandLine = CommandLine::Parse(app.arguments().mid(1));
     QSettings settings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
     const AppSettings appSettings = AppSettings::Load(settings, commandLine.strStartUrl);
-    const CProxyConfig proxy = CProxyConfig::Make(appSettings.strProxy, QProcessEnvironment::systemEnvironment());
+    const ProxyConfig proxy = ProxyConfig::Make(appSettings.strProxy, QProcessEnvironment::systemEnvironment());
     proxy.Apply();
 
-    CCheckReport report(appSettings.strStartUrl);
+    CheckReport report(appSettings.strStartUrl);
     report.AddEngine();
     report.AddDesktop();
     report.AddInputMethod();
@@ -101,22 +101,22 @@ int CCheckReport::Run(int& argc, char** argv)
     return bAnswers ? 0 : 1;
 }
 
-CCheckReport::CCheckReport(const QString& strStartUrl)
+CheckReport::CheckReport(const QString& strStartUrl)
     : m_strStartUrl(strStartUrl)
 {
 }
 
-void CCheckReport::Add(const QString& strLabel, const QString& strValue)
+void CheckReport::Add(const QString& strLabel, const QString& strValue)
 {
     m_lines.append(strLabel + QStringLiteral(": ") + strValue);
 }
 
-QString CCheckReport::Text() const
+QString CheckReport::Text() const
 {
     return m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void CCheckReport::AddEngine()
+void CheckReport::AddEngine()
 {
     Add(Strings::CheckEngine(), QStringLiteral("Chromium %1 (Qt WebEngine %2)")
                                     .arg(QLatin1String(qWebEngineChromiumVersion()), QLatin1String(qWebEngineVersion())));
@@ -126,7 +126,7 @@ void CCheckReport::AddEngine()
                                      : Strings::CheckSandboxOn());
 }
 
-void CCheckReport::AddDesktop()
+void CheckReport::AddDesktop()
 {
     Add(Strings::CheckDisplay(), QGuiApplication::platformName());
     Add(Strings::CheckTray(), Yes(QSystemTrayIcon::isSystemTrayAvailable()));
@@ -135,25 +135,25 @@ void CCheckReport::AddDesktop()
         Yes(pBus && pBus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))));
 }
 
-void CCheckReport::AddInputMethod()
+void CheckReport::AddInputMethod()
 {
     const QString strFramework = InputFramework();
     Add(Strings::CheckInputMethod(), strFramework.isEmpty() ? Strings::CheckNone() : strFramework);
     Add(Strings::CheckHangul(), Yes(HasHangulEngine(strFramework)));
 }
 
-void CCheckReport::AddSettings()
+void CheckReport::AddSettings()
 {
     const QString strFile = QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar")).fileName();
     Add(Strings::CheckSettings(), QStringLiteral("%1 (%2)").arg(strFile, CanWrite(strFile) ? Strings::CheckWritable()
                                                                                             : Strings::CheckNotWritable()));
 }
 
-bool CCheckReport::AddStartPage()
+bool CheckReport::AddStartPage()
 {
     QNetworkAccessManager manager;
     const QUrl url(m_strStartUrl);
-    manager.setProxy(CProxyConfig::Current().ForHost(url.host()));
+    manager.setProxy(ProxyConfig::Current().ForHost(url.host()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kStartPageTimeoutMs);
     std::unique_ptr<QNetworkReply> pReply(manager.get(request));
@@ -175,7 +175,7 @@ bool CCheckReport::AddStartPage()
     return bAnswers;
 }
 
-void CCheckReport::AddAutoStart()
+void CheckReport::AddAutoStart()
 {
     const QString strPath = AutoStartEntryPath();
     Add(Strings::CheckAutoStart(), QFile::exists(strPath) ? Strings::CheckAutoStartOn(strPath) : Strings::CheckAutoStartOff());

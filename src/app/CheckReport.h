@@ -5,7 +5,7 @@
 
 // zintar --check: a short report of what the program depends on, for a user
 // or a helpdesk to read, and whether the service's start page answers.
-class CCheckReport
+class CheckReport
 {
 public:
     // Makes its own application object (so it runs instead of the program),
@@ -14,7 +14,7 @@ public:
     static int Run(int& argc, char** argv);
 
 private:
-    explicit CCheckReport(const QString& strStartUrl);
+    explicit CheckReport(const QString& strStartUrl);
     void Add(const QString& strLabel, const QString& strValue);
     void AddEngine();
     void AddDesktop();

@@ -19,31 +19,31 @@ QString ProfileKey(const QString& strSection, const QString& strEntry)
 
 } // namespace
 
-QString CProfileStore::GetProfileString(const QString& strSection, const QString& strEntry,
+QString ProfileStore::GetProfileString(const QString& strSection, const QString& strEntry,
                                         const QString& strDefault) const
 {
     return AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
 }
 
-int CProfileStore::GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) const
+int ProfileStore::GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) const
 {
     bool bOk = false;
     const int nValue = AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
     return bOk ? nValue : nDefault;
 }
 
-bool CProfileStore::WriteProfileString(const QString& strSection, const QString& strEntry,
+bool ProfileStore::WriteProfileString(const QString& strSection, const QString& strEntry,
                                        const QString& strValue)
 {
     return WriteProfile(strSection, {{strEntry, strValue}});
 }
 
-bool CProfileStore::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
+bool ProfileStore::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
 {
     return WriteProfileString(strSection, strEntry, QString::number(nValue));
 }
 
-bool CProfileStore::WriteChatGeometry(const QRect& rect)
+bool ProfileStore::WriteChatGeometry(const QRect& rect)
 {
     // One save: a place from one move and a size from another would put the
     // window somewhere it never was.
@@ -53,12 +53,12 @@ bool CProfileStore::WriteChatGeometry(const QRect& rect)
                                 {QStringLiteral("HH"), QString::number(rect.height())}});
 }
 
-std::function<int(const QString&, int)> CProfileStore::ChatGeometryReader() const
+std::function<int(const QString&, int)> ProfileStore::ChatGeometryReader() const
 {
     return [this](const QString& strEntry, int nDefault) { return GetProfileInt(kChat, strEntry, nDefault); };
 }
 
-bool CProfileStore::WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries)
+bool ProfileStore::WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries)
 {
     RemoveStaleSettingsLock();
     const QVariantMap salvaged = SetAsideDamagedFile();
@@ -78,7 +78,7 @@ bool CProfileStore::WriteProfile(const QString& strSection, const QList<QPair<QS
     return false;
 }
 
-void CProfileStore::RemoveStaleSettingsLock()
+void ProfileStore::RemoveStaleSettingsLock()
 {
     // QSettings locks its file while it writes. A lock left empty by a crash
     // right after it was made names nobody, and QSettings would wait for it
@@ -91,7 +91,7 @@ void CProfileStore::RemoveStaleSettingsLock()
         qCWarning(lcApp) << "removed a stale lock of the settings file:" << strLock;
 }
 
-QVariantMap CProfileStore::SetAsideDamagedFile()
+QVariantMap ProfileStore::SetAsideDamagedFile()
 {
     QSettings settings = AppSettings::ProgramSettings();
     if (AppSettings::ReadsCleanly(settings))

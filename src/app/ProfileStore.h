@@ -11,7 +11,7 @@
 // Values the program keeps between runs in its settings file, by section and
 // entry: window places, zoom, permission answers, the alarm configuration.
 // Each write is on disk when the call returns.
-class CProfileStore
+class ProfileStore
 {
 public:
     QString GetProfileString(const QString& strSection, const QString& strEntry, const QString& strDefault) const;

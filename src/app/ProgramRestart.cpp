@@ -45,17 +45,17 @@ std::vector<std::string> EnvironmentOfTheRestart()
 
 } // namespace
 
-void CProgramRestart::SetQuitAction(std::function<void()> quit)
+void ProgramRestart::SetQuitAction(std::function<void()> quit)
 {
     QuitAction() = std::move(quit);
 }
 
-bool CProgramRestart::Allowed(qint64 nNow, qint64 nLast)
+bool ProgramRestart::Allowed(qint64 nNow, qint64 nLast)
 {
     return nLast <= 0 || nNow - nLast >= kLeastSecondsApart || nNow < nLast;
 }
 
-bool CProgramRestart::Request(const QString& strWhy)
+bool ProgramRestart::Request(const QString& strWhy)
 {
     if (g_bRequested)
         return true;
@@ -78,12 +78,12 @@ bool CProgramRestart::Request(const QString& strWhy)
     return true;
 }
 
-bool CProgramRestart::Requested()
+bool ProgramRestart::Requested()
 {
     return g_bRequested;
 }
 
-void CProgramRestart::ExecIfRequested(char** argv)
+void ProgramRestart::ExecIfRequested(char** argv)
 {
     if (!g_bRequested)
         return;

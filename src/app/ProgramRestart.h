@@ -12,7 +12,7 @@
 // kept, the session closed) and starts again in the same process, with the
 // same arguments. At most once in kLeastSecondsApart: an engine that fails
 // again soon after is left as it is, its windows showing their notice.
-class CProgramRestart
+class ProgramRestart
 {
 public:
     static constexpr qint64 kLeastSecondsApart = 10 * 60;

@@ -22,15 +22,15 @@ QString LockPath(const QString& strFolder)
 
 } // namespace
 
-CSingleInstance::CSingleInstance(const QStringList& folders, QObject* pParent)
+SingleInstance::SingleInstance(const QStringList& folders, QObject* pParent)
     : QObject(pParent)
     , m_folders(folders)
 {
 }
 
-CSingleInstance::~CSingleInstance() = default;
+SingleInstance::~SingleInstance() = default;
 
-QStringList CSingleInstance::DefaultFolders()
+QStringList SingleInstance::DefaultFolders()
 {
     QStringList folders;
     const QString strRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -44,7 +44,7 @@ QStringList CSingleInstance::DefaultFolders()
     return folders;
 }
 
-CSingleInstance::Claim CSingleInstance::TryLock()
+SingleInstance::Claim SingleInstance::TryLock()
 {
     for (const QString& strFolder : m_folders) {
         const Claim claim = TryLockIn(strFolder);
@@ -59,7 +59,7 @@ CSingleInstance::Claim CSingleInstance::TryLock()
     return Claim::NoLock;
 }
 
-CSingleInstance::Claim CSingleInstance::TryLockIn(const QString& strFolder)
+SingleInstance::Claim SingleInstance::TryLockIn(const QString& strFolder)
 {
     m_strFolder = strFolder;
     m_pLock = std::make_unique<QLockFile>(LockPath(strFolder));
@@ -73,7 +73,7 @@ CSingleInstance::Claim CSingleInstance::TryLockIn(const QString& strFolder)
     return TakeOverIfStale() ? Claim::Owner : Claim::HeldByLive;
 }
 
-bool CSingleInstance::TakeOverIfStale()
+bool SingleInstance::TakeOverIfStale()
 {
     if (!RemoveStaleLock(*m_pLock) || !m_pLock->tryLock(0))
         return false;
@@ -81,24 +81,24 @@ bool CSingleInstance::TakeOverIfStale()
     return true;
 }
 
-QString CSingleInstance::SocketPath() const
+QString SingleInstance::SocketPath() const
 {
     return m_strFolder + QStringLiteral("/zintar.socket");
 }
 
-bool CSingleInstance::Connect(QLocalSocket& socket) const
+bool SingleInstance::Connect(QLocalSocket& socket) const
 {
     socket.connectToServer(SocketPath());
     return socket.waitForConnected(kAskTimeoutMs);
 }
 
-bool CSingleInstance::RunningAnswers()
+bool SingleInstance::RunningAnswers()
 {
     QLocalSocket socket;
     return Connect(socket);
 }
 
-bool CSingleInstance::AskRunningToShowMain()
+bool SingleInstance::AskRunningToShowMain()
 {
     QLocalSocket socket;
     if (!Connect(socket))
@@ -110,7 +110,7 @@ bool CSingleInstance::AskRunningToShowMain()
     return true;
 }
 
-bool CSingleInstance::Listen(std::function<void()> onShowMain)
+bool SingleInstance::Listen(std::function<void()> onShowMain)
 {
     // We hold the lock, so whatever lies where the socket goes (a socket
     // file of a killed instance, or any other file) is a leftover.

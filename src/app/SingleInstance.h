@@ -15,13 +15,13 @@ class QLockFile;
 // stale and taken over, as a kernel mutex would die with its process. Beside
 // it lies a local socket on which the running instance accepts "show
 // yourself".
-class CSingleInstance : public QObject
+class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
     // folders: where the lock and the socket may live, the preferred first.
-    explicit CSingleInstance(const QStringList& folders, QObject* pParent = nullptr);
-    ~CSingleInstance() override;
+    explicit SingleInstance(const QStringList& folders, QObject* pParent = nullptr);
+    ~SingleInstance() override;
 
     // $XDG_RUNTIME_DIR, then a folder of this user's under the temp folder.
     static QStringList DefaultFolders();

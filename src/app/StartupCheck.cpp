@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-QString CStartupCheck::Problem(const CommandLine& commandLine, QSettings& settings)
+QString StartupCheck::Problem(const CommandLine& commandLine, QSettings& settings)
 {
     if (!commandLine.strError.isEmpty())
         return commandLine.strError + Strings::UsageText();
@@ -25,7 +25,7 @@ QString CStartupCheck::Problem(const CommandLine& commandLine, QSettings& settin
     return QString();
 }
 
-QString CStartupCheck::DisplayProblem()
+QString StartupCheck::DisplayProblem()
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || ProcessEnvironment::XServerReachable())
         return QString();
@@ -36,7 +36,7 @@ QString CStartupCheck::DisplayProblem()
     return Strings::XServerUnreachable(qEnvironmentVariable("DISPLAY"));
 }
 
-QByteArray CStartupCheck::MessageBoxPlatforms()
+QByteArray StartupCheck::MessageBoxPlatforms()
 {
     ProcessEnvironment::PreferXcbOnWayland();
     QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
@@ -52,15 +52,15 @@ QByteArray CStartupCheck::MessageBoxPlatforms()
     return platforms + ";offscreen";
 }
 
-int CStartupCheck::Refuse(int& argc, char** argv, const QString& strProblem)
+int StartupCheck::Refuse(int& argc, char** argv, const QString& strProblem)
 {
     std::fputs(strProblem.toLocal8Bit().constData(), stderr);
     const QByteArray platforms = MessageBoxPlatforms();
     if (platforms.isEmpty())
         return kRefusedExitCode;
     qputenv("QT_QPA_PLATFORM", platforms);
-    CZintarApp::PrepareProcess();
-    CZintarApp app(argc, argv);
+    ZintarApp::PrepareProcess();
+    ZintarApp app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         AfxMessageBox(strProblem.trimmed(), QMessageBox::Ok, QMessageBox::Critical);
     return kRefusedExitCode;

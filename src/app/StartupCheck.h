@@ -9,7 +9,7 @@ struct CommandLine;
 // line, and the service address it is to open. A program started with the
 // session has no terminal, so a refusal is also shown in a message box
 // whenever a display is there.
-class CStartupCheck
+class StartupCheck
 {
 public:
     // Exit status of a refused start, as for any wrong command line.

@@ -1,6 +1,6 @@
 #include "app/ZintarApp.h"
 
-#include "app/AboutDlg.h"
+#include "app/AboutDialog.h"
 #include "app/AppHelpers.h"
 #include "app/ProgramRestart.h"
 #include "app/CommandLine.h"
@@ -9,7 +9,7 @@
 #include "app/Strings.h"
 #include "browser/BrowserHost.h"
 #include "browser/FrameGeometry.h"
-#include "mainframe/MainFrame.h"
+#include "mainframe/AppShell.h"
 #include "net/NetLogging.h"
 #include "net/ProxyConfig.h"
 #include "mainframe/TrayIcon.h"
@@ -38,12 +38,12 @@ std::optional<RenderingPath::Kind> g_earlyRendering;
 
 } // namespace
 
-CZintarApp& theApp()
+ZintarApp& theApp()
 {
-    return *static_cast<CZintarApp*>(QCoreApplication::instance());
+    return *static_cast<ZintarApp*>(QCoreApplication::instance());
 }
 
-void CZintarApp::PrepareProcess()
+void ZintarApp::PrepareProcess()
 {
     Logging::SetQuietDefaults();
     ProcessEnvironment::KeepLargeBuffersOffTheHeap();
@@ -60,7 +60,7 @@ void CZintarApp::PrepareProcess()
         RenderingPath::Apply(*g_earlyRendering);
 }
 
-CZintarApp::CZintarApp(int& argc, char** argv)
+ZintarApp::ZintarApp(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_context(m_settings, m_profile)
 {
@@ -83,12 +83,12 @@ CZintarApp::CZintarApp(int& argc, char** argv)
     }
 }
 
-CZintarApp::~CZintarApp()
+ZintarApp::~ZintarApp()
 {
     ExitInstance();
 }
 
-bool CZintarApp::InitInstance()
+bool ZintarApp::InitInstance()
 {
     // main() has refused a wrong command line before the application existed.
     const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
@@ -110,34 +110,34 @@ bool CZintarApp::InitInstance()
     SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
-    m_pClientApp->MakeEarlyBrowser(CBrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
-                                   QSize(CFrameGeometry::kDefaultWidth, CFrameGeometry::kDefaultHeight));
+    m_pClientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
+                                   QSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight));
     const auto quit = [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
     };
     QuitSignals::Install(this, quit);
-    CProgramRestart::SetQuitAction(quit);
+    ProgramRestart::SetQuitAction(quit);
     return true;
 }
 
-void CZintarApp::ApplyProxy()
+void ZintarApp::ApplyProxy()
 {
     // Before the web engine starts: it takes its proxy once, at its start.
-    const CProxyConfig proxy = CProxyConfig::Make(m_settings.strProxy, QProcessEnvironment::systemEnvironment());
+    const ProxyConfig proxy = ProxyConfig::Make(m_settings.strProxy, QProcessEnvironment::systemEnvironment());
     if (!proxy.Error().isEmpty())
         qCWarning(lcNet).noquote() << "proxy:" << proxy.Error() << "- connecting directly";
     proxy.Apply();
     qCDebug(lcNet).noquote() << "proxy:" << proxy.Describe();
 }
 
-bool CZintarApp::ClaimSingleInstance()
+bool ZintarApp::ClaimSingleInstance()
 {
-    m_pSingleInstance = std::make_unique<CSingleInstance>(CSingleInstance::DefaultFolders());
+    m_pSingleInstance = std::make_unique<SingleInstance>(SingleInstance::DefaultFolders());
     switch (m_pSingleInstance->TryLock()) {
-    case CSingleInstance::Claim::Owner:
+    case SingleInstance::Claim::Owner:
         break;
-    case CSingleInstance::Claim::HeldByLive:
+    case SingleInstance::Claim::HeldByLive:
         // Only an instance that answers counts as running; one that holds
         // the lock but does not answer is treated as one without a main
         // window yet: this one starts in full, and leaves the other's
@@ -150,7 +150,7 @@ bool CZintarApp::ClaimSingleInstance()
         qCWarning(lcApp) << "another instance holds the lock in" << m_pSingleInstance->Folder()
                          << "but does not answer; starting anyway";
         return true;
-    case CSingleInstance::Claim::NoLock:
+    case SingleInstance::Claim::NoLock:
         qCWarning(lcApp) << "no folder can hold the single-instance lock; starting without one";
         return true;
     }
@@ -161,7 +161,7 @@ bool CZintarApp::ClaimSingleInstance()
     return true;
 }
 
-void CZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
+void ZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
 {
     m_pClientApp = std::move(pClientApp);
     m_context.SetClient(m_pClientApp.get());
@@ -169,27 +169,27 @@ void CZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
         return;
     // Downloads and the pages' notifications show on the tray icon.
     connect(m_pClientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
-        if (m_pMainWnd && m_pMainWnd->TrayIcon())
-            m_pMainWnd->TrayIcon()->ShowProgress(strProgress);
+        if (m_pMainWnd && m_pMainWnd->trayIcon())
+            m_pMainWnd->trayIcon()->ShowProgress(strProgress);
     });
     connect(m_pClientApp->Notifications(), &WebNotifications::NotifyRequested, this,
             [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
-                if (m_pMainWnd && m_pMainWnd->TrayIcon())
-                    m_pMainWnd->TrayIcon()->Notify(strTitle, strBody, onClick);
+                if (m_pMainWnd && m_pMainWnd->trayIcon())
+                    m_pMainWnd->trayIcon()->Notify(strTitle, strBody, onClick);
                 else
                     qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
             });
 }
 
-void CZintarApp::CreateMainFrame()
+void ZintarApp::CreateMainFrame()
 {
     delete m_pMainWnd;
-    m_pMainWnd = new CMainFrame(m_context);
-    connect(m_pMainWnd, &CMainFrame::AboutRequested, this, &CZintarApp::OnAppAbout);
+    m_pMainWnd = new AppShell(m_context);
+    connect(m_pMainWnd, &AppShell::AboutRequested, this, &ZintarApp::OnAppAbout);
     m_context.SetHub(m_pMainWnd);
 }
 
-int CZintarApp::ExitInstance()
+int ZintarApp::ExitInstance()
 {
     // Pages first, then the profile that they use. The main frame goes
     // first: it owns the tray icon and its menu.
@@ -205,8 +205,8 @@ int CZintarApp::ExitInstance()
     return m_nExitCode;
 }
 
-void CZintarApp::OnAppAbout()
+void ZintarApp::OnAppAbout()
 {
-    CAboutDlg dlg;
+    AboutDialog dlg;
     dlg.exec();
 }

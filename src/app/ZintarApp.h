@@ -8,13 +8,13 @@
 
 #include <memory>
 
-class CMainFrame;
-class CSingleInstance;
+class AppShell;
+class SingleInstance;
 class ClientApp;
 
 // The application object: start-up, the settings, what the windows share
 // (their context), and shutdown.
-class CZintarApp : public QApplication
+class ZintarApp : public QApplication
 {
     Q_OBJECT
 public:
@@ -22,8 +22,8 @@ public:
     // plug-in, browser sandbox, shared GL contexts).
     static void PrepareProcess();
 
-    CZintarApp(int& argc, char** argv);
-    ~CZintarApp() override;
+    ZintarApp(int& argc, char** argv);
+    ~ZintarApp() override;
 
     // Start-up; false means the program ends (with ExitCode()) before its loop.
     bool InitInstance();
@@ -37,7 +37,7 @@ public:
     // Sets the settings without reading them (tests that make frames by hand).
     void SetSettings(const AppSettings& settings) { m_settings = settings; }
 
-    CProfileStore& Profile() { return m_profile; }
+    ProfileStore& Profile() { return m_profile; }
     // What every window of the program is made with.
     AppContext& Context() { return m_context; }
     ClientApp* Client() const { return m_pClientApp.get(); }
@@ -45,7 +45,7 @@ public:
     // makes its browser with it.
     void SetClientApp(std::unique_ptr<ClientApp> pClientApp);
 
-    CMainFrame* GetMainFrame() const { return m_pMainWnd; }
+    AppShell* GetMainFrame() const { return m_pMainWnd; }
     // Makes the hidden main frame (start-up does this after its checks; a
     // test may make a fresh one).
     void CreateMainFrame();
@@ -57,13 +57,13 @@ private:
     bool ClaimSingleInstance();
 
     AppSettings m_settings;
-    CProfileStore m_profile;
+    ProfileStore m_profile;
     AppContext m_context;
     std::unique_ptr<ClientApp> m_pClientApp;
-    std::unique_ptr<CSingleInstance> m_pSingleInstance;
-    CMainFrame* m_pMainWnd = nullptr;
+    std::unique_ptr<SingleInstance> m_pSingleInstance;
+    AppShell* m_pMainWnd = nullptr;
     int m_nExitCode = 0;
 };
 
 // The one application object.
-CZintarApp& theApp();
+ZintarApp& theApp();

@@ -15,7 +15,7 @@
 #include <QCoreApplication>
 #include <QOpenGLWidget>
 
-CBrowserHost::CBrowserHost(const AppContext& context, QWidget* pParent, Qt::WindowFlags flags)
+BrowserHost::BrowserHost(const AppContext& context, QWidget* pParent, Qt::WindowFlags flags)
     : QWidget(pParent, flags)
     , m_context(context)
 {
@@ -27,34 +27,34 @@ CBrowserHost::CBrowserHost(const AppContext& context, QWidget* pParent, Qt::Wind
         (new QOpenGLWidget(this))->hide();
 }
 
-QString CBrowserHost::CompleteUrl(const QString& strUrl, const QString& strStartUrl)
+QString BrowserHost::CompleteUrl(const QString& strUrl, const QString& strStartUrl)
 {
     return strUrl.startsWith(QLatin1String("http")) ? strUrl : strStartUrl + strUrl;
 }
 
-QString CBrowserHost::CompleteUrl(const QString& strUrl) const
+QString BrowserHost::CompleteUrl(const QString& strUrl) const
 {
     return CompleteUrl(strUrl, m_context.Settings().strStartUrl);
 }
 
-void CBrowserHost::RunScript(const QString& strScript)
+void BrowserHost::RunScript(const QString& strScript)
 {
     if (m_browser)
         m_browser->page()->runJavaScript(strScript);
 }
 
-void CBrowserHost::SendToPage(const CPacket& packet)
+void BrowserHost::SendToPage(const Packet& packet)
 {
     RunScript(QStringLiteral("JSRecv(\"") + packet.GetScriptText() + QStringLiteral("\")"));
 }
 
-bool CBrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
+bool BrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
 {
     ClientApp* pClient = m_context.Client();
     return pClient && pClient->CreateChildBrowser(this, CompleteUrl(strUrl), 0, 0, size.width(), size.height());
 }
 
-bool CBrowserHost::TakesCommand(int nCommand, const CPacket& packet, int nRoute)
+bool BrowserHost::TakesCommand(int nCommand, const Packet& packet, int nRoute)
 {
     if (!Commands::MayAsk(nCommand, Kind())) {
         qCDebug(lcApp) << "ignored command" << nCommand << "from a page that may not ask for it";
@@ -66,27 +66,27 @@ bool CBrowserHost::TakesCommand(int nCommand, const CPacket& packet, int nRoute)
     return false;
 }
 
-void CBrowserHost::ForwardToMain(const CPacket& packet, int nRoute)
+void BrowserHost::ForwardToMain(const Packet& packet, int nRoute)
 {
     QObject* pMain = m_context.Hub();
     if (!pMain)
         return;
-    CPacket copy(packet.GetText());
+    Packet copy(packet.GetText());
     PacketEvent forward(&copy, nRoute, nRoute == PacketEvent::ROUTE_WINDOW ? window() : nullptr);
     QCoreApplication::sendEvent(pMain, &forward);
 }
 
-void CBrowserHost::StartSystemMoveOrResize(int nCommand)
+void BrowserHost::StartSystemMoveOrResize(int nCommand)
 {
     WindowDrag::StartFromPage(window(), nCommand);
 }
 
-void CBrowserHost::OpenAddress(const CPacket& packet)
+void BrowserHost::OpenAddress(const Packet& packet)
 {
     Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
 }
 
-std::optional<bool> CBrowserHost::ToggleMaximized()
+std::optional<bool> BrowserHost::ToggleMaximized()
 {
     QWidget* pWindow = window();
     if (pWindow->isMinimized()) {
@@ -101,14 +101,14 @@ std::optional<bool> CBrowserHost::ToggleMaximized()
     return bMaximize;
 }
 
-bool CBrowserHost::event(QEvent* pEvent)
+bool BrowserHost::event(QEvent* pEvent)
 {
     switch (static_cast<int>(pEvent->type())) {
     case WM_BROWSER_CREATED:
         OnBrowserCreated(static_cast<BrowserCreatedEvent*>(pEvent)->m_pBrowser);
         return true;
     case WM_PACKET:
-        if (std::unique_ptr<CPacket> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
+        if (std::unique_ptr<Packet> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
             OnPacket(std::move(pPacket));
         return true;
     default:
@@ -116,7 +116,7 @@ bool CBrowserHost::event(QEvent* pEvent)
     }
 }
 
-void CBrowserHost::OnBrowserCreated(ClientBrowser* pBrowser)
+void BrowserHost::OnBrowserCreated(ClientBrowser* pBrowser)
 {
     if (!pBrowser)
         return;

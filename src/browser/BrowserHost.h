@@ -9,24 +9,24 @@
 #include <optional>
 
 class AppContext;
-class CPacket;
+class Packet;
 class ClientBrowser;
 
 // A window that hosts a browser: it keeps the browser the engine announces
 // (WM_BROWSER_CREATED), takes the packets its page sends (WM_PACKET), hands
 // packets to the page, and does what a page may ask of the window it is in.
 // The browser view of a frame and the alarm pop-up are two.
-class CBrowserHost : public QWidget
+class BrowserHost : public QWidget
 {
     Q_OBJECT
 public:
-    CBrowserHost(const AppContext& context, QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
+    BrowserHost(const AppContext& context, QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
 
     // Runs script in the page's main frame; no result is awaited.
     void RunScript(const QString& strScript);
     // Hands a packet to the page's JSRecv() at once, escaped for the
     // script's string: a quote in the packet must not end it.
-    void SendToPage(const CPacket& packet);
+    void SendToPage(const Packet& packet);
 
     // Makes the browser of a page name or address, filling this host; false
     // where no web engine runs. It arrives later, as WM_BROWSER_CREATED.
@@ -44,7 +44,7 @@ public:
 protected:
     bool event(QEvent* pEvent) override;
     // A request from the page; the host owns it.
-    virtual void OnPacket(std::unique_ptr<CPacket> pPacket) = 0;
+    virtual void OnPacket(std::unique_ptr<Packet> pPacket) = 0;
     // The browser has just become m_browser.
     virtual void OnBrowserArrived() {}
 
@@ -52,13 +52,13 @@ protected:
     // True for a command this window carries out itself. A command the
     // page may not ask for is dropped (logged); one the main frame carries
     // out is handed on to it with nRoute.
-    bool TakesCommand(int nCommand, const CPacket& packet, int nRoute);
+    bool TakesCommand(int nCommand, const Packet& packet, int nRoute);
     // Sends a copy to the main frame; the copy lives for the call. With
     // ROUTE_WINDOW the main frame learns which window asked.
-    void ForwardToMain(const CPacket& packet, int nRoute);
+    void ForwardToMain(const Packet& packet, int nRoute);
     // The requests every hosted page may make of its window.
     void StartSystemMoveOrResize(int nCommand);
-    void OpenAddress(const CPacket& packet);
+    void OpenAddress(const Packet& packet);
     // Maximises the window, or restores it from maximised or minimised.
     // The new state (true: maximised); none when it only came back from
     // minimised.

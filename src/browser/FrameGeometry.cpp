@@ -13,14 +13,14 @@ WinRect CentredDefault(const WinRect& work)
 {
     // The halves truncate toward zero and use the work area's right and
     // bottom themselves: the desktop starts at 0, 0.
-    return Sized((work.right - CFrameGeometry::kDefaultWidth) / 2,
-                 (work.bottom - CFrameGeometry::kDefaultHeight) / 2, CFrameGeometry::kDefaultWidth,
-                 CFrameGeometry::kDefaultHeight);
+    return Sized((work.right - FrameGeometry::kDefaultWidth) / 2,
+                 (work.bottom - FrameGeometry::kDefaultHeight) / 2, FrameGeometry::kDefaultWidth,
+                 FrameGeometry::kDefaultHeight);
 }
 
 } // namespace
 
-WinRect CFrameGeometry::Creation(const CPacket& packet, int nType, const WinRect& work, const ChatProfile& chat)
+WinRect FrameGeometry::Creation(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat)
 {
     const WinRect centred = CentredDefault(work);
     int x = packet.GetTagInt(QStringLiteral("XX"), centred.left);
@@ -40,7 +40,7 @@ WinRect CFrameGeometry::Creation(const CPacket& packet, int nType, const WinRect
     return Sized(x, y, nWidth, nHeight);
 }
 
-int CFrameGeometry::MaxTrackHeight(const WinRect& desktop, const std::optional<WinRect>& taskbar)
+int FrameGeometry::MaxTrackHeight(const WinRect& desktop, const std::optional<WinRect>& taskbar)
 {
     // Only a panel at the bottom limits the height; one at the top or a side
     // would otherwise leave no height at all.
@@ -48,7 +48,7 @@ int CFrameGeometry::MaxTrackHeight(const WinRect& desktop, const std::optional<W
     return (nBottom - desktop.top) + 2 * kFrameBorder;
 }
 
-CFrameGeometry::Beside CFrameGeometry::LinkedChild(const WinRect& frame, const WinRect& work)
+FrameGeometry::Beside FrameGeometry::LinkedChild(const WinRect& frame, const WinRect& work)
 {
     Beside result;
     result.rcFrame = frame;
@@ -65,7 +65,7 @@ CFrameGeometry::Beside CFrameGeometry::LinkedChild(const WinRect& frame, const W
     return result;
 }
 
-std::optional<WinRect> CFrameGeometry::FollowParent(const WinRect& parent, const WinRect& own,
+std::optional<WinRect> FrameGeometry::FollowParent(const WinRect& parent, const WinRect& own,
                                                     const WinRect& desktop)
 {
     const int nLeft = parent.right - kFrameBorder;
@@ -75,7 +75,7 @@ std::optional<WinRect> CFrameGeometry::FollowParent(const WinRect& parent, const
     return moved;
 }
 
-WinRect CFrameGeometry::Requested(const CPacket& packet, const WinRect& frame, const WinRect& work, bool bLogout)
+WinRect FrameGeometry::Requested(const Packet& packet, const WinRect& frame, const WinRect& work, bool bLogout)
 {
     if (bLogout) {
         return Sized(packet.GetTagInt(QStringLiteral("XX"), work.right - 400),

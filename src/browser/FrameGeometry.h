@@ -5,13 +5,13 @@
 #include <functional>
 #include <optional>
 
-class CPacket;
+class Packet;
 class QString;
 
 // Where browser frames go: the rules for placing a new frame, the frame beside
 // it that a page opens, and a linked frame following its parent. Plain
 // arithmetic on window rectangles, so that it can be checked without windows.
-class CFrameGeometry
+class FrameGeometry
 {
 public:
     static constexpr int kDefaultWidth = 1200;
@@ -26,7 +26,7 @@ public:
     // "HH"); a type-2 frame takes the stored chat geometry instead. A place
     // left or above the work area, or below its bottom, gives the centred
     // default.
-    static WinRect Creation(const CPacket& packet, int nType, const WinRect& work, const ChatProfile& chat);
+    static WinRect Creation(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat);
 
     // The largest height a frame may be: from the top of the screen down to
     // a panel at the bottom.
@@ -52,5 +52,5 @@ public:
     // A page's request for its frame's geometry (missing values keep the
     // current ones) or, when logging out, for a 400 x 600 frame in the work
     // area's bottom-right corner.
-    static WinRect Requested(const CPacket& packet, const WinRect& frame, const WinRect& work, bool bLogout);
+    static WinRect Requested(const Packet& packet, const WinRect& frame, const WinRect& work, bool bLogout);
 };

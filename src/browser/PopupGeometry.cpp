@@ -18,7 +18,7 @@ int Part(int nLength, int nStep, int nSteps)
 
 } // namespace
 
-WinRect CPopupGeometry::Target(const CPacket& packet, int nType, const WinRect& work, const ChatProfile& chat)
+WinRect PopupGeometry::Target(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat)
 {
     int nWidth = packet.GetTagInt(QStringLiteral("WW"), kDefaultWidth);
     int nHeight = packet.GetTagInt(QStringLiteral("HH"), kDefaultHeight);
@@ -34,7 +34,7 @@ WinRect CPopupGeometry::Target(const CPacket& packet, int nType, const WinRect& 
     return {x, y, x + nWidth, y + nHeight};
 }
 
-WinRect CPopupGeometry::Creation(const WinRect& target, int nAnim)
+WinRect PopupGeometry::Creation(const WinRect& target, int nAnim)
 {
     if (nAnim == ANIM_FADE)
         return target;
@@ -42,7 +42,7 @@ WinRect CPopupGeometry::Creation(const WinRect& target, int nAnim)
     return {target.left, target.top + nHeight, target.right, target.bottom + nHeight};
 }
 
-QPoint CPopupGeometry::StartPlace(const WinRect& target, int nAnim, const WinRect& created)
+QPoint PopupGeometry::StartPlace(const WinRect& target, int nAnim, const WinRect& created)
 {
     switch (nAnim) {
     case ANIM_RISE: return {target.left, target.bottom};
@@ -52,12 +52,12 @@ QPoint CPopupGeometry::StartPlace(const WinRect& target, int nAnim, const WinRec
     }
 }
 
-int CPopupGeometry::StepCount(int nAnimTime)
+int PopupGeometry::StepCount(int nAnimTime)
 {
     return std::max(nAnimTime, 1);
 }
 
-CPopupGeometry::Step CPopupGeometry::AnimationStep(const WinRect& target, int nAnim, int nStep, int nSteps)
+PopupGeometry::Step PopupGeometry::AnimationStep(const WinRect& target, int nAnim, int nStep, int nSteps)
 {
     Step step;
     const bool bMoves = nAnim == ANIM_RISE || nAnim == ANIM_FROM_RIGHT;
@@ -76,7 +76,7 @@ CPopupGeometry::Step CPopupGeometry::AnimationStep(const WinRect& target, int nA
     return step;
 }
 
-CPopupGeometry::Companion CPopupGeometry::CompanionBeside(const WinRect& popup, const WinRect& work)
+PopupGeometry::Companion PopupGeometry::CompanionBeside(const WinRect& popup, const WinRect& work)
 {
     // Not the rule of a frame's linked child: the companion keeps a pixel's
     // gap, and the pop-up shifts however far it must, even past the work

@@ -7,14 +7,14 @@
 #include <functional>
 #include <optional>
 
-class CPacket;
+class Packet;
 class QString;
 
 // Where an alarm pop-up goes and how it gets there: its final place from the
 // opening packet, where it is made, where its appearance starts, each step of
 // the appearance, and the companion window a chat pop-up asks for. Plain
 // arithmetic on window rectangles, so that it can be checked without windows.
-class CPopupGeometry
+class PopupGeometry
 {
 public:
     static constexpr int kDefaultWidth = 220;
@@ -34,7 +34,7 @@ public:
     // at "XX", "YY", by default in the work area's bottom-right corner. A
     // chat pop-up (type 2) takes the stored chat geometry instead, with the
     // packet's values as defaults.
-    static WinRect Target(const CPacket& packet, int nType, const WinRect& work, const ChatProfile& chat);
+    static WinRect Target(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat);
 
     // Where the window is made: at its place when it only fades in; for every
     // other appearance one height below, so it does not show at its place

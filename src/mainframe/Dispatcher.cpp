@@ -1,19 +1,19 @@
-// The main frame's dispatcher (CMainFrame::OnPacket): what the program does
+// The main frame's dispatcher (AppShell::OnPacket): what the program does
 // with a packet from a page or the server, and where the packet goes next.
 
-#include "mainframe/MainFrame.h"
+#include "mainframe/AppShell.h"
 
 #include "app/AppContext.h"
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
 #include "app/ProfileStore.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "browser/MyBrowser.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "browser/AlarmPopup.h"
 #include "mainframe/AutoStart.h"
 #include "mainframe/Launch.h"
 #include "mainframe/TrayIcon.h"
-#include "net/ZintarSocket.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "platform/WorkArea.h"
@@ -33,9 +33,9 @@ enum : int {
 
 } // namespace
 
-void CMainFrame::OnPacket(PacketEvent& event)
+void AppShell::OnPacket(PacketEvent& event)
 {
-    const CPacket* pPacket = event.Packet();
+    const Packet* pPacket = event.packet();
     if (!pPacket)
         return;
     const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
@@ -50,19 +50,19 @@ void CMainFrame::OnPacket(PacketEvent& event)
         m_pServer->SendPacket(*pPacket);
 }
 
-Asker CMainFrame::AskerOf(const PacketEvent& event)
+Asker AppShell::AskerOf(const PacketEvent& event)
 {
     // The requester is the asking page's window: a pop-up is its own host,
     // a frame hosts its page in its view.
     QObject* pRequester = event.Requester();
-    if (auto* pPopup = qobject_cast<CMyBrowser*>(pRequester))
+    if (auto* pPopup = qobject_cast<AlarmPopup*>(pRequester))
         return pPopup->Kind();
-    if (auto* pFrame = qobject_cast<CMyBrowserFrame*>(pRequester); pFrame && pFrame->m_wndView)
+    if (auto* pFrame = qobject_cast<PageWindow*>(pRequester); pFrame && pFrame->m_wndView)
         return pFrame->m_wndView->Kind();
     return Asker::Server;
 }
 
-void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event)
+void AppShell::OnCommand(int nCommand, const Packet& packet, const PacketEvent& event)
 {
     if (!Commands::MayAsk(nCommand, AskerOf(event)))
         return;
@@ -76,7 +76,7 @@ void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEven
         OnOpenFrame(packet, event.Route() == PacketEvent::ROUTE_WINDOW ? event.Requester() : nullptr);
         break;
     case 22:
-        CMyBrowser::CreateFromPacket(m_context, packet);
+        AlarmPopup::CreateFromPacket(m_context, packet);
         break;
     case 25:
         OnCloseGroup();
@@ -96,9 +96,9 @@ void CMainFrame::OnCommand(int nCommand, const CPacket& packet, const PacketEven
     }
 }
 
-void CMainFrame::OnOpenFrame(const CPacket& packet, QObject* pRequester)
+void AppShell::OnOpenFrame(const Packet& packet, QObject* pRequester)
 {
-    CMyBrowserFrame* pFrame = FindFrameByTitle(packet);
+    PageWindow* pFrame = FindFrameByTitle(packet);
     if (pFrame) {
         // A linked window opened again: new page, and the new place when it
         // stays (about) on screen.
@@ -119,12 +119,12 @@ void CMainFrame::OnOpenFrame(const CPacket& packet, QObject* pRequester)
             qCWarning(lcApp) << "dropped a request for a new window:" << kMaxOpenFrames << "windows are open";
             return;
         }
-        pFrame = new CMyBrowserFrame(m_context);
+        pFrame = new PageWindow(m_context);
         pFrame->CreateFromPacket(packet);
         // Opened at a window's request: it is that window's linked child.
         if (pRequester) {
             pFrame->m_bLinked = true;
-            if (auto* pParentFrame = qobject_cast<CMyBrowserFrame*>(pRequester)) {
+            if (auto* pParentFrame = qobject_cast<PageWindow*>(pRequester)) {
                 pFrame->m_pLinkParent = pParentFrame;
                 pParentFrame->m_pLinkChild = pFrame;
             }
@@ -133,12 +133,12 @@ void CMainFrame::OnOpenFrame(const CPacket& packet, QObject* pRequester)
     Activate(pFrame);
 }
 
-int CMainFrame::OpenFrameCount() const
+int AppShell::OpenFrameCount() const
 {
     return int(std::count_if(m_frames.begin(), m_frames.end(), [](const FrameEntry& entry) { return bool(entry.pFrame); }));
 }
 
-void CMainFrame::Activate(CMyBrowserFrame* pFrame)
+void AppShell::Activate(PageWindow* pFrame)
 {
     if (pFrame->isMinimized())
         pFrame->showNormal();
@@ -148,7 +148,7 @@ void CMainFrame::Activate(CMyBrowserFrame* pFrame)
     pFrame->activateWindow();
 }
 
-void CMainFrame::OnCloseGroup()
+void AppShell::OnCloseGroup()
 {
     for (const FrameEntry& entry : m_frames) {
         if (entry.pFrame && entry.pFrame->m_nType == 2)
@@ -156,13 +156,13 @@ void CMainFrame::OnCloseGroup()
     }
 }
 
-void CMainFrame::OnStoreAlarmConfig(const CPacket& packet)
+void AppShell::OnStoreAlarmConfig(const Packet& packet)
 {
     m_pAlarmConfig->SetText(packet.GetText());
     m_context.Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_pAlarmConfig->GetText());
 }
 
-void CMainFrame::OnServerAddress(const CPacket& packet)
+void AppShell::OnServerAddress(const Packet& packet)
 {
     m_nServerSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
     m_strServerHost = packet.GetTag(QStringLiteral("SVR"), QString());
@@ -179,7 +179,7 @@ void CMainFrame::OnServerAddress(const CPacket& packet)
     }
 }
 
-void CMainFrame::OnSettings(const CPacket& packet)
+void AppShell::OnSettings(const Packet& packet)
 {
     const QString strStart = packet.GetTag(QStringLiteral("START"), QString());
     if (strStart == QLatin1String("ON") && !SetAutoStart())
@@ -189,7 +189,7 @@ void CMainFrame::OnSettings(const CPacket& packet)
 
     const QString strTop = packet.GetTag(QStringLiteral("TOP"), QString());
     if (strTop == QLatin1String("ON") || strTop == QLatin1String("OFF")) {
-        CMyBrowserFrame* pMain = GetMainBrowserFrame();
+        PageWindow* pMain = GetMainBrowserFrame();
         // On the native window, so the window is changed in place rather
         // than made anew.
         pMain->winId();
@@ -198,11 +198,11 @@ void CMainFrame::OnSettings(const CPacket& packet)
     }
 }
 
-void CMainFrame::Broadcast(const CPacket& packet)
+void AppShell::Broadcast(const Packet& packet)
 {
     // Every open frame gets a copy of its own, whatever its type.
     for (const FrameEntry& entry : m_frames) {
         if (entry.pFrame)
-            entry.pFrame->EnqueuePacket(std::make_unique<CPacket>(packet.GetText()));
+            entry.pFrame->EnqueuePacket(std::make_unique<Packet>(packet.GetText()));
     }
 }

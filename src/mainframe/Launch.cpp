@@ -138,12 +138,12 @@ bool ShellExecuteRunAs(const QString& strFile, const QString& strParams, const Q
     return StartOrReport(strElevateCommand, arguments, file.absolutePath());
 }
 
-bool LaunchProgram(const CPacket& packet, const AppSettings& settings)
+bool LaunchProgram(const Packet& packet, const AppSettings& settings)
 {
     return LaunchProgram(packet, settings, GetAppFolder());
 }
 
-bool LaunchProgram(const CPacket& packet, const AppSettings& settings, const QString& strAppFolder)
+bool LaunchProgram(const Packet& packet, const AppSettings& settings, const QString& strAppFolder)
 {
     bool bElevate = packet.GetTagInt(QStringLiteral("RUNASADMIN"), 0) != 0;
     const QString strFolder = ProgramFolder(packet.GetTag(QStringLiteral("PATH"), QString()), strAppFolder);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class CPacket;
+class Packet;
 struct AppSettings;
 
 // Command 6: starts the program a page names (tags RUNASADMIN, PATH, EXEFILE,
@@ -13,10 +13,10 @@ struct AppSettings;
 // program was started; a missing updater and a failed start are shown to the
 // user.
 // The settings give the elevation helper and the updater's default address.
-bool LaunchProgram(const CPacket& packet, const AppSettings& settings);
+bool LaunchProgram(const Packet& packet, const AppSettings& settings);
 // The same with the application folder given: where PATH "" points and where
 // the updater lives (the running program's folder for the call above).
-bool LaunchProgram(const CPacket& packet, const AppSettings& settings, const QString& strAppFolder);
+bool LaunchProgram(const Packet& packet, const AppSettings& settings, const QString& strAppFolder);
 
 // Starts strFile with administrator rights: the elevation helper (setting
 // ElevateCommand, pkexec by default) is given the file's absolute path and the

@@ -1,17 +1,17 @@
-// The main frame's care of the push connection (CMainFrame): it is made as
+// The main frame's care of the push connection (AppShell): it is made as
 // soon as a page names the server and made again whenever it fails or is
 // lost, for as long as the program runs, with waits that grow while the
 // server stays away; every connection is kept alive with a packet every
 // keep-alive interval (10 s). What the server sends is dispatched here and
 // passed on to the windows.
 
-#include "mainframe/MainFrame.h"
+#include "mainframe/AppShell.h"
 
 #include "app/Logging.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
 #include "net/NetLogging.h"
-#include "net/ZintarSocket.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "platform/InputMethod.h"
@@ -32,10 +32,10 @@ QString Seconds(int nMs)
 
 } // namespace
 
-void CMainFrame::SetIntervals(const Intervals& intervals)
+void AppShell::SetIntervals(const Intervals& intervals)
 {
     m_intervals = intervals;
-    m_reconnect = CReconnectPolicy(intervals.reconnect);
+    m_reconnect = ReconnectPolicy(intervals.reconnect);
     if (m_pServer)
         m_pServer->SetStallTimeout(intervals.nStallMs);
     // A running timer given a new period starts over.
@@ -44,26 +44,26 @@ void CMainFrame::SetIntervals(const Intervals& intervals)
     m_versionCheckTimer.setInterval(intervals.nVersionCheckMs);
 }
 
-void CMainFrame::CreateServer()
+void AppShell::CreateServer()
 {
-    m_pServer = std::make_unique<CZintarSocket>();
+    m_pServer = std::make_unique<PushSocket>();
     m_pServer->SetStallTimeout(m_intervals.nStallMs);
     // The main browser window's view as it is now; it may go away.
-    const QPointer<CMyBrowserView> pMainView = GetMainBrowserFrame()->m_wndView;
-    connect(m_pServer.get(), &CZintarSocket::Connected, this, [this, pMainView] {
+    const QPointer<PageWindowView> pMainView = GetMainBrowserFrame()->m_wndView;
+    connect(m_pServer.get(), &PushSocket::Connected, this, [this, pMainView] {
         // The service's users type Korean: the main window starts in Hangul
         // input.
         InputMethod::SwitchToNativeInput(pMainView);
         OnServerConnected();
     });
-    connect(m_pServer.get(), &CZintarSocket::Down, this, &CMainFrame::OnServerDown);
-    connect(m_pServer.get(), &CZintarSocket::PacketReceived, this,
+    connect(m_pServer.get(), &PushSocket::Down, this, &AppShell::OnServerDown);
+    connect(m_pServer.get(), &PushSocket::PacketReceived, this,
             [this, pMainView](const QString& strText) { OnServerPacket(strText, pMainView); });
     m_keepAliveTimer.start();
     WatchNetwork();
 }
 
-void CMainFrame::TryConnect()
+void AppShell::TryConnect()
 {
     m_reconnectTimer.stop();
     ++m_nConnectAttempts;
@@ -71,7 +71,7 @@ void CMainFrame::TryConnect()
     m_pServer->ConnectServer(m_strServerHost, m_nServerPort);
 }
 
-void CMainFrame::OnServerConnected()
+void AppShell::OnServerConnected()
 {
     m_reconnect.OnConnected(m_clock.elapsed());
     if (m_bFailureLogged)
@@ -81,7 +81,7 @@ void CMainFrame::OnServerConnected()
     m_keepAliveTimer.start();
 }
 
-void CMainFrame::OnTimerReconnect()
+void AppShell::OnTimerReconnect()
 {
     if (m_pServer && !m_pServer->m_bConnected)
         TryConnect();
@@ -89,11 +89,11 @@ void CMainFrame::OnTimerReconnect()
 
 // Sent, not posted: the packet lives for the call, and its dispatch and
 // broadcast finish before the socket cuts the next one.
-void CMainFrame::OnServerPacket(const QString& strText, const QPointer<CMyBrowserView>& pMainView)
+void AppShell::OnServerPacket(const QString& strText, const QPointer<PageWindowView>& pMainView)
 {
-    CPacket packet(strText);
+    Packet packet(strText);
     const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
-    const QPointer<CMainFrame> pSelf(this);
+    const QPointer<AppShell> pSelf(this);
     PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
     QCoreApplication::sendEvent(this, &event);
     // After the dispatch and broadcast, so that what the broadcast has just
@@ -102,7 +102,7 @@ void CMainFrame::OnServerPacket(const QString& strText, const QPointer<CMyBrowse
         pMainView->ClearQueue();
 }
 
-void CMainFrame::OnServerDown(bool bWasConnected, const QString& strReason)
+void AppShell::OnServerDown(bool bWasConnected, const QString& strReason)
 {
     if (bWasConnected) {
         m_reconnect.OnLost(m_clock.elapsed());
@@ -114,7 +114,7 @@ void CMainFrame::OnServerDown(bool bWasConnected, const QString& strReason)
     LogServerDown(bWasConnected, strReason, nDelay);
 }
 
-void CMainFrame::LogServerDown(bool bWasConnected, const QString& strReason, int nDelay)
+void AppShell::LogServerDown(bool bWasConnected, const QString& strReason, int nDelay)
 {
     const QString strServer = QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port());
     const QString strKey = (bWasConnected ? QStringLiteral("lost: ") : QStringLiteral("failed: ")) + strReason;
@@ -134,12 +134,12 @@ void CMainFrame::LogServerDown(bool bWasConnected, const QString& strReason, int
                    .arg(strServer, strReason, Seconds(nDelay));
 }
 
-void CMainFrame::OnTimerKeepAlive()
+void AppShell::OnTimerKeepAlive()
 {
     if (!m_pServer)
         return;
     if (m_pServer->m_bConnected) {
-        m_pServer->SendPacket(CPacket(kKindKeepAlive));
+        m_pServer->SendPacket(Packet(kKindKeepAlive));
         // A connection that lived to be kept alive is a state of its own:
         // whatever ends it is news again.
         m_loggedFailures.clear();
@@ -154,7 +154,7 @@ void CMainFrame::OnTimerKeepAlive()
 // The system tells when the network comes back (where it can: a backend such
 // as NetworkManager's); then the server is tried at once instead of after the
 // wait. Nothing is polled.
-void CMainFrame::WatchNetwork()
+void AppShell::WatchNetwork()
 {
     if (!QNetworkInformation::instance()
         && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
@@ -167,7 +167,7 @@ void CMainFrame::WatchNetwork()
             });
 }
 
-void CMainFrame::OnNetworkReachable()
+void AppShell::OnNetworkReachable()
 {
     if (!m_pServer || m_pServer->m_bConnected)
         return;

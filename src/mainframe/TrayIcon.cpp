@@ -7,14 +7,14 @@
 #include <QIcon>
 #include <QMenu>
 
-CTrayIcon::CTrayIcon() = default;
+TrayIcon::TrayIcon() = default;
 
-CTrayIcon::~CTrayIcon()
+TrayIcon::~TrayIcon()
 {
     delete m_pMenu.data();
 }
 
-bool CTrayIcon::Create(const QString& strTip)
+bool TrayIcon::Create(const QString& strTip)
 {
     m_pIcon = std::make_unique<QSystemTrayIcon>();
     m_strTip = strTip;
@@ -35,7 +35,7 @@ bool CTrayIcon::Create(const QString& strTip)
     return true;
 }
 
-void CTrayIcon::SetIconFromResource()
+void TrayIcon::SetIconFromResource()
 {
     if (!m_pIcon)
         return;
@@ -46,18 +46,18 @@ void CTrayIcon::SetIconFromResource()
     m_pIcon->show();
 }
 
-void CTrayIcon::ShowProgress(const QString& strProgress)
+void TrayIcon::ShowProgress(const QString& strProgress)
 {
     if (m_pIcon)
         m_pIcon->setToolTip(strProgress.isEmpty() ? m_strTip : m_strTip + QLatin1Char('\n') + strProgress);
 }
 
-void CTrayIcon::ShowBalloon(const QString& strText)
+void TrayIcon::ShowBalloon(const QString& strText)
 {
     Notify(QString(), strText, [this] { Q_EMIT Clicked(); });
 }
 
-void CTrayIcon::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)
+void TrayIcon::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)
 {
     if (!m_pNotifier)
         m_pNotifier = std::make_unique<DesktopNotifier>();
@@ -67,7 +67,7 @@ void CTrayIcon::Notify(const QString& strTitle, const QString& strBody, std::fun
         m_pIcon->showMessage(strTitle, strBody, QSystemTrayIcon::NoIcon);
 }
 
-void CTrayIcon::Remove()
+void TrayIcon::Remove()
 {
     if (m_pIcon)
         m_pIcon->hide();

@@ -13,14 +13,14 @@ class QMenu;
 // The program's icon in the system tray: the only thing of it that is always
 // on screen. A click shows the main browser window; its menu hides that
 // window or ends the program; pages show balloon messages through it.
-class CTrayIcon : public QObject
+class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
     enum { ID_TRAY_EXIT = 32773, ID_TRAY_HIDE = 32776 };
 
-    CTrayIcon();
-    ~CTrayIcon() override;
+    TrayIcon();
+    ~TrayIcon() override;
 
     // Puts the icon in the tray with its tip text.
     bool Create(const QString& strTip);

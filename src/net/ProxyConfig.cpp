@@ -7,9 +7,9 @@
 
 namespace {
 
-CProxyConfig& Applied()
+ProxyConfig& Applied()
 {
-    static CProxyConfig config = CProxyConfig::Make(QStringLiteral("none"), QProcessEnvironment());
+    static ProxyConfig config = ProxyConfig::Make(QStringLiteral("none"), QProcessEnvironment());
     return config;
 }
 
@@ -37,7 +37,7 @@ bool IsLoopback(const QString& strHost)
 
 } // namespace
 
-QNetworkProxy CProxyConfig::ParseProxy(const QString& strValue, QString* pError)
+QNetworkProxy ProxyConfig::ParseProxy(const QString& strValue, QString* pError)
 {
     // A bare host:port is an HTTP proxy, as for the engine.
     const QString strUrl = strValue.contains(QLatin1String("://")) ? strValue : QStringLiteral("http://") + strValue;
@@ -55,7 +55,7 @@ QNetworkProxy CProxyConfig::ParseProxy(const QString& strValue, QString* pError)
     return QNetworkProxy(QNetworkProxy::NoProxy);
 }
 
-QString CProxyConfig::ProxyUrl(const QNetworkProxy& proxy)
+QString ProxyConfig::ProxyUrl(const QNetworkProxy& proxy)
 {
     switch (proxy.type()) {
     case QNetworkProxy::Socks5Proxy:
@@ -67,9 +67,9 @@ QString CProxyConfig::ProxyUrl(const QNetworkProxy& proxy)
     }
 }
 
-CProxyConfig CProxyConfig::Make(const QString& strSetting, const QProcessEnvironment& environment)
+ProxyConfig ProxyConfig::Make(const QString& strSetting, const QProcessEnvironment& environment)
 {
-    CProxyConfig config;
+    ProxyConfig config;
     const QString strTrimmed = strSetting.trimmed();
     if (!strTrimmed.isEmpty()) {
         config.m_bFromSetting = true;
@@ -104,7 +104,7 @@ CProxyConfig CProxyConfig::Make(const QString& strSetting, const QProcessEnviron
     return config;
 }
 
-bool CProxyConfig::IsExempt(const QString& strHost) const
+bool ProxyConfig::IsExempt(const QString& strHost) const
 {
     if (IsLoopback(strHost))
         return true;
@@ -120,14 +120,14 @@ bool CProxyConfig::IsExempt(const QString& strHost) const
     return false;
 }
 
-QNetworkProxy CProxyConfig::ForHost(const QString& strHost) const
+QNetworkProxy ProxyConfig::ForHost(const QString& strHost) const
 {
     if (m_proxy.type() == QNetworkProxy::NoProxy || IsExempt(strHost))
         return QNetworkProxy(QNetworkProxy::NoProxy);
     return m_proxy;
 }
 
-QStringList CProxyConfig::EngineSwitches() const
+QStringList ProxyConfig::EngineSwitches() const
 {
     if (m_bFromSetting && m_proxy.type() == QNetworkProxy::NoProxy)
         return {QStringLiteral("--no-proxy-server")};
@@ -148,7 +148,7 @@ QStringList CProxyConfig::EngineSwitches() const
     return switches;
 }
 
-void CProxyConfig::Apply() const
+void ProxyConfig::Apply() const
 {
     // The engine reads its switches once, when it starts; the environment
     // alone would not do, as it does not take a SOCKS proxy from there.
@@ -157,12 +157,12 @@ void CProxyConfig::Apply() const
     Applied() = *this;
 }
 
-const CProxyConfig& CProxyConfig::Current()
+const ProxyConfig& ProxyConfig::Current()
 {
     return Applied();
 }
 
-QString CProxyConfig::Describe() const
+QString ProxyConfig::Describe() const
 {
     QString strText = ProxyUrl(m_proxy);
     if (m_bFromSetting) {

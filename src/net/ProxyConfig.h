@@ -15,11 +15,11 @@
 // http://host:port (HTTP, and CONNECT for the push connection). From the
 // environment: all_proxy, else http_proxy, else https_proxy (either case),
 // with hosts in no_proxy reached directly.
-class CProxyConfig
+class ProxyConfig
 {
 public:
     // strSetting empty: the environment decides.
-    static CProxyConfig Make(const QString& strSetting, const QProcessEnvironment& environment);
+    static ProxyConfig Make(const QString& strSetting, const QProcessEnvironment& environment);
 
     // What was not understood (the setting or a variable); empty when all was.
     const QString& Error() const { return m_strError; }
@@ -34,7 +34,7 @@ public:
     QString Describe() const;
 
     // The configuration applied last; direct until one is.
-    static const CProxyConfig& Current();
+    static const ProxyConfig& Current();
 
     // A proxy address as the setting and the variables give it ("none" is
     // not one); NoProxy with a reason in *pError when it cannot be used.

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-CReconnectPolicy::CReconnectPolicy()
-    : CReconnectPolicy(Intervals())
+ReconnectPolicy::ReconnectPolicy()
+    : ReconnectPolicy(Intervals())
 {
 }
 
-CReconnectPolicy::CReconnectPolicy(const Intervals& intervals, std::function<double()> random)
+ReconnectPolicy::ReconnectPolicy(const Intervals& intervals, std::function<double()> random)
     : m_intervals(intervals)
     , m_random(std::move(random))
     , m_nBaseMs(intervals.nFirstMs)
@@ -19,7 +19,7 @@ CReconnectPolicy::CReconnectPolicy(const Intervals& intervals, std::function<dou
         m_random = [] { return QRandomGenerator::global()->generateDouble(); };
 }
 
-int CReconnectPolicy::NextDelay()
+int ReconnectPolicy::NextDelay()
 {
     // Uniform within base * (1 - jitter) .. base * (1 + jitter).
     const double dFactor = 1.0 + m_intervals.dJitter * (2.0 * m_random() - 1.0);
@@ -28,17 +28,17 @@ int CReconnectPolicy::NextDelay()
     return nDelay;
 }
 
-void CReconnectPolicy::Reset()
+void ReconnectPolicy::Reset()
 {
     m_nBaseMs = m_intervals.nFirstMs;
 }
 
-void CReconnectPolicy::OnConnected(qint64 nNowMs)
+void ReconnectPolicy::OnConnected(qint64 nNowMs)
 {
     m_nConnectedAtMs = nNowMs;
 }
 
-bool CReconnectPolicy::OnLost(qint64 nNowMs)
+bool ReconnectPolicy::OnLost(qint64 nNowMs)
 {
     const bool bHealthy = m_nConnectedAtMs >= 0 && nNowMs - m_nConnectedAtMs >= m_intervals.nHealthyMs;
     if (bHealthy)

@@ -11,7 +11,7 @@
 // the same instant. Once a connection has lived long enough to count as
 // healthy, the waits start over from the first one; a server that accepts and
 // drops every connection at once keeps them long.
-class CReconnectPolicy
+class ReconnectPolicy
 {
 public:
     struct Intervals
@@ -24,9 +24,9 @@ public:
         int nHealthyMs = 60000;
     };
 
-    CReconnectPolicy();
+    ReconnectPolicy();
     // random: a number in [0, 1) per call; the system's generator when empty.
-    explicit CReconnectPolicy(const Intervals& intervals, std::function<double()> random = {});
+    explicit ReconnectPolicy(const Intervals& intervals, std::function<double()> random = {});
 
     // The wait before the next attempt, and the base of the one after it
     // doubled (up to the ceiling).

@@ -75,27 +75,27 @@ int ReadDecimal(QStringView text)
 
 } // namespace
 
-CPacket::CPacket(const QString& text)
+Packet::Packet(const QString& text)
     : m_strText(WithoutPercent(text))
 {
 }
 
-CPacket::CPacket(int nKind)
+Packet::Packet(int nKind)
     : m_strText(QLatin1String("<PKT><GBN>") + QString::number(nKind) + QLatin1String("</GBN></PKT>"))
 {
 }
 
-QString CPacket::GetText() const
+QString Packet::GetText() const
 {
     return m_strText;
 }
 
-void CPacket::SetText(const QString& text)
+void Packet::SetText(const QString& text)
 {
     m_strText = WithoutPercent(text);
 }
 
-QString CPacket::GetScriptText() const
+QString Packet::GetScriptText() const
 {
     // The text goes into a double-quoted script literal and must arrive as it
     // is. A backslash is doubled first, so that no backslash in a value can
@@ -112,7 +112,7 @@ QString CPacket::GetScriptText() const
     return text;
 }
 
-QString CPacket::GetTag(const QString& name, const QString& def) const
+QString Packet::GetTag(const QString& name, const QString& def) const
 {
     const qsizetype open = m_strText.indexOf(OpeningTag(name));
     if (open < 0)
@@ -129,7 +129,7 @@ QString CPacket::GetTag(const QString& name, const QString& def) const
     return m_strText.mid(valueStart, std::max<qsizetype>(close - valueStart, 0));
 }
 
-int CPacket::GetTagInt(const QString& name, int nDefault) const
+int Packet::GetTagInt(const QString& name, int nDefault) const
 {
     // The default takes the same path as a found value, so only a missing tag
     // gives it back; a present but empty or wordy value reads as 0.
@@ -139,7 +139,7 @@ int CPacket::GetTagInt(const QString& name, int nDefault) const
     return ReadDecimal(value);
 }
 
-void CPacket::AddTag(const QString& name, const QString& value)
+void Packet::AddTag(const QString& name, const QString& value)
 {
     // A text without an end marker is not a packet we can extend; it is left
     // as it is rather than guessing where the element would go.
@@ -151,12 +151,12 @@ void CPacket::AddTag(const QString& name, const QString& value)
     m_strText.insert(end, Element(name, value));
 }
 
-void CPacket::AddTagInt(const QString& name, int nValue)
+void Packet::AddTagInt(const QString& name, int nValue)
 {
     AddTag(name, QString::number(nValue));
 }
 
-void CPacket::RemoveTag(const QString& name)
+void Packet::RemoveTag(const QString& name)
 {
     // Only elements that read exactly like the first one go; an element of
     // the same name with another value stays, and so does a later one that
@@ -165,19 +165,19 @@ void CPacket::RemoveTag(const QString& name)
     m_strText.remove(Element(name, value));
 }
 
-void CPacket::SetTag(const QString& name, const QString& value)
+void Packet::SetTag(const QString& name, const QString& value)
 {
     RemoveTag(name);
     AddTag(name, value);
 }
 
-void CPacket::SetTagInt(const QString& name, int nValue)
+void Packet::SetTagInt(const QString& name, int nValue)
 {
     RemoveTag(name);
     AddTagInt(name, nValue);
 }
 
-QByteArray CPacket::ToUtf8() const
+QByteArray Packet::ToUtf8() const
 {
     // The server expects two zero bytes after every packet, so both are part
     // of the data and counted by size().

@@ -13,17 +13,17 @@
 // A packet has no lock: it is used on one thread at a time, as everything
 // that handles packets runs on the program's one thread. Packets share
 // nothing with each other, so one made from another's text is its own.
-class CPacket
+class Packet
 {
 public:
     // From text: every '%' becomes U+FF05 (fullwidth percent sign), so a packet
     // received from a page or the server never holds a '%'.
-    explicit CPacket(const QString& text);
+    explicit Packet(const QString& text);
     // From a kind: "<PKT><GBN>kind</GBN></PKT>".
-    explicit CPacket(int nKind);
+    explicit Packet(int nKind);
 
-    CPacket(const CPacket&) = delete;
-    CPacket& operator=(const CPacket&) = delete;
+    Packet(const Packet&) = delete;
+    Packet& operator=(const Packet&) = delete;
 
     QString GetText() const;
     void SetText(const QString& text);

@@ -2,7 +2,7 @@
 
 #include "packet/Packet.h"
 
-PacketEvent::PacketEvent(CPacket* pPacket, int nRoute, QObject* pRequester)
+PacketEvent::PacketEvent(Packet* pPacket, int nRoute, QObject* pRequester)
     : QEvent(EventType(WM_PACKET))
     , m_pPacket(pPacket)
     , m_nRoute(nRoute)
@@ -10,7 +10,7 @@ PacketEvent::PacketEvent(CPacket* pPacket, int nRoute, QObject* pRequester)
 {
 }
 
-PacketEvent::PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QObject* pRequester)
+PacketEvent::PacketEvent(std::unique_ptr<Packet> pPacket, int nRoute, QObject* pRequester)
     : QEvent(EventType(WM_PACKET))
     , m_pPacket(pPacket.get())
     , m_pOwned(std::move(pPacket))
@@ -21,7 +21,7 @@ PacketEvent::PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QObject* 
 
 PacketEvent::~PacketEvent() = default;
 
-std::unique_ptr<CPacket> PacketEvent::TakePacket()
+std::unique_ptr<Packet> PacketEvent::TakePacket()
 {
     return std::move(m_pOwned);
 }

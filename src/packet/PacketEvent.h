@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class CPacket;
+class Packet;
 
 // WM_PACKET: a packet handed to a window, with its route. Sent (sendEvent),
 // the packet stays the sender's and lives for the call; posted (postEvent),
@@ -25,21 +25,21 @@ public:
     };
 
     // Sent: pPacket stays the caller's.
-    PacketEvent(CPacket* pPacket, int nRoute, QObject* pRequester = nullptr);
+    PacketEvent(Packet* pPacket, int nRoute, QObject* pRequester = nullptr);
     // Posted: the event owns the packet.
-    PacketEvent(std::unique_ptr<CPacket> pPacket, int nRoute, QObject* pRequester = nullptr);
+    PacketEvent(std::unique_ptr<Packet> pPacket, int nRoute, QObject* pRequester = nullptr);
     ~PacketEvent() override;
 
-    CPacket* Packet() const { return m_pPacket; }
+    Packet* packet() const { return m_pPacket; }
     // The packet of a posted event, now owned by the caller; null for a sent one.
-    std::unique_ptr<CPacket> TakePacket();
+    std::unique_ptr<Packet> TakePacket();
     int Route() const { return m_nRoute; }
     // The window that asked (ROUTE_WINDOW); null once that window is gone.
     QObject* Requester() const { return m_pRequester; }
 
 private:
-    CPacket* m_pPacket;
-    std::unique_ptr<CPacket> m_pOwned;
+    Packet* m_pPacket;
+    std::unique_ptr<Packet> m_pOwned;
     int m_nRoute;
     QPointer<QObject> m_pRequester;
 };

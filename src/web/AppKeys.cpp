@@ -7,20 +7,20 @@
 
 #include <QKeyEvent>
 
-CAppKeys::CAppKeys(ClientBrowser* pBrowser, CProfileStore* pStore)
+AppKeys::AppKeys(ClientBrowser* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
-    , m_pZoom(new CPageZoom(pBrowser, pStore))
+    , m_pZoom(new PageZoom(pBrowser, pStore))
 {
 }
 
-void CAppKeys::Watch(QWidget* pHost)
+void AppKeys::Watch(QWidget* pHost)
 {
     if (pHost)
         pHost->installEventFilter(this);
 }
 
-CAppKeys::Action CAppKeys::ActionOf(const QKeyEvent& key)
+AppKeys::Action AppKeys::ActionOf(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     switch (key.key()) {
@@ -49,7 +49,7 @@ CAppKeys::Action CAppKeys::ActionOf(const QKeyEvent& key)
     }
 }
 
-void CAppKeys::Do(Action action)
+void AppKeys::Do(Action action)
 {
     switch (action) {
     case Action::Reload:
@@ -69,17 +69,17 @@ void CAppKeys::Do(Action action)
     }
 }
 
-void CAppKeys::OpenFindBar()
+void AppKeys::OpenFindBar()
 {
     // Made on the first Ctrl+F: most windows never find text, and a bar
     // (five widgets with a style sheet of their own) in every window would
     // cost each of them memory for nothing.
     if (!m_pFindBar)
-        m_pFindBar = new CFindBar(m_pBrowser);
+        m_pFindBar = new FindBar(m_pBrowser);
     m_pFindBar->Open();
 }
 
-bool CAppKeys::eventFilter(QObject* pWatched, QEvent* pEvent)
+bool AppKeys::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::KeyPress) {
         const Action action = ActionOf(*static_cast<QKeyEvent*>(pEvent));

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-class CFindBar;
-class CPageZoom;
-class CProfileStore;
+class FindBar;
+class PageZoom;
+class ProfileStore;
 class ClientBrowser;
 class QKeyEvent;
 class QWidget;
@@ -15,20 +15,20 @@ class QWidget;
 // on to the browser's hosting window only when the page did not handle it
 // (a page that calls preventDefault keeps it), and that is where they are
 // acted on.
-class CAppKeys : public QObject
+class AppKeys : public QObject
 {
     Q_OBJECT
 public:
     enum class Action { None, Reload, Back, Forward, Find, ZoomIn, ZoomOut, ZoomReset };
 
     // pStore keeps the zoom of each kind of window.
-    CAppKeys(ClientBrowser* pBrowser, CProfileStore* pStore);
+    AppKeys(ClientBrowser* pBrowser, ProfileStore* pStore);
 
     // Watches the window to which the engine passes the page's unhandled keys.
     void Watch(QWidget* pHost);
     // The window's find bar, once the user has asked for it (else null).
-    CFindBar* FindBar() const { return m_pFindBar; }
-    CPageZoom* Zoom() const { return m_pZoom; }
+    FindBar* findBar() const { return m_pFindBar; }
+    PageZoom* Zoom() const { return m_pZoom; }
 
     static Action ActionOf(const QKeyEvent& key);
     void Do(Action action);
@@ -40,6 +40,6 @@ private:
     void OpenFindBar();
 
     ClientBrowser* m_pBrowser;
-    CFindBar* m_pFindBar = nullptr;
-    CPageZoom* m_pZoom;
+    FindBar* m_pFindBar = nullptr;
+    PageZoom* m_pZoom;
 };

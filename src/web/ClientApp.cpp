@@ -33,7 +33,7 @@ QString ReadResource(const QString& strPath)
 
 } // namespace
 
-ClientApp::ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore)
+ClientApp::ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore)
     : m_pHandler(std::make_unique<ClientHandler>(trustedOrigins, pStore))
     , m_pProfile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {

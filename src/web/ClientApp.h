@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class CProfileStore;
+class ProfileStore;
 class ClientHandler;
 class DownloadManager;
 class WebNotifications;
@@ -24,7 +24,7 @@ class ClientApp
 {
 public:
     // pStore keeps what the pages' windows remember (zoom, permission answers).
-    ClientApp(const QStringList& trustedOrigins, CProfileStore* pStore);
+    ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore);
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk.
     ~ClientApp();

@@ -53,8 +53,8 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
     , m_nIdentifier(NextIdentifier())
 {
     setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
-    m_pRecovery = new CPageRecovery(this);
-    m_pKeys = new CAppKeys(this, &pHandler->Store());
+    m_pRecovery = new PageRecovery(this);
+    m_pKeys = new AppKeys(this, &pHandler->Store());
     m_pKeys->Watch(pParent);
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);

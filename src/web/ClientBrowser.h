@@ -3,8 +3,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-class CAppKeys;
-class CPageRecovery;
+class AppKeys;
+class PageRecovery;
 class ClientHandler;
 class QWebEngineProfile;
 
@@ -27,9 +27,9 @@ public:
     // it is back: nothing may be handed to the page then.
     bool IsLoading() const;
     // What brings the page back when it cannot be shown.
-    CPageRecovery* Recovery() const { return m_pRecovery; }
+    PageRecovery* Recovery() const { return m_pRecovery; }
     // The keys of an application window, the find bar and the zoom.
-    CAppKeys* Keys() const { return m_pKeys; }
+    AppKeys* Keys() const { return m_pKeys; }
     void LoadUrl(const QUrl& url);
     // Moves the browser, page and all, into another hosting window, whose
     // keys it then watches.
@@ -55,8 +55,8 @@ private:
     static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
 
     const int m_nIdentifier;
-    CPageRecovery* m_pRecovery = nullptr;
-    CAppKeys* m_pKeys = nullptr;
+    PageRecovery* m_pRecovery = nullptr;
+    AppKeys* m_pKeys = nullptr;
     bool m_bLoading = false;
     bool m_bRightButtonBlocked = false;
 };

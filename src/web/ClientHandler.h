@@ -2,19 +2,19 @@
 
 #include <QStringList>
 
-class CProfileStore;
+class ProfileStore;
 class ClientBrowser;
 class QString;
 
 // Ties every browser to the window that hosts it (its parent widget): tells
 // the window about its new browser and turns each packet a trusted page sends
-// into a CPacket posted to that window.
+// into a Packet posted to that window.
 class ClientHandler
 {
 public:
     // Origins (scheme://host[:port]) whose frames may send packets; pStore
     // keeps what every browser remembers (zoom, permission answers).
-    ClientHandler(const QStringList& trustedOrigins, CProfileStore* pStore);
+    ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore);
 
     // The browser exists: its hosting window learns of it after the caller returns.
     void OnAfterCreated(ClientBrowser* pBrowser);
@@ -27,9 +27,9 @@ public:
     bool IsTrusted(const QString& strOrigin) const;
     void SetTrustedOrigins(const QStringList& trustedOrigins);
 
-    CProfileStore& Store() const { return *m_pStore; }
+    ProfileStore& Store() const { return *m_pStore; }
 
 private:
     QStringList m_trustedOrigins;  // normalised
-    CProfileStore* m_pStore;
+    ProfileStore* m_pStore;
 };

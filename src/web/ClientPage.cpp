@@ -39,7 +39,7 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
     new PagePrinting(this);
     // window.open: a plain window of its own, where the page asked for it.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        CPlainWindow::Open(request, m_pHandler, profile());
+        PlainWindow::Open(request, m_pHandler, profile());
     });
 }
 

@@ -36,7 +36,7 @@ bool EarlyBrowser::event(QEvent* pEvent)
 {
     if (pEvent->type() != EventType(WM_PACKET))
         return QWidget::event(pEvent);
-    if (std::unique_ptr<CPacket> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
+    if (std::unique_ptr<Packet> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
         m_kept.push_back(std::move(pPacket));
     return true;
 }
@@ -54,7 +54,7 @@ ClientBrowser* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
     pBrowser->setGeometry(rect);
     pBrowser->show();
     m_pHandler->OnAfterCreated(pBrowser);
-    for (std::unique_ptr<CPacket>& pPacket : m_kept)
+    for (std::unique_ptr<Packet>& pPacket : m_kept)
         QCoreApplication::postEvent(pHost, new PacketEvent(std::move(pPacket), PacketEvent::ROUTE_NONE));
     m_kept.clear();
     return pBrowser;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class CPacket;
+class Packet;
 class ClientBrowser;
 class ClientHandler;
 class QWebEngineProfile;
@@ -44,5 +44,5 @@ private:
     ClientHandler* m_pHandler;
     QUrl m_url;
     QPointer<ClientBrowser> m_pBrowser;
-    std::vector<std::unique_ptr<CPacket>> m_kept;
+    std::vector<std::unique_ptr<Packet>> m_kept;
 };

@@ -14,13 +14,13 @@
 namespace {
 
 const char* const kStyle = R"(
-CFindBar { background: #ffffff; border: 1px solid #9aa5b1; border-radius: 4px; }
+FindBar { background: #ffffff; border: 1px solid #9aa5b1; border-radius: 4px; }
 QLabel { color: #52606d; min-width: 56px; }
 )";
 
 } // namespace
 
-CFindBar::CFindBar(ClientBrowser* pBrowser)
+FindBar::FindBar(ClientBrowser* pBrowser)
     : QWidget(pBrowser)
     , m_pBrowser(pBrowser)
     , m_pEdit(new QLineEdit(this))
@@ -41,7 +41,7 @@ CFindBar::CFindBar(ClientBrowser* pBrowser)
     connect(m_pEdit, &QLineEdit::textChanged, this, [this] { Find(false); });
     connect(pPrevious, &QPushButton::clicked, this, [this] { Find(true); });
     connect(pNext, &QPushButton::clicked, this, [this] { Find(false); });
-    connect(pClose, &QPushButton::clicked, this, &CFindBar::Close);
+    connect(pClose, &QPushButton::clicked, this, &FindBar::Close);
 
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(8, 6, 8, 6);
@@ -53,7 +53,7 @@ CFindBar::CFindBar(ClientBrowser* pBrowser)
     hide();
 }
 
-void CFindBar::Open()
+void FindBar::Open()
 {
     Place();
     show();
@@ -62,7 +62,7 @@ void CFindBar::Open()
     m_pEdit->selectAll();
 }
 
-void CFindBar::Close()
+void FindBar::Close()
 {
     hide();
     m_pCount->clear();
@@ -71,18 +71,18 @@ void CFindBar::Close()
     m_pBrowser->setFocus();
 }
 
-QString CFindBar::CountText() const
+QString FindBar::CountText() const
 {
     return m_pCount->text();
 }
 
-void CFindBar::Place()
+void FindBar::Place()
 {
     adjustSize();
     move(std::max(0, m_pBrowser->width() - width() - 16), 8);
 }
 
-void CFindBar::Find(bool bBackward)
+void FindBar::Find(bool bBackward)
 {
     const QString strText = m_pEdit->text();
     if (strText.isEmpty()) {
@@ -90,7 +90,7 @@ void CFindBar::Find(bool bBackward)
         m_pBrowser->page()->findText(QString());
         return;
     }
-    QPointer<CFindBar> pThis = this;
+    QPointer<FindBar> pThis = this;
     m_pBrowser->page()->findText(strText, bBackward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
                                  [pThis](const QWebEngineFindTextResult& result) {
                                      if (!pThis)
@@ -102,7 +102,7 @@ void CFindBar::Find(bool bBackward)
                                  });
 }
 
-bool CFindBar::eventFilter(QObject* pWatched, QEvent* pEvent)
+bool FindBar::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == m_pEdit && pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);

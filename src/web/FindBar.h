@@ -9,11 +9,11 @@ class QLineEdit;
 // The small bar that finds text in a window's page (Ctrl+F): what to find,
 // how many matches and which one is shown; Enter and Shift+Enter go to the
 // next and the previous match, Esc closes the bar and clears the marks.
-class CFindBar : public QWidget
+class FindBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CFindBar(ClientBrowser* pBrowser);
+    explicit FindBar(ClientBrowser* pBrowser);
 
     // Shows the bar at the page's top right, with the text to find selected.
     void Open();

@@ -14,7 +14,7 @@ namespace {
 // Plain and quiet: dark text on a light grey page, one accent for the
 // button that most people want.
 const char* const kStyle = R"(
-CLoadFailureNotice { background: #f3f4f6; }
+LoadFailureNotice { background: #f3f4f6; }
 QLabel { color: #1f2933; }
 QLabel#title { font-size: 20px; font-weight: bold; }
 QLabel#reason { font-size: 15px; }
@@ -28,7 +28,7 @@ QPushButton#retry:hover { background: #224c89; }
 
 } // namespace
 
-CLoadFailureNotice::CLoadFailureNotice(QWidget* pParent, bool bCanHide)
+LoadFailureNotice::LoadFailureNotice(QWidget* pParent, bool bCanHide)
     : QWidget(pParent)
     , m_pReason(new QLabel(this))
     , m_pStatus(new QLabel(this))
@@ -54,13 +54,13 @@ CLoadFailureNotice::CLoadFailureNotice(QWidget* pParent, bool bCanHide)
     pButtons->setSpacing(12);
     pButtons->addStretch();
     connect(AddButton(Strings::NoticeRetry(), QStringLiteral("retry")), &QPushButton::clicked, this,
-            &CLoadFailureNotice::RetryClicked);
+            &LoadFailureNotice::RetryClicked);
     if (bCanHide) {
         connect(AddButton(Strings::NoticeHide(), QStringLiteral("hide")), &QPushButton::clicked, this,
-                &CLoadFailureNotice::HideClicked);
+                &LoadFailureNotice::HideClicked);
     }
     connect(AddButton(Strings::NoticeClose(), QStringLiteral("close")), &QPushButton::clicked, this,
-            &CLoadFailureNotice::CloseClicked);
+            &LoadFailureNotice::CloseClicked);
     for (QPushButton* pButton : findChildren<QPushButton*>())
         pButtons->addWidget(pButton);
     pButtons->addStretch();
@@ -77,7 +77,7 @@ CLoadFailureNotice::CLoadFailureNotice(QWidget* pParent, bool bCanHide)
     pLayout->addStretch(3);
 }
 
-QPushButton* CLoadFailureNotice::AddButton(const QString& strText, const QString& strName)
+QPushButton* LoadFailureNotice::AddButton(const QString& strText, const QString& strName)
 {
     auto* pButton = new QPushButton(strText, this);
     pButton->setObjectName(strName);
@@ -86,27 +86,27 @@ QPushButton* CLoadFailureNotice::AddButton(const QString& strText, const QString
     return pButton;
 }
 
-void CLoadFailureNotice::SetReason(const QString& strReason)
+void LoadFailureNotice::SetReason(const QString& strReason)
 {
     m_pReason->setText(strReason);
 }
 
-void CLoadFailureNotice::SetStatus(const QString& strStatus)
+void LoadFailureNotice::SetStatus(const QString& strStatus)
 {
     m_pStatus->setText(strStatus);
 }
 
-QString CLoadFailureNotice::Reason() const
+QString LoadFailureNotice::Reason() const
 {
     return m_pReason->text();
 }
 
-QString CLoadFailureNotice::Status() const
+QString LoadFailureNotice::Status() const
 {
     return m_pStatus->text();
 }
 
-void CLoadFailureNotice::mousePressEvent(QMouseEvent* pEvent)
+void LoadFailureNotice::mousePressEvent(QMouseEvent* pEvent)
 {
     // The page's own title bar is gone with the page: the notice is one.
     if (pEvent->button() == Qt::LeftButton)

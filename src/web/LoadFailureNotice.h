@@ -10,12 +10,12 @@ class QPushButton;
 // otherwise lacks once its page is gone. Drawn by the program itself, so it
 // needs neither the network nor a working page process, and no page script
 // ever reaches it. Pressing anywhere but on a button moves the window.
-class CLoadFailureNotice : public QWidget
+class LoadFailureNotice : public QWidget
 {
     Q_OBJECT
 public:
     // bCanHide: the hide button is offered (there is a tray to hide to).
-    CLoadFailureNotice(QWidget* pParent, bool bCanHide);
+    LoadFailureNotice(QWidget* pParent, bool bCanHide);
 
     void SetReason(const QString& strReason);
     void SetStatus(const QString& strStatus);

@@ -47,45 +47,45 @@ QNetworkInformation* NetworkInformation()
 
 } // namespace
 
-CPageRecovery::Timing& CPageRecovery::Times()
+PageRecovery::Timing& PageRecovery::Times()
 {
     static Timing timing;
     return timing;
 }
 
-CPageRecovery::CPageRecovery(ClientBrowser* pBrowser)
+PageRecovery::PageRecovery(ClientBrowser* pBrowser)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
 {
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, &CPageRecovery::RetryNow);
+    connect(&m_retryTimer, &QTimer::timeout, this, &PageRecovery::RetryNow);
     WatchPage();
-    connect(pBrowser, &ClientBrowser::PageRenewed, this, &CPageRecovery::WatchPage);
+    connect(pBrowser, &ClientBrowser::PageRenewed, this, &PageRecovery::WatchPage);
     // The notice must stay over the engine's own widgets, which it may make
     // anew (after its page process ended) and which follow the view's size.
     pBrowser->installEventFilter(this);
 }
 
-CPageRecovery::~CPageRecovery() = default;
+PageRecovery::~PageRecovery() = default;
 
-void CPageRecovery::WatchPage()
+void PageRecovery::WatchPage()
 {
-    connect(m_pBrowser->page(), &QWebEnginePage::loadingChanged, this, &CPageRecovery::OnLoadingChanged);
+    connect(m_pBrowser->page(), &QWebEnginePage::loadingChanged, this, &PageRecovery::OnLoadingChanged);
     connect(m_pBrowser->page(), &QWebEnginePage::renderProcessTerminated, this,
-            &CPageRecovery::OnRenderProcessTerminated);
+            &PageRecovery::OnRenderProcessTerminated);
 }
 
-bool CPageRecovery::IsHoldingPage() const
+bool PageRecovery::IsHoldingPage() const
 {
     return m_pNotice || m_bReloadingAfterEnd || m_bBridgeToCheck;
 }
 
-CLoadFailureNotice* CPageRecovery::Notice() const
+LoadFailureNotice* PageRecovery::Notice() const
 {
     return m_pNotice;
 }
 
-CPageRecovery::Failure CPageRecovery::FailureOf(QWebEngineLoadingInfo::ErrorDomain domain, int nErrorCode)
+PageRecovery::Failure PageRecovery::FailureOf(QWebEngineLoadingInfo::ErrorDomain domain, int nErrorCode)
 {
     // An answer of the server is its own page to show, and a stopped or
     // replaced load is not a failure.
@@ -123,7 +123,7 @@ CPageRecovery::Failure CPageRecovery::FailureOf(QWebEngineLoadingInfo::ErrorDoma
     }
 }
 
-QString CPageRecovery::Describe(Failure failure, const QString& strHost)
+QString PageRecovery::Describe(Failure failure, const QString& strHost)
 {
     switch (failure) {
     case Failure::Refused: return Strings::NoticeRefused(strHost);
@@ -140,7 +140,7 @@ QString CPageRecovery::Describe(Failure failure, const QString& strHost)
     return Strings::NoticeOther(strHost);
 }
 
-int CPageRecovery::RetryDelayMs(int nAttempt, const Timing& timing)
+int PageRecovery::RetryDelayMs(int nAttempt, const Timing& timing)
 {
     qint64 nDelay = timing.nFirstRetryMs;
     for (int i = 0; i < nAttempt && nDelay < timing.nLongestRetryMs; ++i)
@@ -148,12 +148,12 @@ int CPageRecovery::RetryDelayMs(int nAttempt, const Timing& timing)
     return int(std::min<qint64>(nDelay, timing.nLongestRetryMs));
 }
 
-QUrl CPageRecovery::PageUrl() const
+QUrl PageRecovery::PageUrl() const
 {
     return m_url.isValid() ? m_url : m_pBrowser->url();
 }
 
-void CPageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
+void PageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -187,7 +187,7 @@ void CPageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     }
 }
 
-void CPageRecovery::OnPageBack(const QUrl& url)
+void PageRecovery::OnPageBack(const QUrl& url)
 {
     if (m_pNotice || m_lastLogged != Failure::None)
         qCWarning(lcWeb) << "page loaded again:" << url.toString();
@@ -199,7 +199,7 @@ void CPageRecovery::OnPageBack(const QUrl& url)
     CloseNotice();
 }
 
-void CPageRecovery::CheckBridgeCameBack(const QUrl& url)
+void PageRecovery::CheckBridgeCameBack(const QUrl& url)
 {
     // Pages of one site share their process, and the engine starts an ended
     // one again for the first page that needs it. It gives the page's own
@@ -227,7 +227,7 @@ void CPageRecovery::CheckBridgeCameBack(const QUrl& url)
     });
 }
 
-void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
+void PageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
 {
     // A page's process does not end by itself while the page is shown: a
     // "normal" end is one whose cause the engine could not learn (it asks
@@ -237,7 +237,7 @@ void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
     m_bProcessGone = true;
     if (!IsEndOfRunningProcess(status, nExitCode)) {
         // The engine could not start one: it will not for any page now.
-        CProgramRestart::Request(QStringLiteral("the web engine cannot start page processes any more"));
+        ProgramRestart::Request(QStringLiteral("the web engine cannot start page processes any more"));
         ShowNotice(Failure::RendererGone);
         return;
     }
@@ -254,7 +254,7 @@ void CPageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
     LoadPageAgain();
 }
 
-bool CPageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
+bool PageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode)
 {
     // A process that could not be started at all ends with Chromium's
     // launch-failure code. The engine of Qt 6.4 gives it a status it has no
@@ -271,7 +271,7 @@ bool CPageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminati
     return false;
 }
 
-void CPageRecovery::LoadPageAgain()
+void PageRecovery::LoadPageAgain()
 {
     const QUrl url = PageUrl();
     // The engine starts an ended process again for the same page but does
@@ -285,13 +285,13 @@ void CPageRecovery::LoadPageAgain()
     m_pBrowser->LoadUrl(url);
 }
 
-void CPageRecovery::OnReachabilityChanged(QNetworkInformation::Reachability reachability)
+void PageRecovery::OnReachabilityChanged(QNetworkInformation::Reachability reachability)
 {
     if (m_pNotice && reachability == QNetworkInformation::Reachability::Online)
         RetryNow();
 }
 
-void CPageRecovery::RetryNow()
+void PageRecovery::RetryNow()
 {
     m_retryTimer.stop();
     if (m_pNotice)
@@ -299,22 +299,22 @@ void CPageRecovery::RetryNow()
     LoadPageAgain();
 }
 
-void CPageRecovery::ShowNotice(Failure failure)
+void PageRecovery::ShowNotice(Failure failure)
 {
     if (!m_pNotice) {
         // The network's return matters only while a notice is up; asking the
         // system for it then, not when the browser is made, keeps a
         // start-up's page from waiting for the system's network service.
         if (QNetworkInformation* pInfo = NetworkInformation())
-            connect(pInfo, &QNetworkInformation::reachabilityChanged, this, &CPageRecovery::OnReachabilityChanged,
+            connect(pInfo, &QNetworkInformation::reachabilityChanged, this, &PageRecovery::OnReachabilityChanged,
                     Qt::UniqueConnection);
         // Hiding is offered only to windows of the program, and only where a
         // tray icon brings them back.
         const bool bCanHide = m_pBrowser->parentWidget() && QSystemTrayIcon::isSystemTrayAvailable();
-        m_pNotice = new CLoadFailureNotice(m_pBrowser, bCanHide);
-        connect(m_pNotice, &CLoadFailureNotice::RetryClicked, this, &CPageRecovery::RetryNow);
-        connect(m_pNotice, &CLoadFailureNotice::HideClicked, this, [this] { m_pBrowser->window()->hide(); });
-        connect(m_pNotice, &CLoadFailureNotice::CloseClicked, this, [this] {
+        m_pNotice = new LoadFailureNotice(m_pBrowser, bCanHide);
+        connect(m_pNotice, &LoadFailureNotice::RetryClicked, this, &PageRecovery::RetryNow);
+        connect(m_pNotice, &LoadFailureNotice::HideClicked, this, [this] { m_pBrowser->window()->hide(); });
+        connect(m_pNotice, &LoadFailureNotice::CloseClicked, this, [this] {
             if (m_closeAction)
                 m_closeAction();
             else
@@ -327,14 +327,14 @@ void CPageRecovery::ShowNotice(Failure failure)
     PlanRetry();
 }
 
-void CPageRecovery::PlanRetry()
+void PageRecovery::PlanRetry()
 {
     const int nDelayMs = RetryDelayMs(m_nAttempt++, Times());
     m_retryTimer.start(nDelayMs);
     m_pNotice->SetStatus(Strings::NoticeRetryIn((nDelayMs + 999) / 1000));
 }
 
-void CPageRecovery::CloseNotice()
+void PageRecovery::CloseNotice()
 {
     m_retryTimer.stop();
     if (m_pNotice)
@@ -342,7 +342,7 @@ void CPageRecovery::CloseNotice()
     m_pNotice = nullptr;
 }
 
-void CPageRecovery::FitNotice()
+void PageRecovery::FitNotice()
 {
     if (!m_pNotice)
         return;
@@ -350,13 +350,13 @@ void CPageRecovery::FitNotice()
     m_pNotice->raise();
 }
 
-bool CPageRecovery::eventFilter(QObject* pWatched, QEvent* pEvent)
+bool PageRecovery::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == m_pBrowser && m_pNotice) {
         if (pEvent->type() == QEvent::Resize)
             FitNotice();
         else if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child() != m_pNotice)
-            QMetaObject::invokeMethod(this, &CPageRecovery::FitNotice, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &PageRecovery::FitNotice, Qt::QueuedConnection);
     }
     return QObject::eventFilter(pWatched, pEvent);
 }

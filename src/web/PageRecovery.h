@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class CLoadFailureNotice;
+class LoadFailureNotice;
 class ClientBrowser;
 
 // Brings a browser's page back by itself. When the page cannot be loaded
@@ -21,7 +21,7 @@ class ClientBrowser;
 // abnormally the page is loaded again once; a second end soon after shows
 // the notice. While the page is missing nothing may be handed to it, and
 // once it loads it is as if it had loaded the first time.
-class CPageRecovery : public QObject
+class PageRecovery : public QObject
 {
     Q_OBJECT
 public:
@@ -38,14 +38,14 @@ public:
     // The times every recovery uses; tests may shorten them.
     static Timing& Times();
 
-    explicit CPageRecovery(ClientBrowser* pBrowser);
-    ~CPageRecovery() override;
+    explicit PageRecovery(ClientBrowser* pBrowser);
+    ~PageRecovery() override;
 
     // True while the page that should be there is not: the notice shows, or
     // the page is being loaded again after its process ended.
     bool IsHoldingPage() const;
     // The notice while it shows, else null.
-    CLoadFailureNotice* Notice() const;
+    LoadFailureNotice* Notice() const;
     // The wait before the next automatic attempt; 0 when none is planned.
     int PlannedRetryMs() const { return m_retryTimer.isActive() ? m_retryTimer.interval() : 0; }
     // What the close button does; closing the window unless set.
@@ -80,7 +80,7 @@ private:
     QUrl PageUrl() const;
 
     ClientBrowser* m_pBrowser;
-    QPointer<CLoadFailureNotice> m_pNotice;
+    QPointer<LoadFailureNotice> m_pNotice;
     QTimer m_retryTimer;
     int m_nAttempt = 0;
     Failure m_lastLogged = Failure::None;

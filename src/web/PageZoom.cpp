@@ -17,7 +17,7 @@ const QString kSection = QStringLiteral("Zoom");
 
 } // namespace
 
-CPageZoom::CPageZoom(ClientBrowser* pBrowser, CProfileStore* pStore)
+PageZoom::PageZoom(ClientBrowser* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
     , m_pStore(pStore)
@@ -29,7 +29,7 @@ CPageZoom::CPageZoom(ClientBrowser* pBrowser, CProfileStore* pStore)
     });
 }
 
-double CPageZoom::Stepped(double factor, int nSteps)
+double PageZoom::Stepped(double factor, int nSteps)
 {
     // From the step nearest to the present zoom, so a stored value between
     // two steps still moves one step.
@@ -40,7 +40,7 @@ double CPageZoom::Stepped(double factor, int nSteps)
     return kSteps[size_t(nIndex)];
 }
 
-void CPageZoom::SetKind(const QString& strKind)
+void PageZoom::SetKind(const QString& strKind)
 {
     m_strKind = strKind;
     bool bOk = false;
@@ -49,25 +49,25 @@ void CPageZoom::SetKind(const QString& strKind)
         Apply(stored);
 }
 
-void CPageZoom::Step(int nSteps)
+void PageZoom::Step(int nSteps)
 {
     Apply(Stepped(m_factor, nSteps));
     Store();
 }
 
-void CPageZoom::Reset()
+void PageZoom::Reset()
 {
     Apply(1.0);
     Store();
 }
 
-void CPageZoom::Apply(double factor)
+void PageZoom::Apply(double factor)
 {
     m_factor = factor;
     m_pBrowser->setZoomFactor(factor);
 }
 
-void CPageZoom::Store()
+void PageZoom::Store()
 {
     if (!m_strKind.isEmpty())
         m_pStore->WriteProfileString(kSection, m_strKind, QString::number(m_factor));

@@ -3,18 +3,18 @@
 #include <QObject>
 #include <QString>
 
-class CProfileStore;
+class ProfileStore;
 class ClientBrowser;
 
 // A browser's zoom, in the usual steps, remembered per kind of window (the
 // main window, other frames, pop-ups) in the settings and given to the next
 // window of that kind, also after a restart.
-class CPageZoom : public QObject
+class PageZoom : public QObject
 {
     Q_OBJECT
 public:
     // pStore keeps the zoom of each kind of window.
-    CPageZoom(ClientBrowser* pBrowser, CProfileStore* pStore);
+    PageZoom(ClientBrowser* pBrowser, ProfileStore* pStore);
 
     // The kind this browser's window is ("Main", "Frame", "Popup"); its
     // remembered zoom applies from now on. Without a kind nothing is stored.
@@ -32,7 +32,7 @@ private:
     void Store();
 
     ClientBrowser* m_pBrowser;
-    CProfileStore* m_pStore;
+    ProfileStore* m_pStore;
     QString m_strKind;
     double m_factor = 1.0;
 };

@@ -23,7 +23,7 @@ bool g_bRefusing = false;
 
 } // namespace
 
-void CPlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile)
+void PlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile)
 {
     if (g_nOpen >= kMaxOpen) {
         if (!std::exchange(g_bRefusing, true))
@@ -33,18 +33,18 @@ void CPlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHan
     g_bRefusing = false;
     auto* pBrowser = new ClientBrowser(pHandler, pProfile, nullptr, false);
     pBrowser->setAttribute(Qt::WA_DeleteOnClose);
-    auto* pWindow = new CPlainWindow(pBrowser);
+    auto* pWindow = new PlainWindow(pBrowser);
     pWindow->Place(request.requestedGeometry());
     request.openIn(pBrowser->page());
     pBrowser->show();
 }
 
-int CPlainWindow::OpenCount()
+int PlainWindow::OpenCount()
 {
     return g_nOpen;
 }
 
-CPlainWindow::CPlainWindow(ClientBrowser* pBrowser)
+PlainWindow::PlainWindow(ClientBrowser* pBrowser)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
 {
@@ -57,12 +57,12 @@ CPlainWindow::CPlainWindow(ClientBrowser* pBrowser)
     // browser: it never reaches the page.
     auto* pClose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), pBrowser);
     connect(pClose, &QShortcut::activated, pBrowser, &QWidget::close);
-    connect(pBrowser, &ClientBrowser::PageRenewed, this, &CPlainWindow::WatchPage);
+    connect(pBrowser, &ClientBrowser::PageRenewed, this, &PlainWindow::WatchPage);
     WatchPage();
     pBrowser->installEventFilter(this);
 }
 
-bool CPlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+bool PlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     // The window manager moves a window when it frames it.
     if (!m_bFramed && pEvent->type() == QEvent::Move && !Frame().isNull()) {
@@ -73,25 +73,25 @@ bool CPlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     return QObject::eventFilter(pWatched, pEvent);
 }
 
-void CPlainWindow::WatchPage()
+void PlainWindow::WatchPage()
 {
     QWebEnginePage* pPage = m_pBrowser->page();
-    connect(pPage, &QWebEnginePage::geometryChangeRequested, this, &CPlainWindow::OnGeometryRequested);
+    connect(pPage, &QWebEnginePage::geometryChangeRequested, this, &PlainWindow::OnGeometryRequested);
     connect(pPage, &QWebEnginePage::windowCloseRequested, m_pBrowser, &QWidget::close);
 }
 
-void CPlainWindow::OnGeometryRequested(const QRect& outer)
+void PlainWindow::OnGeometryRequested(const QRect& outer)
 {
     Place(QRect(outer.topLeft(), outer.size().shrunkBy(Frame())));
 }
 
-QMargins CPlainWindow::Frame() const
+QMargins PlainWindow::Frame() const
 {
     // Known once the window manager has framed the window.
     return m_pBrowser->windowHandle() ? m_pBrowser->windowHandle()->frameMargins() : QMargins();
 }
 
-void CPlainWindow::Place(const QRect& requested)
+void PlainWindow::Place(const QRect& requested)
 {
     m_requested = requested;
     if (requested.isEmpty()) {
@@ -110,7 +110,7 @@ void CPlainWindow::Place(const QRect& requested)
     m_pBrowser->move(placed.topLeft());
 }
 
-QRect CPlainWindow::Placed(const QRect& requested, const QRect& available, const QMargins& frame)
+QRect PlainWindow::Placed(const QRect& requested, const QRect& available, const QMargins& frame)
 {
     const QSize room = available.size().shrunkBy(frame);
     QSize size = requested.isEmpty() ? kDefaultSize : requested.size();

@@ -14,7 +14,7 @@ class QWebEngineProfile;
 // program's icon and the page's title, and Ctrl+W or the page's
 // window.close() closes it. At most kMaxOpen are open at once, so a page
 // that opens windows in a loop cannot take the whole machine.
-class CPlainWindow : public QObject
+class PlainWindow : public QObject
 {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    explicit CPlainWindow(ClientBrowser* pBrowser);
+    explicit PlainWindow(ClientBrowser* pBrowser);
     void WatchPage();
     // window.moveTo and window.resizeTo: the window's outer rectangle.
     void OnGeometryRequested(const QRect& outer);

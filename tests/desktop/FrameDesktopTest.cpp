@@ -9,8 +9,8 @@
 #include "X11Tools.h"
 
 #include "app/AppSettings.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
@@ -28,10 +28,10 @@ class FrameDesktopTest : public QObject
 
     FixtureServer m_server;
 
-    CMyBrowserFrame* Open(const QString& strTitle, const QString& strGeometry = QString())
+    PageWindow* Open(const QString& strTitle, const QString& strGeometry = QString())
     {
-        auto* pFrame = new CMyBrowserFrame(theApp().Context());
-        pFrame->CreateFromPacket(CPacket(QStringLiteral("<PKT><TP>3</TP><DLGTIT>%1</DLGTIT><URL>requests.html</URL>%2</PKT>")
+        auto* pFrame = new PageWindow(theApp().Context());
+        pFrame->CreateFromPacket(Packet(QStringLiteral("<PKT><TP>3</TP><DLGTIT>%1</DLGTIT><URL>requests.html</URL>%2</PKT>")
                                              .arg(strTitle, strGeometry)));
         pFrame->show();
         if (!WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000))
@@ -40,19 +40,19 @@ class FrameDesktopTest : public QObject
         return pFrame;
     }
 
-    static quint64 WindowOf(CMyBrowserFrame* pFrame)
+    static quint64 WindowOf(PageWindow* pFrame)
     {
         return VisibleWindows(QCoreApplication::applicationPid(), QLatin1Char('^') + pFrame->windowTitle() + QLatin1Char('$'))
             .value(0);
     }
 
-    static void Send(CMyBrowserFrame* pFrame, const QString& strText)
+    static void Send(PageWindow* pFrame, const QString& strText)
     {
         const QString strJs = QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
         RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("send(%1[0])").arg(strJs));
     }
 
-    static QStringList Received(CMyBrowserFrame* pFrame)
+    static QStringList Received(PageWindow* pFrame)
     {
         return RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.received")).toStringList();
     }
@@ -68,14 +68,14 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CMyBrowserFrame*>(pWidget))
+            if (qobject_cast<PageWindow*>(pWidget))
                 delete pWidget;
         }
     }
 
     void minimiseMaximiseRestore()
     {
-        CMyBrowserFrame* pFrame = Open(QStringLiteral("states"), QStringLiteral("<XX>100</XX><YY>50</YY>"));
+        PageWindow* pFrame = Open(QStringLiteral("states"), QStringLiteral("<XX>100</XX><YY>50</YY>"));
         QVERIFY(pFrame);
         const quint64 nWindow = WindowOf(pFrame);
         QVERIFY(nWindow);
@@ -116,7 +116,7 @@ private Q_SLOTS:
     {
         QFETCH(int, command);
         QFETCH(QRect, result);
-        CMyBrowserFrame* pFrame = Open(QStringLiteral("mover"), QStringLiteral("<XX>100</XX><YY>50</YY>"));
+        PageWindow* pFrame = Open(QStringLiteral("mover"), QStringLiteral("<XX>100</XX><YY>50</YY>"));
         QVERIFY(pFrame);
         const quint64 nWindow = WindowOf(pFrame);
         ZTRY_COMPARE(Geometry(nWindow).topLeft(), QPoint(100, 50));
@@ -152,8 +152,8 @@ private Q_SLOTS:
     // moves, unless following is off.
     void linkedFrameFollows()
     {
-        CMyBrowserFrame* pParent = Open(QStringLiteral("parent"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
-        CMyBrowserFrame* pChild = Open(QStringLiteral("child"), QStringLiteral("<XX>10</XX><YY>300</YY>"));
+        PageWindow* pParent = Open(QStringLiteral("parent"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
+        PageWindow* pChild = Open(QStringLiteral("child"), QStringLiteral("<XX>10</XX><YY>300</YY>"));
         QVERIFY(pParent && pChild);
         pParent->m_pLinkChild = pChild;
         pChild->m_pLinkParent = pParent;
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
     void opacityOnTheWindow()
     {
-        CMyBrowserFrame* pFrame = Open(QStringLiteral("faint"));
+        PageWindow* pFrame = Open(QStringLiteral("faint"));
         QVERIFY(pFrame);
         const quint64 nWindow = WindowOf(pFrame);
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>50</V></PKT>"));
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
     void flashAsksForAttention()
     {
-        CMyBrowserFrame* pFrame = Open(QStringLiteral("flash"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
+        PageWindow* pFrame = Open(QStringLiteral("flash"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
         QVERIFY(pFrame);
         const quint64 nWindow = WindowOf(pFrame);
         QWidget other;

@@ -9,9 +9,9 @@
 #include "Wait.h"
 #include "X11Tools.h"
 
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "web/ClientBrowser.h"
 
@@ -39,8 +39,8 @@ private Q_SLOTS:
 
     void clickEntersEscLeaves()
     {
-        auto* pFrame = new CMyBrowserFrame(theApp().Context());
-        pFrame->CreateFromPacket(CPacket(QStringLiteral(
+        auto* pFrame = new PageWindow(theApp().Context());
+        pFrame->CreateFromPacket(Packet(QStringLiteral(
             "<PKT><TP>3</TP><DLGTIT>full</DLGTIT><URL>browser-asks.html</URL><XX>30</XX><YY>20</YY></PKT>")));
         pFrame->show();
         QVERIFY(WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000));

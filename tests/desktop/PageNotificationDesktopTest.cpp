@@ -11,9 +11,9 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/DownloadManager.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
@@ -52,7 +52,7 @@ class PageNotificationDesktopTest : public QObject
 
     ClientBrowser* MainPage()
     {
-        CMyBrowserFrame* pFrame = Main()->GetMainBrowserFrame();
+        PageWindow* pFrame = Main()->GetMainBrowserFrame();
         return pFrame && pFrame->m_wndView ? pFrame->m_wndView->m_browser.data() : nullptr;
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(n.strBody, QStringLiteral("회의는 3시 &lt; 4시"));
         QVERIFY(n.actions.contains(QStringLiteral("default")));
 
-        CMyBrowserFrame* pFrame = Main()->GetMainBrowserFrame();
+        PageWindow* pFrame = Main()->GetMainBrowserFrame();
         pFrame->showMinimized();
         ZTRY_VERIFY(pFrame->isMinimized());
         QVERIFY(ClickUntil(n.nId, [&] {

@@ -10,7 +10,7 @@
 #include "X11Tools.h"
 
 #include "app/AppSettings.h"
-#include "browser/MyBrowser.h"
+#include "browser/AlarmPopup.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
@@ -70,18 +70,18 @@ class PopupDesktopTest : public QObject
     std::unique_ptr<QWidget> m_pHolder;
     quint64 m_nHolder = 0;
 
-    static CMyBrowser* Open(const QString& strTags)
+    static AlarmPopup* Open(const QString& strTags)
     {
-        return CMyBrowser::CreateFromPacket(theApp().Context(), 
-            CPacket(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>%1</PKT>").arg(strTags)));
+        return AlarmPopup::CreateFromPacket(theApp().Context(), 
+            Packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>%1</PKT>").arg(strTags)));
     }
 
-    static bool WaitLoaded(CMyBrowser* pPopup)
+    static bool WaitLoaded(AlarmPopup* pPopup)
     {
         return WaitFor([&] { return pPopup->m_browser && !pPopup->m_browser->IsLoading(); }, 15000);
     }
 
-    static void Send(CMyBrowser* pPopup, const QString& strText)
+    static void Send(AlarmPopup* pPopup, const QString& strText)
     {
         const QString strJs = QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
         RunAndWait(pPopup->m_browser->page(), QStringLiteral("send(%1[0])").arg(strJs));
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CMyBrowser*>(pWidget))
+            if (qobject_cast<AlarmPopup*>(pWidget))
                 delete pWidget;
         }
     }
@@ -139,7 +139,7 @@ private Q_SLOTS:
         // A three-second fade rather than the default second: the page is
         // then sure to be shown half-way even on a busy machine. Place,
         // steps and the close are those of the default alarm.
-        QPointer<CMyBrowser> pPopup = Open(QStringLiteral("<ANIM_TIME>30</ANIM_TIME>"));
+        QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<ANIM_TIME>30</ANIM_TIME>"));
         QList<quint32> opacities;
         QImage midFade;
         // Its X window is made anew when the page arrives: ask for the
@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(int, anim);
         const QRect corner = Corner();
-        QPointer<CMyBrowser> pPopup = Open(QStringLiteral("<ANIM>%1</ANIM><ANIM_TIME>5</ANIM_TIME><CLOSESEC>1</CLOSESEC>").arg(anim));
+        QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<ANIM>%1</ANIM><ANIM_TIME>5</ANIM_TIME><CLOSESEC>1</CLOSESEC>").arg(anim));
         QList<QPoint> places;
         QVERIFY(Poll([&] {
             if (!pPopup)
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QFETCH(int, command);
         QFETCH(QPoint, press);
         QFETCH(QRect, result);
-        CMyBrowser* pPopup = Open(QStringLiteral("<XX>300</XX><YY>200</YY><WW>300</WW><HH>200</HH>"
+        AlarmPopup* pPopup = Open(QStringLiteral("<XX>300</XX><YY>200</YY><WW>300</WW><HH>200</HH>"
                                                  "<ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
         QVERIFY(WaitLoaded(pPopup));
         // A press right after the load does not reach the page yet.
@@ -286,7 +286,7 @@ private Q_SLOTS:
     // Command 24: the pop-up, never the active window, asks for attention.
     void flashAsksForAttention()
     {
-        CMyBrowser* pPopup = Open(QStringLiteral("<ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
+        AlarmPopup* pPopup = Open(QStringLiteral("<ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
         QVERIFY(WaitLoaded(pPopup));
         const quint64 nWindow = pPopup->winId();
         QVERIFY(!HasState(nWindow, "_NET_WM_STATE_DEMANDS_ATTENTION"));
@@ -318,7 +318,7 @@ private Q_SLOTS:
                                                     QStringLiteral("--file-format=wav"), strFile});
         QVERIFY(recorder.waitForStarted(5000));
         Pause(500);
-        QPointer<CMyBrowser> pPopup = Open(QStringLiteral("<SOUND>%1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>").arg(sound));
+        QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<SOUND>%1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>").arg(sound));
         Pause(2500);
         // SIGINT, so that the recorder writes the file's header; by its PID.
         ::kill(pid_t(recorder.processId()), SIGINT);
@@ -340,11 +340,11 @@ private Q_SLOTS:
         if (heard) {
             QVERIFY2(dPeak > 0.2, qPrintable(strStat));
             // The sound stays loaded for the next alarm.
-            QSoundEffect* pEffect = CMyBrowser::AlarmSound();
+            QSoundEffect* pEffect = AlarmPopup::AlarmSound();
             QCOMPARE(pEffect->status(), QSoundEffect::Ready);
-            QPointer<CMyBrowser> pNext = Open(QStringLiteral("<SOUND>1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
+            QPointer<AlarmPopup> pNext = Open(QStringLiteral("<SOUND>1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
             ZTRY_VERIFY(pNext->m_nStep > 0);
-            QCOMPARE(CMyBrowser::AlarmSound(), pEffect);
+            QCOMPARE(AlarmPopup::AlarmSound(), pEffect);
         } else {
             QVERIFY2(dPeak < 0.001, qPrintable(strStat));
         }

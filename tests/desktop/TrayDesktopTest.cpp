@@ -9,8 +9,8 @@
 #include "X11Tools.h"
 
 #include "app/AppSettings.h"
-#include "browser/BrowserFrame.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "mainframe/AppShell.h"
 #include "mainframe/TrayIcon.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
@@ -27,14 +27,14 @@ using namespace X11Tools;
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
 
 void ClickIcon(const char* button)
 {
-    const QPoint at = Main()->TrayIcon()->Icon()->geometry().center();
+    const QPoint at = Main()->trayIcon()->Icon()->geometry().center();
     Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                     QStringLiteral("click"), QLatin1String(button)});
 }
@@ -98,14 +98,14 @@ private Q_SLOTS:
         theApp().CreateMainFrame();
         QVERIFY(WaitFor([] { return !Main()->Frames().empty(); }, 5000));
         // The icon sits in the tray host's panel.
-        QVERIFY(WaitFor([] { return Main()->TrayIcon()->Icon()->geometry().isValid(); }, 10000));
-        const QRect icon = Main()->TrayIcon()->Icon()->geometry();
+        QVERIFY(WaitFor([] { return Main()->trayIcon()->Icon()->geometry().isValid(); }, 10000));
+        const QRect icon = Main()->trayIcon()->Icon()->geometry();
         QVERIFY2(icon.y() >= WorkArea().y() + WorkArea().height(), "in the panel below the work area");
     }
 
     void clickShowsTheHiddenMainWindow()
     {
-        CMyBrowserFrame* pMain = Main()->GetMainBrowserFrame();
+        PageWindow* pMain = Main()->GetMainBrowserFrame();
         pMain->hide();
         ZTRY_VERIFY(!pMain->isVisible());
         ClickIcon("1");
@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     void menuHides()
     {
-        CMyBrowserFrame* pMain = Main()->GetMainBrowserFrame();
+        PageWindow* pMain = Main()->GetMainBrowserFrame();
         ZTRY_VERIFY(pMain->isVisible());
         QMenu* pMenu = OpenMenu();
         QVERIFY(pMenu);
@@ -127,26 +127,26 @@ private Q_SLOTS:
         pMenu->hide();
         ZTRY_VERIFY(!pMenu->isVisible());
         QVERIFY(ClickMenuItem(0, [&] { return !pMain->isVisible(); }));
-        QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
+        QVERIFY(Main()->trayIcon()->Icon()->isVisible());
     }
 
     // "종료", then No: the program keeps running, icon and all.
     void exitAsksFirst()
     {
-        QPointer<CMainFrame> pMainFrame = Main();
+        QPointer<AppShell> pMainFrame = Main();
         MessageBoxCatcher boxes(QMessageBox::No);
         QVERIFY(ClickMenuItem(2, [&] { return !boxes.Texts().isEmpty(); }));
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")});
         Pause(300);
         QVERIFY(pMainFrame);
-        QVERIFY(Main()->TrayIcon()->Icon()->isVisible());
+        QVERIFY(Main()->trayIcon()->Icon()->isVisible());
     }
 
     // A page's command 26 shows a balloon with its text and no title; with
     // no notification service in the session, in the tray's own bubble.
     void balloonShowsTheText()
     {
-        CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 알림 abc</MSG></PKT>"));
+        Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 알림 abc</MSG></PKT>"));
         PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, Main()->GetMainBrowserFrame());
         QCoreApplication::sendEvent(Main(), &event);
         QStringList texts;
@@ -160,7 +160,7 @@ private Q_SLOTS:
             }
             return texts.contains(QStringLiteral("새 알림 abc"));
         }, 5000));
-        QCOMPARE(Main()->TrayIcon()->Icon()->toolTip(), QStringLiteral("Zintar"));
+        QCOMPARE(Main()->trayIcon()->Icon()->toolTip(), QStringLiteral("Zintar"));
     }
 };
 

@@ -8,7 +8,7 @@
 #include "X11Tools.h"
 
 #include "app/AppSettings.h"
-#include "mainframe/MainFrame.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void balloonReachesTheNotificationDaemon()
     {
-        CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 쪽지가 왔습니다 abc</MSG></PKT>"));
+        Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 쪽지가 왔습니다 abc</MSG></PKT>"));
         PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, theApp().GetMainFrame());
         QCoreApplication::sendEvent(theApp().GetMainFrame(), &event);
         QVERIFY(WaitFor([] { return Run(QStringLiteral("dunstctl"), {QStringLiteral("count"), QStringLiteral("displayed")}).toInt() >= 1; },
@@ -98,7 +98,7 @@ private Q_SLOTS:
     // characters, so nothing on the way lays out the whole of it.
     void longBalloonIsCut()
     {
-        CPacket packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>%1</MSG></PKT>").arg(QString(1 << 20, u'Z')));
+        Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>%1</MSG></PKT>").arg(QString(1 << 20, u'Z')));
         PacketEvent event(&packet, PacketEvent::ROUTE_NONE, nullptr);
         QCoreApplication::sendEvent(theApp().GetMainFrame(), &event);
         QString strHistory;

@@ -42,7 +42,7 @@ bool IsSafeScriptText(const QString& strScript)
     return true;
 }
 
-void CheckWhole(const CPacket& packet)
+void CheckWhole(const Packet& packet)
 {
     Require(packet.ToUtf8() == packet.GetText().toUtf8() + QByteArray(2, '\0'));
     Require(IsSafeScriptText(packet.GetScriptText()));
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const QString strValue = QString::fromUtf8(parts.value(2));
     const QByteArray ops = parts.value(3).left(32);
 
-    CPacket packet(strText);
+    Packet packet(strText);
     Require(!packet.GetText().contains(QLatin1Char('%')));
     CheckWhole(packet);
     for (const char op : ops) {
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         case 7: packet.SetText(strValue); break;
         case 8: {
             // A text built from the wire form reads the same.
-            const CPacket copy(QString::fromUtf8(packet.ToUtf8().chopped(2)));
+            const Packet copy(QString::fromUtf8(packet.ToUtf8().chopped(2)));
             Require(copy.GetText() == QString::fromUtf8(packet.GetText().toUtf8()).replace(QLatin1Char('%'), QChar(0xFF05)));
             break;
         }

@@ -8,7 +8,7 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "browser/BrowserView.h"
+#include "browser/PageWindowView.h"
 #include "web/AppKeys.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
@@ -24,7 +24,7 @@ class AppKeysTest : public QObject
 
     FixtureServer m_server;
     std::unique_ptr<QWidget> m_pWindow;
-    CMyBrowserView* m_pView = nullptr;
+    PageWindowView* m_pView = nullptr;
 
     ClientBrowser* Browser() const { return m_pView->m_browser; }
 
@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         m_pWindow = std::make_unique<QWidget>();
         m_pWindow->resize(700, 500);
-        m_pView = new CMyBrowserView(theApp().Context(), m_pWindow.get());
+        m_pView = new PageWindowView(theApp().Context(), m_pWindow.get());
         m_pView->setGeometry(0, 0, 700, 500);
         m_pWindow->show();
     }
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("action");
-        using A = CAppKeys::Action;
+        using A = AppKeys::Action;
         QTest::newRow("F5") << int(Qt::Key_F5) << 0 << int(A::Reload);
         QTest::newRow("Ctrl+F5 is not ours") << int(Qt::Key_F5) << int(Qt::ControlModifier) << int(A::None);
         QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << int(A::Reload);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
-        QTEST(int(CAppKeys::ActionOf(event)), "action");
+        QTEST(int(AppKeys::ActionOf(event)), "action");
     }
 
     // F5 and Ctrl+R reload; with the page keeping its keys, neither does.
@@ -149,12 +149,12 @@ private Q_SLOTS:
     void findBar()
     {
         QVERIFY(Open(QStringLiteral("keys.html")));
-        QVERIFY(!Browser()->Keys()->FindBar());
-        QVERIFY(!Browser()->findChild<CFindBar*>());
+        QVERIFY(!Browser()->Keys()->findBar());
+        QVERIFY(!Browser()->findChild<FindBar*>());
         Press(Qt::Key_F, Qt::ControlModifier);
         // The program acts once the page has let the key go by.
-        ZTRY_VERIFY(Browser()->Keys()->FindBar());
-        CFindBar* pBar = Browser()->Keys()->FindBar();
+        ZTRY_VERIFY(Browser()->Keys()->findBar());
+        FindBar* pBar = Browser()->Keys()->findBar();
         ZTRY_VERIFY(pBar->isVisible());
         // Over the page, not under the engine's own widget.
         QWidget* pAt = Browser()->childAt(pBar->geometry().center());
@@ -176,7 +176,7 @@ private Q_SLOTS:
         // Opened again: the same bar, with the last text still there.
         Press(Qt::Key_F, Qt::ControlModifier);
         ZTRY_VERIFY(pBar->isVisible());
-        QCOMPARE(Browser()->findChildren<CFindBar*>().size(), 1);
+        QCOMPARE(Browser()->findChildren<FindBar*>().size(), 1);
         QCOMPARE(pEdit->text(), QStringLiteral("durian"));
         QTest::keyClick(pEdit, Qt::Key_Escape);
         QVERIFY(!pBar->isVisible());
@@ -233,7 +233,7 @@ private Q_SLOTS:
     {
         QFETCH(double, from);
         QFETCH(int, steps);
-        QTEST(CPageZoom::Stepped(from, steps), "to");
+        QTEST(PageZoom::Stepped(from, steps), "to");
     }
 };
 

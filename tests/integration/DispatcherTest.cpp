@@ -11,11 +11,11 @@
 #include "Wait.h"
 
 #include "app/AppSettings.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
 #include "mainframe/AutoStart.h"
-#include "mainframe/MainFrame.h"
-#include "net/ZintarSocket.h"
+#include "mainframe/AppShell.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
@@ -34,26 +34,26 @@
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
 
 void Dispatch(const QString& strText, int nRoute, QWidget* pRequester = nullptr)
 {
-    CPacket packet(strText);
+    Packet packet(strText);
     PacketEvent event(&packet, nRoute, pRequester);
     QCoreApplication::sendEvent(Main(), &event);
 }
 
-QStringList Received(CMyBrowserFrame* pFrame)
+QStringList Received(PageWindow* pFrame)
 {
     return RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.received")).toStringList();
 }
 
 QByteArray Wire(const QString& strText)
 {
-    return CPacket(strText).ToUtf8();
+    return Packet(strText).ToUtf8();
 }
 
 } // namespace
@@ -64,22 +64,22 @@ class DispatcherTest : public QObject
 
     FixtureServer m_server;
 
-    CMyBrowserFrame* Open(const QString& strPacket)
+    PageWindow* Open(const QString& strPacket)
     {
-        auto* pFrame = new CMyBrowserFrame(theApp().Context());
-        pFrame->CreateFromPacket(CPacket(strPacket));
+        auto* pFrame = new PageWindow(theApp().Context());
+        pFrame->CreateFromPacket(Packet(strPacket));
         pFrame->show();
         return WaitLoaded(pFrame) ? pFrame : nullptr;
     }
 
-    static bool WaitLoaded(CMyBrowserFrame* pFrame)
+    static bool WaitLoaded(PageWindow* pFrame)
     {
         return WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000);
     }
 
-    CMyBrowserFrame* MainWindow()
+    PageWindow* MainWindow()
     {
-        CMyBrowserFrame* pMain = Main()->GetMainBrowserFrame();
+        PageWindow* pMain = Main()->GetMainBrowserFrame();
         WaitLoaded(pMain);
         return pMain;
     }
@@ -101,7 +101,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CMyBrowserFrame*>(pWidget))
+            if (qobject_cast<PageWindow*>(pWidget))
                 delete pWidget;
         }
     }
@@ -116,16 +116,16 @@ private Q_SLOTS:
         const qint64 nMainRenderer = pMainPage->renderProcessPid();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>gone</DLGTIT><URL>recv.html</URL></PKT>"),
                  PacketEvent::ROUTE_NONE);
-        QPointer<CMyBrowserFrame> pFrame;
+        QPointer<PageWindow> pFrame;
         QVERIFY(WaitFor([&] {
-            for (const CMainFrame::FrameEntry& entry : Main()->Frames()) {
+            for (const AppShell::FrameEntry& entry : Main()->Frames()) {
                 if (entry.pFrame && entry.pFrame->windowTitle() == QLatin1String("gone"))
                     pFrame = entry.pFrame;
             }
             return bool(pFrame);
         }, 5000));
         QVERIFY(WaitLoaded(pFrame));
-        QPointer<CMyBrowserView> pView = pFrame->m_wndView;
+        QPointer<PageWindowView> pView = pFrame->m_wndView;
         QPointer<ClientBrowser> pBrowser = pView->m_browser.data();
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
@@ -152,12 +152,12 @@ private Q_SLOTS:
         }
         const auto live = [] {
             return int(std::count_if(Main()->Frames().begin(), Main()->Frames().end(),
-                                 [](const CMainFrame::FrameEntry& entry) { return bool(entry.pFrame); }));
+                                 [](const AppShell::FrameEntry& entry) { return bool(entry.pFrame); }));
         };
         QCOMPARE(live(), 32);
-        CPacket known(QStringLiteral("<PKT><DLGTIT>w5</DLGTIT></PKT>"));
+        Packet known(QStringLiteral("<PKT><DLGTIT>w5</DLGTIT></PKT>"));
         QVERIFY(Main()->FindFrameByTitle(known));
-        CPacket dropped(QStringLiteral("<PKT><DLGTIT>w32</DLGTIT></PKT>"));
+        Packet dropped(QStringLiteral("<PKT><DLGTIT>w32</DLGTIT></PKT>"));
         QVERIFY(!Main()->FindFrameByTitle(dropped));
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>w5</DLGTIT></PKT>"), PacketEvent::ROUTE_NONE);
         QCOMPARE(live(), 32);
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void broadcastReachesEveryFrame()
     {
         QFETCH(QString, packet);
-        CMyBrowserFrame* pOther = Open(QStringLiteral("<PKT><DLGTIT>o</DLGTIT><URL>requests.html</URL></PKT>"));
+        PageWindow* pOther = Open(QStringLiteral("<PKT><DLGTIT>o</DLGTIT><URL>requests.html</URL></PKT>"));
         QVERIFY(pOther);
         MessageBoxCatcher boxes;  // a started updater would say so
         Dispatch(packet, PacketEvent::ROUTE_BROADCAST);
@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         const QString strOpen = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>news</DLGTIT><URL>requests.html</URL></PKT>");
         Dispatch(strOpen, PacketEvent::ROUTE_BROADCAST);
-        CMyBrowserFrame* pNews = Main()->FindFrameByTitle(CPacket(strOpen));
+        PageWindow* pNews = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pNews);
         QVERIFY(!pNews->m_bLinked);
         QVERIFY(pNews->isVisible());
@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         const QString strOpen = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>typing</DLGTIT><URL>type.html</URL></PKT>");
         Dispatch(strOpen, PacketEvent::ROUTE_NONE);
-        CMyBrowserFrame* pFrame = Main()->FindFrameByTitle(CPacket(strOpen));
+        PageWindow* pFrame = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pFrame);
         QVERIFY(!pFrame->m_wndView->m_browser);
         QVERIFY(QTest::qWaitForWindowActive(pFrame));
@@ -224,10 +224,10 @@ private Q_SLOTS:
     // From a window: the new frame is that window's linked child.
     void openFromWindowLinks()
     {
-        CMyBrowserFrame* pParent = MainWindow();
+        PageWindow* pParent = MainWindow();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>child</DLGTIT><TP>4</TP></PKT>"),
                  PacketEvent::ROUTE_WINDOW, pParent);
-        CMyBrowserFrame* pChild = Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
+        PageWindow* pChild = Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
         QVERIFY(pChild);
         QVERIFY(pChild->m_bLinked);
         QCOMPARE(pChild->m_pLinkParent, pParent);
@@ -239,7 +239,7 @@ private Q_SLOTS:
     // but goes nowhere and keeps its page.
     void openExistingMainWindowOnlyActivates()
     {
-        CMyBrowserFrame* pMain = MainWindow();
+        PageWindow* pMain = MainWindow();
         const QUrl page = pMain->m_wndView->m_browser->url();
         const WinRect place = pMain->WindowRect();
         pMain->showMinimized();
@@ -271,7 +271,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, geometry);
         QFETCH(WinRect, rect);
-        CMyBrowserFrame* pLinked = Open(QStringLiteral("<PKT><DLGTIT>linked</DLGTIT><TP>4</TP><URL>requests.html</URL>"
+        PageWindow* pLinked = Open(QStringLiteral("<PKT><DLGTIT>linked</DLGTIT><TP>4</TP><URL>requests.html</URL>"
                                                        "<XX>300</XX><YY>50</YY></PKT>"));
         QVERIFY(pLinked);
         pLinked->m_bLinked = true;
@@ -284,9 +284,9 @@ private Q_SLOTS:
 
     void closeGroupClosesTypeTwoOnly()
     {
-        QPointer<CMyBrowserFrame> pChat1 = Open(QStringLiteral("<PKT><DLGTIT>c1</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
-        QPointer<CMyBrowserFrame> pChat2 = Open(QStringLiteral("<PKT><DLGTIT>c2</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
-        QPointer<CMyBrowserFrame> pPlain = Open(QStringLiteral("<PKT><DLGTIT>p</DLGTIT><URL>requests.html</URL></PKT>"));
+        QPointer<PageWindow> pChat1 = Open(QStringLiteral("<PKT><DLGTIT>c1</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
+        QPointer<PageWindow> pChat2 = Open(QStringLiteral("<PKT><DLGTIT>c2</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
+        QPointer<PageWindow> pPlain = Open(QStringLiteral("<PKT><DLGTIT>p</DLGTIT><URL>requests.html</URL></PKT>"));
         QVERIFY(pChat1 && pChat2 && pPlain);
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>25</CMD></PKT>"), PacketEvent::ROUTE_WINDOW, pPlain);
         ZTRY_VERIFY(pChat1.isNull() && pChat2.isNull());
@@ -299,7 +299,7 @@ private Q_SLOTS:
     {
         const QString strConfig = QStringLiteral("<PKT><GBN>9000</GBN><CMD>30</CMD><SOUND>1</SOUND><V>50%</V></PKT>");
         Dispatch(strConfig, PacketEvent::ROUTE_WINDOW, MainWindow());
-        QCOMPARE(Main()->AlarmConfig().GetText(), CPacket(strConfig).GetText());
+        QCOMPARE(Main()->AlarmConfig().GetText(), Packet(strConfig).GetText());
         theApp().CreateMainFrame();
         QCOMPARE(Main()->AlarmConfig().GetText(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>30</CMD><SOUND>1</SOUND><V>50％</V></PKT>"));
     }
@@ -308,10 +308,10 @@ private Q_SLOTS:
     // the server, a keep-alive goes every interval, and a dropped connection
     // is made again after the first reconnection wait and kept alive as the
     // first one was. The intervals are shortened: the real ones are the
-    // defaults that MainFrameTest checks.
+    // defaults that AppShellTest checks.
     void serverSession()
     {
-        CMainFrame::Intervals intervals;
+        AppShell::Intervals intervals;
         intervals.nKeepAliveMs = 1000;
         intervals.reconnect.nFirstMs = 300;
         Main()->SetIntervals(intervals);
@@ -384,7 +384,7 @@ private Q_SLOTS:
     void settings()
     {
         QFile::remove(AutoStartEntryPath());
-        CMyBrowserFrame* pMain = MainWindow();
+        PageWindow* pMain = MainWindow();
         Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>ON</START><TOP>ON</TOP></PKT>"), PacketEvent::ROUTE_NONE);
         QVERIFY(QFile::exists(AutoStartEntryPath()));
         QVERIFY(pMain->windowHandle() && (pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint));

@@ -10,9 +10,9 @@
 #include "Wait.h"
 
 #include "app/ZintarApp.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
@@ -25,7 +25,7 @@ namespace {
 
 const QSize kPageSize(1200, 770);
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
@@ -36,9 +36,9 @@ ClientApp& Browsers()
 }
 
 // The main browser window once it holds a browser, or null.
-CMyBrowserView* MainView()
+PageWindowView* MainView()
 {
-    for (const CMainFrame::FrameEntry& entry : Main()->Frames()) {
+    for (const AppShell::FrameEntry& entry : Main()->Frames()) {
         if (entry.pFrame && entry.pFrame->m_nType == 1 && entry.pFrame->m_wndView->m_browser)
             return entry.pFrame->m_wndView;
     }
@@ -65,7 +65,7 @@ QString PlaceReply(int nCall, const WinRect& rect)
 void CloseAllFrames()
 {
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<CMyBrowserFrame*>(pWidget))
+        if (qobject_cast<PageWindow*>(pWidget))
             delete pWidget;
     }
 }
@@ -113,14 +113,14 @@ private Q_SLOTS:
 
         theApp().CreateMainFrame();
         ZTRY_VERIFY(MainView());
-        CMyBrowserView* pView = MainView();
+        PageWindowView* pView = MainView();
         QCOMPARE(pView->m_browser.data(), pBrowser.data());
         QCOMPARE(pBrowser->parentWidget(), pView);
         QVERIFY(!pEarly);
         QVERIFY(!Browsers().WaitingEarlyBrowser());
         const WinRect rect = pView->m_pFrame->WindowRect();
         ZTRY_COMPARE(Received(pBrowser), (QStringList{PlaceReply(1, rect), PlaceReply(2, rect)}));
-        ZTRY_VERIFY(Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>opened early</DLGTIT></PKT>"))));
+        ZTRY_VERIFY(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>opened early</DLGTIT></PKT>"))));
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/early.html")).size(), 1);
 
         // The page's requests from now on go straight to its window.
@@ -152,9 +152,9 @@ private Q_SLOTS:
 
         theApp().CreateMainFrame();
         ZTRY_VERIFY(MainView());
-        CMyBrowserView* pView = MainView();
+        PageWindowView* pView = MainView();
         QCOMPARE(pView->m_browser.data(), pBrowser.data());
-        pView->m_pFrame->EnqueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT>queued</PKT>")));
+        pView->m_pFrame->EnqueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT>queued</PKT>")));
         ZTRY_COMPARE(pView->WaitingCount(), size_t(2));
         QVERIFY(pBrowser->IsLoading());
 

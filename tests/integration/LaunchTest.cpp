@@ -119,7 +119,7 @@ private:
     Outcome Launch(const QString& strPacket)
     {
         MessageBoxCatcher catcher;
-        const CPacket packet(strPacket);
+        const Packet packet(strPacket);
         const bool bResult = LaunchProgram(packet, theApp().Settings(), AppFolder());
         return {bResult, catcher.m_seen};
     }
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             for (; nWhileShown < 5; ++nWhileShown) {
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still shown")));
-                bAnyStarted |= LaunchProgram(CPacket(packet), theApp().Settings(), AppFolder());
+                bAnyStarted |= LaunchProgram(Packet(packet), theApp().Settings(), AppFolder());
             }
         });
         const Outcome outcome = Launch(packet);

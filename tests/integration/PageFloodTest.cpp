@@ -12,10 +12,10 @@
 #include "Wait.h"
 
 #include "app/ZintarApp.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
-#include "net/ZintarSocket.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "web/ClientBrowser.h"
@@ -29,14 +29,14 @@ using namespace ServerSteps;
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
 
 void Dispatch(const QString& strText, int nRoute)
 {
-    CPacket packet(strText);
+    Packet packet(strText);
     PacketEvent event(&packet, nRoute);
     QCoreApplication::sendEvent(Main(), &event);
 }
@@ -48,7 +48,7 @@ QWebEnginePage* OpenWindow(const QString& strTitle)
              PacketEvent::ROUTE_NONE);
     QWebEnginePage* pPage = nullptr;
     WaitFor([&] {
-        for (const CMainFrame::FrameEntry& entry : Main()->Frames()) {
+        for (const AppShell::FrameEntry& entry : Main()->Frames()) {
             if (entry.pFrame && entry.pFrame->windowTitle() == strTitle && entry.pFrame->m_wndView->m_browser
                 && !entry.pFrame->m_wndView->m_browser->IsLoading())
                 pPage = entry.pFrame->m_wndView->m_browser->page();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         // Everything that was kept arrives; then nothing more comes.
         QVERIFY(WaitSettled(server));
         watch.stop();
-        QVERIFY2(nMostWaiting <= CZintarSocket::kMaxUnsent + CZintarSocket::kSocketBufferSize,
+        QVERIFY2(nMostWaiting <= PushSocket::kMaxUnsent + PushSocket::kSocketBufferSize,
                  qPrintable(QString::number(nMostWaiting)));
         const QList<int> numbers = FloodNumbers(server.Received(0));
         QVERIFY2(IsPrefix(numbers), "packets lost or out of order");

@@ -9,9 +9,9 @@
 #include "Wait.h"
 
 #include "app/AppSettings.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
@@ -46,10 +46,10 @@ class PageRecoveryTest : public QObject
 
     FixtureServer m_server;
     std::unique_ptr<QWidget> m_pWindow;
-    CMyBrowserView* m_pView = nullptr;
+    PageWindowView* m_pView = nullptr;
 
     ClientBrowser* Browser() const { return m_pView->m_browser; }
-    CLoadFailureNotice* Notice() const { return Browser() ? Browser()->Recovery()->Notice() : nullptr; }
+    LoadFailureNotice* Notice() const { return Browser() ? Browser()->Recovery()->Notice() : nullptr; }
 
     bool Open(const QString& strUrl)
     {
@@ -88,10 +88,10 @@ private Q_SLOTS:
 
     void init()
     {
-        CPageRecovery::Times() = CPageRecovery::Timing();
+        PageRecovery::Times() = PageRecovery::Timing();
         m_pWindow = std::make_unique<QWidget>();
         m_pWindow->resize(700, 500);
-        m_pView = new CMyBrowserView(theApp().Context(), m_pWindow.get());
+        m_pView = new PageWindowView(theApp().Context(), m_pWindow.get());
         m_pView->setGeometry(0, 0, 700, 500);
         m_pWindow->show();
     }
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(Notice()->Status(), QStringLiteral("2초 뒤에 저절로 다시 시도합니다."));
         QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 2000);
 
-        m_pView->QueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT><N>waited</N></PKT>")));
+        m_pView->QueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT><N>waited</N></PKT>")));
         // The first attempt fails as well, and the next waits twice as long.
         ZTRY_COMPARE_WITH_TIMEOUT(Browser()->Recovery()->PlannedRetryMs(), 4000, 5000);
         QCOMPARE(Notice()->Status(), QStringLiteral("4초 뒤에 저절로 다시 시도합니다."));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         settings.strStartUrl = QStringLiteral("http://127.0.0.1:%1/").arg(FreePort());
         theApp().SetSettings(settings);
         theApp().CreateMainFrame();
-        QPointer<CMyBrowserFrame> pFrame;
+        QPointer<PageWindow> pFrame;
         ZTRY_VERIFY(pFrame = theApp().GetMainFrame()->Frames().empty() ? nullptr
                                                                         : theApp().GetMainFrame()->Frames()[0].pFrame);
         ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_wndView->m_browser && pFrame->m_wndView->m_browser->Recovery()->Notice(),
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(nPid > 0);
         QCOMPARE(::kill(pid_t(nPid), SIGKILL), 0);
         ZTRY_VERIFY(Browser()->IsLoading());
-        m_pView->QueuePacket(std::make_unique<CPacket>(QStringLiteral("<PKT><N>pushed</N></PKT>")));
+        m_pView->QueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT><N>pushed</N></PKT>")));
         QVERIFY(WaitPage());
         QVERIFY(!Notice());
         QVERIFY(Browser()->page()->renderProcessPid() != nPid);
@@ -248,33 +248,33 @@ private Q_SLOTS:
         constexpr int kWindows = 3;
         const QString strPage = m_server.BaseUrl() + QStringLiteral("requests.html");
         std::vector<std::unique_ptr<QWidget>> windows;
-        QList<QPointer<CMyBrowserView>> views;
+        QList<QPointer<PageWindowView>> views;
         const auto openWindow = [&] {
             windows.push_back(std::make_unique<QWidget>());
             windows.back()->resize(400, 300);
-            auto* pView = new CMyBrowserView(theApp().Context(), windows.back().get());
+            auto* pView = new PageWindowView(theApp().Context(), windows.back().get());
             pView->setGeometry(0, 0, 400, 300);
             windows.back()->show();
             theApp().Client()->CreateChildBrowser(pView, strPage, 0, 0, 400, 300);
             views.append(pView);
             return WaitFor([&] { return pView->m_browser && !pView->m_browser->IsLoading(); }, 20000);
         };
-        const auto pidOf = [](CMyBrowserView* pView) { return pView->m_browser->page()->renderProcessPid(); };
+        const auto pidOf = [](PageWindowView* pView) { return pView->m_browser->page()->renderProcessPid(); };
         for (int i = 0; i < kWindows; ++i)
             QVERIFY(openWindow());
         const qint64 nShared = pidOf(views[0]);
         QVERIFY(nShared > 0);
-        for (CMyBrowserView* pView : views) {
+        for (PageWindowView* pView : views) {
             QCOMPARE(pidOf(pView), nShared);
             QVERIFY(BridgeWorks(pView->m_browser));
         }
 
         QCOMPARE(::kill(pid_t(nShared), SIGKILL), 0);
-        ZTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.cbegin(), views.cend(), [&](CMyBrowserView* pView) {
+        ZTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.cbegin(), views.cend(), [&](PageWindowView* pView) {
             return pView->m_browser && !pView->m_browser->IsLoading() && pidOf(pView) > 0 && pidOf(pView) != nShared;
         }), 20000);
         const qint64 nAgain = pidOf(views[0]);
-        for (CMyBrowserView* pView : views) {
+        for (PageWindowView* pView : views) {
             QVERIFY(!pView->m_browser->Recovery()->Notice());
             QCOMPARE(pidOf(pView), nAgain);
             QVERIFY(BridgeWorks(pView->m_browser));

@@ -9,9 +9,9 @@
 
 #include "platform/WorkArea.h"
 #include "app/AppSettings.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
@@ -53,10 +53,10 @@ class PageRequestsTest : public QObject
     PacketRecorder* m_pRecorder = nullptr;
     QList<QEvent::Type> m_mainEvents;
 
-    CMyBrowserFrame* Open(const QString& strPacket)
+    PageWindow* Open(const QString& strPacket)
     {
-        auto* pFrame = new CMyBrowserFrame(theApp().Context());
-        pFrame->CreateFromPacket(CPacket(strPacket));
+        auto* pFrame = new PageWindow(theApp().Context());
+        pFrame->CreateFromPacket(Packet(strPacket));
         pFrame->show();
         if (!WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); },
                              15000))
@@ -64,27 +64,27 @@ class PageRequestsTest : public QObject
         return pFrame;
     }
 
-    CMyBrowserFrame* OpenRequests(int nType = 3, const QString& strTitle = QStringLiteral("win"))
+    PageWindow* OpenRequests(int nType = 3, const QString& strTitle = QStringLiteral("win"))
     {
         return Open(QStringLiteral("<PKT><TP>%1</TP><DLGTIT>%2</DLGTIT><URL>requests.html</URL></PKT>")
                         .arg(nType).arg(strTitle));
     }
 
-    static QWebEnginePage* Page(CMyBrowserFrame* pFrame) { return pFrame->m_wndView->m_browser->page(); }
+    static QWebEnginePage* Page(PageWindow* pFrame) { return pFrame->m_wndView->m_browser->page(); }
 
-    static void Send(CMyBrowserFrame* pFrame, const QString& strText)
+    static void Send(PageWindow* pFrame, const QString& strText)
     {
         RunAndWait(Page(pFrame), QStringLiteral("send(%1[0])").arg(Js(strText)));
     }
 
-    static QStringList Received(CMyBrowserFrame* pFrame)
+    static QStringList Received(PageWindow* pFrame)
     {
         return RunAndWait(Page(pFrame), QStringLiteral("window.received")).toStringList();
     }
 
     // Sends a marker that is passed to the server route and waits for it, so
     // everything sent before it has been handled.
-    bool Settle(CMyBrowserFrame* pFrame)
+    bool Settle(PageWindow* pFrame)
     {
         const QString strMarker = m_pRecorder->NextMarker();
         Send(pFrame, strMarker);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CMyBrowserFrame*>(pWidget))
+            if (qobject_cast<PageWindow*>(pWidget))
                 delete pWidget;
         }
     }
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, hide);
         QFETCH(QString, result);
-        QPointer<CMyBrowserFrame> pFrame = OpenRequests(type);
+        QPointer<PageWindow> pFrame = OpenRequests(type);
         QVERIFY(pFrame);
         const size_t nEntries = theApp().GetMainFrame()->Frames().size();
         Send(pFrame, hide == QLatin1String("-") ? QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>")
@@ -172,7 +172,7 @@ private Q_SLOTS:
 
     void minimiseMaximiseRestore()
     {
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         const QString strMax = QStringLiteral("<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID></PKT>");
         const QString strQuery = QStringLiteral("<PKT><GBN>7503</GBN></PKT>");
@@ -225,7 +225,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, packet);
         QFETCH(int, route);
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         Send(pFrame, packet);
         QVERIFY(Settle(pFrame));
@@ -235,20 +235,20 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(forwarded.size(), 1);
-        QCOMPARE(forwarded.front().strText, CPacket(packet).GetText());
+        QCOMPARE(forwarded.front().strText, Packet(packet).GetText());
         QCOMPARE(forwarded.front().nRoute, route);
         QCOMPARE(forwarded.front().pRequester.data(), route == PacketEvent::ROUTE_WINDOW ? pFrame : nullptr);
     }
 
     void geometry()
     {
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         pFrame->move(30, 40);
         const WinRect before = pFrame->WindowRect();
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><CALL>1</CALL><XX>1</XX></PKT>"));
         ZTRY_COMPARE(Received(pFrame).size(), 1);
-        const CPacket reply(Received(pFrame).front());
+        const Packet reply(Received(pFrame).front());
         QCOMPARE(reply.GetTagInt(QStringLiteral("XX"), -1), before.left);
         QCOMPARE(reply.GetTagInt(QStringLiteral("YY"), -1), before.top);
         QCOMPARE(reply.GetTagInt(QStringLiteral("WW"), -1), before.Width());
@@ -278,7 +278,7 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QFETCH(QString, tp);
-        CMyBrowserFrame* pFrame = OpenRequests(type, QStringLiteral("chat"));
+        PageWindow* pFrame = OpenRequests(type, QStringLiteral("chat"));
         QVERIFY(pFrame);
         pFrame->move(0, 10);
         const WinRect frame = pFrame->WindowRect();
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(forwarded.size(), 1);
         QCOMPARE(forwarded.front().nRoute, int(PacketEvent::ROUTE_WINDOW));
         QCOMPARE(forwarded.front().pRequester.data(), pFrame);
-        const CPacket sent(forwarded.front().strText);
+        const Packet sent(forwarded.front().strText);
         QCOMPARE(sent.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("chat,s"));
         QCOMPARE(sent.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("x.html"));
         // The work area here is narrower than two frames: both shift, and the
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
     void opacity()
     {
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         const auto setOpacity = [&](int nValue) {
             Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>%1</V></PKT>").arg(nValue));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         UrlCatcher catcher;
         for (const char* scheme : {"http", "https", "file", "javascript", "mailto", ""})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "Open");
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>23</CMD><URL>%1</URL></PKT>").arg(url));
         QVERIFY(Settle(pFrame));
@@ -360,7 +360,7 @@ private Q_SLOTS:
 
     void following()
     {
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>1</V></PKT>"));
         QVERIFY(Settle(pFrame));
@@ -374,7 +374,7 @@ private Q_SLOTS:
     // comes back as it was.
     void navigationState()
     {
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         const QString strAsk = QStringLiteral("<PKT><GBN>9000</GBN><CMD>41</CMD><Q>say \"hi\"</Q></PKT>");
         Send(pFrame, strAsk);
@@ -386,21 +386,21 @@ private Q_SLOTS:
         ZTRY_VERIFY(!pFrame->m_wndView->m_browser->IsLoading());
         Send(pFrame, strAsk);
         ZTRY_COMPARE(Received(pFrame).size(), 1);
-        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 1);
-        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 0);
+        QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 1);
+        QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 0);
 
         pFrame->m_wndView->m_browser->back();
         ZTRY_VERIFY(!pFrame->m_wndView->m_browser->url().toString().endsWith(QLatin1String("?second")));
         ZTRY_VERIFY(!pFrame->m_wndView->m_browser->IsLoading());
         Send(pFrame, strAsk);
         ZTRY_COMPARE(Received(pFrame).size(), 1);
-        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 0);
-        QCOMPARE(CPacket(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 1);
+        QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 0);
+        QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 1);
     }
 
     void rightClicksDoNothing()
     {
-        CMyBrowserFrame* pFrame = OpenRequests();
+        PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         ClientBrowser* pBrowser = pFrame->m_wndView->m_browser;
         ZTRY_VERIFY(pBrowser->focusProxy());
@@ -415,7 +415,7 @@ private Q_SLOTS:
         QSettings file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zintar/Zintar.conf"), QSettings::IniFormat);
         file.remove(QStringLiteral("CHAT"));
         file.sync();
-        QPointer<CMyBrowserFrame> pFrame = OpenRequests(2);
+        QPointer<PageWindow> pFrame = OpenRequests(2);
         QVERIFY(pFrame);
         pFrame->setGeometry(15, 25, 1250, 780);
         const WinRect rect = pFrame->WindowRect();
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("WW"), -1), 1250);
         QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("HH"), -1), 780);
 
-        QPointer<CMyBrowserFrame> pAgain = OpenRequests(2);
+        QPointer<PageWindow> pAgain = OpenRequests(2);
         QVERIFY(pAgain);
         QCOMPARE(pAgain->WindowRect(), rect);
         pAgain->move(400, 300);
@@ -440,9 +440,9 @@ private Q_SLOTS:
     // Closing a link parent closes its child and so on down; not upward.
     void closeChain()
     {
-        QPointer<CMyBrowserFrame> pTop = OpenRequests(3, QStringLiteral("a"));
-        QPointer<CMyBrowserFrame> pMiddle = OpenRequests(4, QStringLiteral("b"));
-        QPointer<CMyBrowserFrame> pBottom = OpenRequests(4, QStringLiteral("c"));
+        QPointer<PageWindow> pTop = OpenRequests(3, QStringLiteral("a"));
+        QPointer<PageWindow> pMiddle = OpenRequests(4, QStringLiteral("b"));
+        QPointer<PageWindow> pBottom = OpenRequests(4, QStringLiteral("c"));
         QVERIFY(pTop && pMiddle && pBottom);
         pTop->m_pLinkChild = pMiddle;
         pMiddle->m_pLinkParent = pTop;
@@ -454,7 +454,7 @@ private Q_SLOTS:
         Pause(100);
         QVERIFY(pTop && pMiddle);
 
-        QPointer<CMyBrowserFrame> pNewBottom = OpenRequests(4, QStringLiteral("c2"));
+        QPointer<PageWindow> pNewBottom = OpenRequests(4, QStringLiteral("c2"));
         QVERIFY(pNewBottom);
         pMiddle->m_pLinkChild = pNewBottom;
         pTop->close();

@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         m_pHost.reset();
         qDeleteAll(PlainWindows());
-        QVERIFY(WaitFor([] { return CPlainWindow::OpenCount() == 0; }, 5000));
+        QVERIFY(WaitFor([] { return PlainWindow::OpenCount() == 0; }, 5000));
     }
 
     void placeAndSize_data()
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         QPointer<ClientBrowser> pWindow = OpenFrom(QString());
         QVERIFY(pWindow);
-        QCOMPARE(pWindow->size(), CPlainWindow::kDefaultSize);
+        QCOMPARE(pWindow->size(), PlainWindow::kDefaultSize);
     }
 
     // window.moveTo and window.resizeTo keep the window on the screen too.
@@ -191,7 +191,7 @@ private Q_SLOTS:
             RunAndWait(pWindow->page(), QStringLiteral("window.close(); true"));
         }
         ZTRY_VERIFY(!pWindow);
-        QCOMPARE(CPlainWindow::OpenCount(), 0);
+        QCOMPARE(PlainWindow::OpenCount(), 0);
         QCOMPARE(m_pHost->m_created.size(), 1);
         QVERIFY(m_pHost->m_created.front().pBrowser);
     }
@@ -209,15 +209,15 @@ private Q_SLOTS:
             "for (let i = 0; i < 40; ++i) if (window.open('plain.html?n=' + i, '', 'width=200,height=200')) ++opened;"
             "opened");
         RunAndWait(pOpener->page(), strLoop, 30000);
-        ZTRY_COMPARE_WITH_TIMEOUT(PlainWindows().size(), int(CPlainWindow::kMaxOpen), 30000);
-        QCOMPARE(CPlainWindow::OpenCount(), int(CPlainWindow::kMaxOpen));
+        ZTRY_COMPARE_WITH_TIMEOUT(PlainWindows().size(), int(PlainWindow::kMaxOpen), 30000);
+        QCOMPARE(PlainWindow::OpenCount(), int(PlainWindow::kMaxOpen));
         Pause(300);
-        QCOMPARE(PlainWindows().size(), int(CPlainWindow::kMaxOpen));
+        QCOMPARE(PlainWindows().size(), int(PlainWindow::kMaxOpen));
         // Closed from the event loop, as the window manager's close button does.
         QMetaObject::invokeMethod(PlainWindows().front(), &QWidget::close, Qt::QueuedConnection);
-        ZTRY_COMPARE(CPlainWindow::OpenCount(), int(CPlainWindow::kMaxOpen) - 1);
+        ZTRY_COMPARE(PlainWindow::OpenCount(), int(PlainWindow::kMaxOpen) - 1);
         RunAndWait(pOpener->page(), QStringLiteral("window.open('plain.html?n=last', '', 'width=200,height=200'); true"));
-        ZTRY_COMPARE(CPlainWindow::OpenCount(), int(CPlainWindow::kMaxOpen));
+        ZTRY_COMPARE(PlainWindow::OpenCount(), int(PlainWindow::kMaxOpen));
     }
 };
 

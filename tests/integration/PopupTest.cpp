@@ -12,16 +12,16 @@
 
 #include "platform/WorkArea.h"
 #include "app/AppSettings.h"
-#include "browser/MyBrowser.h"
-#include "mainframe/MainFrame.h"
+#include "browser/AlarmPopup.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "platform/HeapTrim.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -91,36 +91,36 @@ class PopupTest : public QObject
     PacketRecorder* m_pRecorder = nullptr;
     UrlCatcher m_urls;
 
-    static CMyBrowser* Open(const QString& strPacket) { return CMyBrowser::CreateFromPacket(theApp().Context(), CPacket(strPacket)); }
+    static AlarmPopup* Open(const QString& strPacket) { return AlarmPopup::CreateFromPacket(theApp().Context(), Packet(strPacket)); }
 
-    static bool WaitLoaded(CMyBrowser* pOpened)
+    static bool WaitLoaded(AlarmPopup* pOpened)
     {
-        QPointer<CMyBrowser> pPopup = pOpened;
+        QPointer<AlarmPopup> pPopup = pOpened;
         return WaitFor([&] { return !pPopup || (pPopup->m_browser && !pPopup->m_browser->IsLoading()); }, 15000)
             && pPopup;
     }
 
     // A pop-up with the request page that stays until it is closed.
-    CMyBrowser* OpenRequests(const QString& strTags = QString())
+    AlarmPopup* OpenRequests(const QString& strTags = QString())
     {
-        CMyBrowser* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
+        AlarmPopup* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
                                                  "<CLOSESEC>0</CLOSESEC><ANIM_TIME>1</ANIM_TIME>%1</PKT>").arg(strTags));
         return WaitLoaded(pPopup) ? pPopup : nullptr;
     }
 
-    static void Send(CMyBrowser* pPopup, const QString& strText)
+    static void Send(AlarmPopup* pPopup, const QString& strText)
     {
         RunAndWait(pPopup->m_browser->page(), QStringLiteral("send(%1[0])").arg(Js(strText)));
     }
 
-    static QStringList Received(CMyBrowser* pPopup)
+    static QStringList Received(AlarmPopup* pPopup)
     {
         return RunAndWait(pPopup->m_browser->page(), QStringLiteral("window.received")).toStringList();
     }
 
     // Sends a marker that goes on to the server route and waits for it, so
     // that everything the page sent before it has been handled.
-    bool Settle(CMyBrowser* pPopup)
+    bool Settle(AlarmPopup* pPopup)
     {
         const QString strMarker = m_pRecorder->NextMarker();
         Send(pPopup, strMarker);
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CMyBrowser*>(pWidget))
+            if (qobject_cast<AlarmPopup*>(pWidget))
                 delete pWidget;
         }
     }
@@ -190,8 +190,8 @@ private Q_SLOTS:
     {
         const WinRect work = GetWorkArea();
         const QRect corner(work.right - 220, work.bottom - 180, 220, 180);
-        QPointer<CMyBrowser> pFirst = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
-        QPointer<CMyBrowser> pSecond = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
+        QPointer<AlarmPopup> pFirst = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
+        QPointer<AlarmPopup> pSecond = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(pFirst->isVisible());
@@ -243,7 +243,7 @@ private Q_SLOTS:
         const WinRect work = GetWorkArea();
         if (target.x() < 0)
             target = QRect(work.right - 220, work.bottom - 180, 220, 180);
-        CMyBrowser* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD>%1</PKT>")
+        AlarmPopup* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD>%1</PKT>")
                                       .arg(tags.contains(QLatin1String("%1")) ? tags.arg(m_server.BaseUrl()) : tags));
         QCOMPARE(pPopup->frameGeometry(), target);
         QCOMPARE(pPopup->windowTitle(), title);
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, tags);
         QFETCH(QList<Look>, looks);
         QList<Look> seen;
-        QPointer<CMyBrowser> pPopup;
+        QPointer<AlarmPopup> pPopup;
         QTimer sampler;
         sampler.setTimerType(Qt::PreciseTimer);
         const auto sample = [&] {
@@ -319,7 +319,7 @@ private Q_SLOTS:
     {
         QFETCH(int, closeSec);
         QFETCH(bool, closes);
-        QPointer<CMyBrowser> pPopup =
+        QPointer<AlarmPopup> pPopup =
             Open(QStringLiteral("<PKT><ANIM_TIME>1</ANIM_TIME><CLOSESEC>%1</CLOSESEC></PKT>").arg(closeSec));
         ZTRY_COMPARE_WITH_TIMEOUT(Alpha(pPopup), 255, 5000);
         QElapsedTimer clock;
@@ -339,7 +339,7 @@ private Q_SLOTS:
     void chatGeometryIsRemembered()
     {
         ClearChatProfile();
-        QPointer<CMyBrowser> pChat = OpenRequests(QStringLiteral("<TP>2</TP><XX>30</XX><YY>40</YY><WW>300</WW><HH>200</HH>"));
+        QPointer<AlarmPopup> pChat = OpenRequests(QStringLiteral("<TP>2</TP><XX>30</XX><YY>40</YY><WW>300</WW><HH>200</HH>"));
         QVERIFY(pChat);
         QCOMPARE(pChat->m_nType, 2);
         QCOMPARE(pChat->frameGeometry(), QRect(30, 40, 300, 200));
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QVERIFY(pChat);
         QCOMPARE(pChat->frameGeometry(), QRect(60, 70, 320, 210));
 
-        QPointer<CMyBrowser> pAlarm = OpenRequests(strOther);
+        QPointer<AlarmPopup> pAlarm = OpenRequests(strOther);
         QVERIFY(pAlarm);
         QCOMPARE(pAlarm->frameGeometry(), QRect(0, 0, 100, 120));
         pAlarm->move(5, 5);
@@ -387,7 +387,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, requests);
         QFETCH(int, route);
-        CMyBrowser* pPopup = OpenRequests();
+        AlarmPopup* pPopup = OpenRequests();
         QVERIFY(pPopup);
         for (const QString& strRequest : requests)
             Send(pPopup, strRequest);
@@ -420,7 +420,7 @@ private Q_SLOTS:
         ClearChatProfile();
         const WinRect work = GetWorkArea();
         const int x = work.right - fromRight - 220;
-        CMyBrowser* pPopup = OpenRequests(
+        AlarmPopup* pPopup = OpenRequests(
             QStringLiteral("<TP>2</TP><DLGTIT>대화</DLGTIT><XX>%1</XX><YY>50</YY><WW>220</WW><HH>150</HH>").arg(x));
         QVERIFY(pPopup);
         const QString strRequest = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><URL>chat.html</URL></PKT>");
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QCOMPARE(pPopup->frameGeometry(), QRect(x - shift, 50, 220, 150));
         const QList<PacketRecorder::Entry> forwarded = Forwarded();
         QCOMPARE(forwarded.size(), 1);
-        CPacket companion(forwarded[0].strText);
+        Packet companion(forwarded[0].strText);
         QCOMPARE(companion.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("대화,s"));
         QCOMPARE(companion.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("chat.html"));
         QCOMPARE(companion.GetTagInt(QStringLiteral("XX"), -1), x - shift + 221);
@@ -447,11 +447,11 @@ private Q_SLOTS:
     // with "WND", quotes and backslashes intact. Minimised, it only restores.
     void maximiseAndRestore()
     {
-        CMyBrowser* pPopup = OpenRequests();
+        AlarmPopup* pPopup = OpenRequests();
         QVERIFY(pPopup);
         const QString strRequest = QStringLiteral(R"(<PKT><GBN>9000</GBN><CMD>3</CMD><Q>say "hi" \ 가</Q></PKT>)");
         const auto reply = [&](const char* state) {
-            CPacket packet(strRequest);
+            Packet packet(strRequest);
             packet.SetTag(QStringLiteral("WND"), QLatin1String(state));
             return packet.GetText();
         };
@@ -473,7 +473,7 @@ private Q_SLOTS:
 
     void closeByThePage()
     {
-        QPointer<CMyBrowser> pPopup = OpenRequests();
+        QPointer<AlarmPopup> pPopup = OpenRequests();
         QVERIFY(pPopup);
         Send(pPopup, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
         ZTRY_VERIFY(!pPopup);
@@ -501,7 +501,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(QString, opened);
-        CMyBrowser* pPopup = OpenRequests();
+        AlarmPopup* pPopup = OpenRequests();
         QVERIFY(pPopup);
         Send(pPopup, QStringLiteral("<PKT><GBN>9000</GBN><CMD>23</CMD><URL>%1</URL></PKT>").arg(url));
         QVERIFY(Settle(pPopup));
@@ -512,7 +512,7 @@ private Q_SLOTS:
     // The page fills the pop-up whatever its size.
     void pageFillsThePopup()
     {
-        CMyBrowser* pPopup = OpenRequests();
+        AlarmPopup* pPopup = OpenRequests();
         QVERIFY(pPopup);
         pPopup->resize(333, 222);
         ZTRY_COMPARE(pPopup->m_browser->geometry(), QRect(0, 0, 333, 222));
@@ -524,7 +524,7 @@ private Q_SLOTS:
     // that closes the oldest open one, because the newest is the news.
     void openPopupsAreCapped()
     {
-        QList<QPointer<CMyBrowser>> opened;
+        QList<QPointer<AlarmPopup>> opened;
         for (int i = 0; i < 40; ++i) {
             if (i >= 32)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("closing the oldest alarm pop-up")));
@@ -533,7 +533,7 @@ private Q_SLOTS:
         }
         QStringList open;
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CMyBrowser*>(pWidget) && pWidget->isVisible())
+            if (qobject_cast<AlarmPopup*>(pWidget) && pWidget->isVisible())
                 open.append(pWidget->windowTitle());
         }
         QCOMPARE(open.size(), 32);
@@ -564,7 +564,7 @@ private Q_SLOTS:
         const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
         const qsizetype nSounds = qApp->findChildren<QSoundEffect*>().size();
 
-        QPointer<CMyBrowser> pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
+        QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
                                                           "<ANIM_TIME>1</ANIM_TIME>%1</PKT>").arg(tags));
         QVERIFY(WaitLoaded(pPopup));
         QPointer<ClientBrowser> pBrowser = pPopup->m_browser.data();
@@ -590,7 +590,7 @@ private Q_SLOTS:
         ZTRY_VERIFY_WITH_TIMEOUT(!HeapTrim::IsDue(), 10000);
         const int nTrims = HeapTrim::Count();
         constexpr int kPopups = 8;
-        QList<QPointer<CMyBrowser>> wave;
+        QList<QPointer<AlarmPopup>> wave;
         for (int i = 0; i < kPopups; ++i)
             wave.append(Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
                                             "<ANIM_TIME>1</ANIM_TIME><CLOSESEC>1</CLOSESEC></PKT>")));

@@ -11,10 +11,10 @@
 #include "Wait.h"
 
 #include "app/ZintarApp.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "mainframe/MainFrame.h"
-#include "net/ZintarSocket.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "mainframe/AppShell.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "web/ClientBrowser.h"
@@ -39,20 +39,20 @@ using namespace ServerSteps;
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
 
 void Dispatch(const QString& strText, int nRoute)
 {
-    CPacket packet(strText);
+    Packet packet(strText);
     PacketEvent event(&packet, nRoute);
     QCoreApplication::sendEvent(Main(), &event);
 }
 
 // A window's page, once it has loaded.
-QWebEnginePage* LoadedPage(CMyBrowserFrame* pFrame)
+QWebEnginePage* LoadedPage(PageWindow* pFrame)
 {
     const bool bLoaded = WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000);
     return bLoaded ? pFrame->m_wndView->m_browser->page() : nullptr;
@@ -211,7 +211,7 @@ private Q_SLOTS:
     // ones). Once the server behaves, the program is connected.
     void resettingServerCostsLittle()
     {
-        CMainFrame::Intervals intervals;
+        AppShell::Intervals intervals;
         intervals.reconnect.nFirstMs = 10;
         intervals.reconnect.nMaxMs = 200;
         Main()->SetIntervals(intervals);
@@ -254,7 +254,7 @@ private Q_SLOTS:
     // wait.
     void refusalIsToldOnceAndNamingTheServerTriesAtOnce()
     {
-        CMainFrame::Intervals intervals;
+        AppShell::Intervals intervals;
         intervals.reconnect.nFirstMs = 100;
         intervals.reconnect.nMaxMs = 200;
         Main()->SetIntervals(intervals);
@@ -309,10 +309,10 @@ private Q_SLOTS:
         }
         QCOMPARE(server.ConnectionCount(), 2);
         QVERIFY2(clock.elapsed() < 40000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(nMostWaiting <= CZintarSocket::kMaxUnsent + CZintarSocket::kSocketBufferSize,
+        QVERIFY2(nMostWaiting <= PushSocket::kMaxUnsent + PushSocket::kSocketBufferSize,
                  qPrintable(QString::number(nMostWaiting)));
         // The bound was reached: the page sent more than it holds.
-        QVERIFY2(nMostWaiting > CZintarSocket::kMaxUnsent - 2 * nBigBytes, qPrintable(QString::number(nMostWaiting)));
+        QVERIFY2(nMostWaiting > PushSocket::kMaxUnsent - 2 * nBigBytes, qPrintable(QString::number(nMostWaiting)));
         ZTRY_COMPARE(server.Received(1), Greeting(6));
         QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral("takes no data: packets are dropped")).size(), 1);
         QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral("lost: the server took no data for 30 s")).size(), 1);

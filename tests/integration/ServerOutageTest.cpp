@@ -12,8 +12,8 @@
 #include "Wait.h"
 
 #include "app/ZintarApp.h"
-#include "mainframe/MainFrame.h"
-#include "net/ZintarSocket.h"
+#include "mainframe/AppShell.h"
+#include "net/PushSocket.h"
 
 #include <QElapsedTimer>
 
@@ -23,7 +23,7 @@ using namespace ServerSteps;
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
@@ -50,7 +50,7 @@ private Q_SLOTS:
         m_pLog = std::make_unique<LogRecorder>("zintar.net");
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
-        CMainFrame::Intervals intervals;
+        AppShell::Intervals intervals;
         intervals.nKeepAliveMs /= kScale;
         intervals.reconnect.nFirstMs /= kScale;
         intervals.reconnect.nMaxMs /= kScale;
@@ -80,7 +80,7 @@ private Q_SLOTS:
         // In the program's own time: 40 s after a fresh start, tries at about
         // 1, 3, 7, 15 and 31 s. The 25 s follow a connection of less than a
         // minute, so the waits stay at their ceiling: one try at most.
-        const CMainFrame::Intervals& intervals = Main()->GetIntervals();
+        const AppShell::Intervals& intervals = Main()->GetIntervals();
         // The longest wait, a fifth above the ceiling.
         const int nLongestMs = intervals.reconnect.nMaxMs * 6 / 5;
         for (const Outage& outage : {Outage{40, 4, 5}, Outage{25, 0, 1}}) {

@@ -21,7 +21,7 @@ ALLOCATOR = "    #0 0x7fc1668b94c8 in operator new(unsigned long) ../../../../sr
 OUR_LOAD = ("    #7 0x5615be0cf1cb in ClientBrowser::LoadUrl(QUrl const&) /src/zintar/src/web/ClientBrowser.cpp:92\n"
             "    #8 0x5615be0c2933 in ClientApp::CreateChildBrowser(QWidget*, QString const&, int, int, int, int) "
             "/src/zintar/src/web/ClientApp.cpp:95\n"
-            "    #9 0x5615be038b5b in QtPrivate::QSlotObject<void (CMyBrowserFrame::*)(), QtPrivate::List<>, void>::impl"
+            "    #9 0x5615be038b5b in QtPrivate::QSlotObject<void (PageWindow::*)(), QtPrivate::List<>, void>::impl"
             "(int, QtPrivate::QSlotObjectBase*, QObject*, void**, bool*) (/src/zintar/build-asan/PageFloodTest+0x548b5b)\n"
             "    #10 0x7fc15bd82a52 in QApplicationPrivate::notify_helper(QObject*, QEvent*) "
             "(/lib/x86_64-linux-gnu/libQt6Widgets.so.6+0x182a52)\n")
@@ -52,7 +52,7 @@ CASES = [
      report(("Direct", "    #1 0x7fa5223c14b8  (%s+0x41c14b8)\n    #2 0x7fa51baa71f4 in start_thread "
                        "nptl/pthread_create.c:442\n" % ENGINE)), False),
     ("our own new",
-     report(("Direct", "    #1 0x5615be0cf100 in CMyBrowserFrame::OpenPage() /src/zintar/src/browser/BrowserFrame.cpp:115\n"
+     report(("Direct", "    #1 0x5615be0cf100 in PageWindow::OpenPage() /src/zintar/src/browser/PageWindow.cpp:115\n"
              + OUR_LOAD)), True),
     ("Qt Core's block for a call of ours",
      report(("Direct", "    #1 0x7fc15ad00000 in QArrayData::allocate(QArrayData**, long long, long long, long long, "
@@ -61,7 +61,7 @@ CASES = [
      report(("Direct", "    #1 0x7fc15de20f10 in QWebEngineScript::QWebEngineScript() (%s+0xc30000)\n" % ENGINE
              + OUR_LOAD)), True),
     ("our block in a callback from the engine",
-     report(("Direct", "    #1 0x5615be0cf100 in CPageRecovery::OnRenderProcessTerminated() "
+     report(("Direct", "    #1 0x5615be0cf100 in PageRecovery::OnRenderProcessTerminated() "
                        "/src/zintar/src/browser/PageRecovery.cpp:40\n" + ENGINE_UNDER_LOAD + OUR_LOAD)), True),
     ("the engine's stripped code, then Qt Core, then ours",
      report(("Direct", "    #1 0x7fc15dd7c341  (%s+0xb7c341)\n" % ENGINE
@@ -83,11 +83,11 @@ class CheckReportsTest(unittest.TestCase):
     def test_every_leak_of_a_report_is_judged(self):
         # The engine's block beside one of ours: the report counts, for ours.
         text = report(("Direct", ENGINE_UNDER_LOAD + OUR_LOAD),
-                      ("Direct", "    #1 0x5615be0cf100 in CMyBrowserFrame::OpenPage() "
-                                 "/src/zintar/src/browser/BrowserFrame.cpp:115\n" + OUR_LOAD))
+                      ("Direct", "    #1 0x5615be0cf100 in PageWindow::OpenPage() "
+                                 "/src/zintar/src/browser/PageWindow.cpp:115\n" + OUR_LOAD))
         counted = check_reports.check_text(text, ROOTS, LIBRARIES)
         self.assertEqual(len(counted), 1)
-        self.assertIn("CMyBrowserFrame::OpenPage", counted[0])
+        self.assertIn("PageWindow::OpenPage", counted[0])
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void completeUrl()
     {
         QFETCH(QString, url);
-        QTEST(CBrowserHost::CompleteUrl(url, QStringLiteral("http://svc.example/")), "address");
+        QTEST(BrowserHost::CompleteUrl(url, QStringLiteral("http://svc.example/")), "address");
     }
 };
 

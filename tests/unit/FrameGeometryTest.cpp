@@ -53,23 +53,23 @@ private Q_SLOTS:
         QFETCH(QString, packet);
         QFETCH(int, type);
         QFETCH(bool, chatStored);
-        const CFrameGeometry::ChatProfile chat = [&](const QString& strEntry, int nDefault) {
+        const FrameGeometry::ChatProfile chat = [&](const QString& strEntry, int nDefault) {
             if (!chatStored)
                 return nDefault;
             static const QHash<QString, int> stored{{"XX", 50}, {"YY", 60}, {"WW", 1300}, {"HH", 800}};
             return stored.value(strEntry, nDefault);
         };
-        QTEST(CFrameGeometry::Creation(CPacket(packet), type, kWork, chat), "rect");
+        QTEST(FrameGeometry::Creation(Packet(packet), type, kWork, chat), "rect");
     }
 
     void centringTruncatesTowardZero()
     {
         // A work area narrower than the default gives a negative half, cut toward zero.
         const WinRect small{0, 0, 1199, 771};
-        QCOMPARE(CFrameGeometry::Creation(CPacket(QStringLiteral("<PKT></PKT>")), 3, small, {}),
+        QCOMPARE(FrameGeometry::Creation(Packet(QStringLiteral("<PKT></PKT>")), 3, small, {}),
                  (WinRect{0, 0, 1200, 770}));
         const WinRect odd{0, 0, 1921, 1041};
-        QCOMPARE(CFrameGeometry::Creation(CPacket(QStringLiteral("<PKT></PKT>")), 3, odd, {}),
+        QCOMPARE(FrameGeometry::Creation(Packet(QStringLiteral("<PKT></PKT>")), 3, odd, {}),
                  (WinRect{360, 135, 1560, 905}));
     }
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void maxTrackHeight()
     {
         QFETCH(OptRect, taskbar);
-        QTEST(CFrameGeometry::MaxTrackHeight(WinRect{0, 0, 1920, 1080}, taskbar), "height");
+        QTEST(FrameGeometry::MaxTrackHeight(WinRect{0, 0, 1920, 1080}, taskbar), "height");
     }
 
     void linkedChild_data()
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void linkedChild()
     {
         QFETCH(WinRect, frame);
-        const CFrameGeometry::Beside beside = CFrameGeometry::LinkedChild(frame, kWork);
+        const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(frame, kWork);
         QTEST(beside.rcChild, "child");
         QTEST(beside.rcFrame, "movedFrame");
         QTEST(beside.bMoveFrame, "move");
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         QFETCH(WinRect, parent);
         QFETCH(WinRect, own);
-        QTEST(CFrameGeometry::FollowParent(parent, own, WinRect{0, 0, 1920, 1080}), "moved");
+        QTEST(FrameGeometry::FollowParent(parent, own, WinRect{0, 0, 1920, 1080}), "moved");
     }
 
     void requested_data()
@@ -155,7 +155,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, packet);
         QFETCH(bool, logout);
-        QTEST(CFrameGeometry::Requested(CPacket(packet), WinRect{100, 100, 1300, 870}, kWork, logout), "rect");
+        QTEST(FrameGeometry::Requested(Packet(packet), WinRect{100, 100, 1300, 870}, kWork, logout), "rect");
     }
 };
 

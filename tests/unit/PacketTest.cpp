@@ -75,7 +75,7 @@ void PacketTest::textConstructor()
     QFETCH(QString, text);
     QFETCH(QString, stored);
 
-    const CPacket packet(text);
+    const Packet packet(text);
     QCOMPARE(packet.GetText(), stored);
 }
 
@@ -97,7 +97,7 @@ void PacketTest::kindConstructor()
     QFETCH(int, kind);
     QFETCH(QString, text);
 
-    const CPacket packet(kind);
+    const Packet packet(kind);
     QCOMPARE(packet.GetText(), text);
     // The kind must read back through the same path every handler uses.
     QCOMPARE(packet.GetTagInt("GBN", 12345), kind);
@@ -121,7 +121,7 @@ void PacketTest::setText()
     QFETCH(QString, text);
     QFETCH(QString, stored);
 
-    CPacket packet(9000);
+    Packet packet(9000);
     packet.SetText(text);
     QCOMPARE(packet.GetText(), stored);
 }
@@ -167,7 +167,7 @@ void PacketTest::getTag()
     QFETCH(QString, def);
     QFETCH(QString, value);
 
-    const CPacket packet(text);
+    const Packet packet(text);
     QCOMPARE(packet.GetTag(name, def), value);
     QCOMPARE(packet.GetText(), text);
 }
@@ -227,7 +227,7 @@ void PacketTest::getTagInt()
     QFETCH(int, def);
     QFETCH(int, value);
 
-    const CPacket packet(text);
+    const Packet packet(text);
     QCOMPARE(packet.GetTagInt(name, def), value);
 }
 
@@ -257,7 +257,7 @@ void PacketTest::addTag()
     QFETCH(QString, value);
     QFETCH(QString, after);
 
-    CPacket packet(before);
+    Packet packet(before);
     packet.AddTag(name, value);
     QCOMPARE(packet.GetText(), after);
 }
@@ -284,7 +284,7 @@ void PacketTest::addTagInt()
     QFETCH(int, value);
     QFETCH(QString, after);
 
-    CPacket packet(before);
+    Packet packet(before);
     packet.AddTagInt(name, value);
     QCOMPARE(packet.GetText(), after);
 }
@@ -316,7 +316,7 @@ void PacketTest::removeTag()
     QFETCH(QString, name);
     QFETCH(QString, after);
 
-    CPacket packet(before);
+    Packet packet(before);
     packet.RemoveTag(name);
     QCOMPARE(packet.GetText(), after);
 }
@@ -346,7 +346,7 @@ void PacketTest::setTag()
     QFETCH(QString, value);
     QFETCH(QString, after);
 
-    CPacket packet(before);
+    Packet packet(before);
     packet.SetTag(name, value);
     QCOMPARE(packet.GetText(), after);
 }
@@ -373,7 +373,7 @@ void PacketTest::setTagInt()
     QFETCH(int, value);
     QFETCH(QString, after);
 
-    CPacket packet(before);
+    Packet packet(before);
     packet.SetTagInt(name, value);
     QCOMPARE(packet.GetText(), after);
 }
@@ -403,7 +403,7 @@ void PacketTest::getScriptText()
     QFETCH(QString, text);
     QFETCH(QString, escaped);
 
-    const CPacket packet(text);
+    const Packet packet(text);
     QCOMPARE(packet.GetScriptText(), escaped);
     // The escaped form is a copy; the packet itself is not changed.
     QCOMPARE(packet.GetText(), text);
@@ -433,7 +433,7 @@ void PacketTest::toUtf8()
     QFETCH(QByteArray, bytes);
     QFETCH(int, size);
 
-    const CPacket packet(text);
+    const Packet packet(text);
     const QByteArray wire = packet.ToUtf8();
     QCOMPARE(wire.size(), size);
     QCOMPARE(wire, bytes);
@@ -449,10 +449,10 @@ void PacketTest::packetsShareNothing()
 {
     constexpr int kThreads = 4;
     constexpr int kEdits = 400;
-    const CPacket original(QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
-    std::vector<std::unique_ptr<CPacket>> copies;
+    const Packet original(QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
+    std::vector<std::unique_ptr<Packet>> copies;
     for (int t = 0; t < kThreads; ++t)
-        copies.push_back(std::make_unique<CPacket>(original.GetText()));
+        copies.push_back(std::make_unique<Packet>(original.GetText()));
 
     std::vector<std::thread> threads;
     std::vector<int> origReads(kThreads, 0);

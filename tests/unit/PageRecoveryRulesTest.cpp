@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using Failure = CPageRecovery::Failure;
+using Failure = PageRecovery::Failure;
 Q_DECLARE_METATYPE(Failure)
 using Status = QWebEnginePage::RenderProcessTerminationStatus;
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         QFETCH(QWebEngineLoadingInfo::ErrorDomain, domain);
         QFETCH(int, code);
-        QTEST(CPageRecovery::FailureOf(domain, code), "failure");
+        QTEST(PageRecovery::FailureOf(domain, code), "failure");
     }
 
     // Each failure names the host, except being offline, which is no host's.
@@ -50,12 +50,12 @@ private Q_SLOTS:
     {
         for (Failure failure : {Failure::Refused, Failure::NameNotResolved, Failure::Unreachable,
                                 Failure::TimedOut, Failure::Tls, Failure::Other, Failure::RendererGone}) {
-            const QString strText = CPageRecovery::Describe(failure, QStringLiteral("svc.example"));
+            const QString strText = PageRecovery::Describe(failure, QStringLiteral("svc.example"));
             QVERIFY2(strText.startsWith(QStringLiteral("svc.example ")), qPrintable(strText));
         }
-        QVERIFY(!CPageRecovery::Describe(Failure::Offline, QStringLiteral("svc.example")).contains(QStringLiteral("svc")));
-        QVERIFY(CPageRecovery::Describe(Failure::Refused, QStringLiteral("h"))
-                != CPageRecovery::Describe(Failure::Unreachable, QStringLiteral("h")));
+        QVERIFY(!PageRecovery::Describe(Failure::Offline, QStringLiteral("svc.example")).contains(QStringLiteral("svc")));
+        QVERIFY(PageRecovery::Describe(Failure::Refused, QStringLiteral("h"))
+                != PageRecovery::Describe(Failure::Unreachable, QStringLiteral("h")));
     }
 
     void retryDelay_data()
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void retryDelay()
     {
         QFETCH(int, attempt);
-        QTEST(CPageRecovery::RetryDelayMs(attempt, CPageRecovery::Timing()), "delayMs");
+        QTEST(PageRecovery::RetryDelayMs(attempt, PageRecovery::Timing()), "delayMs");
     }
 
     void endOfRunningProcess_data()
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, exitCode);
         QFETCH(bool, running);
-        QCOMPARE(CPageRecovery::IsEndOfRunningProcess(Status(status), exitCode), running);
+        QCOMPARE(PageRecovery::IsEndOfRunningProcess(Status(status), exitCode), running);
     }
 };
 

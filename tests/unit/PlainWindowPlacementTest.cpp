@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QRect, available);
         QFETCH(QMargins, frame);
         QFETCH(QRect, placed);
-        QCOMPARE(CPlainWindow::Placed(requested, available, frame), placed);
+        QCOMPARE(PlainWindow::Placed(requested, available, frame), placed);
     }
 };
 

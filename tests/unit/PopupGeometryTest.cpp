@@ -67,10 +67,10 @@ private Q_SLOTS:
         QHash<QString, int> values;
         for (const QString& pair : stored.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             values.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toInt());
-        const CPopupGeometry::ChatProfile chat = [&](const QString& strEntry, int nDefault) {
+        const PopupGeometry::ChatProfile chat = [&](const QString& strEntry, int nDefault) {
             return values.value(strEntry, nDefault);
         };
-        QTEST(CPopupGeometry::Target(CPacket(packet), type, work, chat), "rect");
+        QTEST(PopupGeometry::Target(Packet(packet), type, work, chat), "rect");
     }
 
     void creationAndStart_data()
@@ -93,8 +93,8 @@ private Q_SLOTS:
         QFETCH(int, anim);
         QFETCH(WinRect, created);
         QFETCH(QPoint, start);
-        QCOMPARE(CPopupGeometry::Creation(kCorner, anim), created);
-        QCOMPARE(CPopupGeometry::StartPlace(kCorner, anim, created), start);
+        QCOMPARE(PopupGeometry::Creation(kCorner, anim), created);
+        QCOMPARE(PopupGeometry::StartPlace(kCorner, anim, created), start);
     }
 
     void stepCount_data()
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void stepCount()
     {
         QFETCH(int, animTime);
-        QTEST(CPopupGeometry::StepCount(animTime), "steps");
+        QTEST(PopupGeometry::StepCount(animTime), "steps");
     }
 
     void animation_data()
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, percents);
         QFETCH(QList<QPoint>, places);
         for (int s = 1; s <= steps; ++s) {
-            const CPopupGeometry::Step step = CPopupGeometry::AnimationStep(kCorner, anim, s, steps);
+            const PopupGeometry::Step step = PopupGeometry::AnimationStep(kCorner, anim, s, steps);
             QCOMPARE(step.nPercent, percents[s - 1]);
             QCOMPARE(step.bLast, s == steps);
             if (places.isEmpty())
@@ -163,7 +163,7 @@ private Q_SLOTS:
     void longAppearanceDoesNotOverflow()
     {
         const WinRect tall{0, 0, 100, 30000};
-        const CPopupGeometry::Step step = CPopupGeometry::AnimationStep(tall, 2, 99999, 100000);
+        const PopupGeometry::Step step = PopupGeometry::AnimationStep(tall, 2, 99999, 100000);
         QVERIFY(step.place);
         QCOMPARE(*step.place, QPoint(0, 30000 - 29999));
         QCOMPARE(step.nPercent, 99);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     {
         QFETCH(WinRect, popup);
         QFETCH(WinRect, work);
-        const CPopupGeometry::Companion beside = CPopupGeometry::CompanionBeside(popup, work);
+        const PopupGeometry::Companion beside = PopupGeometry::CompanionBeside(popup, work);
         QTEST(beside.rcPopup, "movedPopup");
         QTEST(beside.rcCompanion, "companion");
     }

@@ -29,7 +29,7 @@ private Q_SLOTS:
         QFETCH(qint64, now);
         QFETCH(qint64, last);
         QFETCH(bool, allowed);
-        QCOMPARE(CProgramRestart::Allowed(now, last), allowed);
+        QCOMPARE(ProgramRestart::Allowed(now, last), allowed);
     }
 };
 

@@ -77,8 +77,8 @@ private Q_SLOTS:
         QFETCH(QStringList, env);
         QFETCH(QString, host);
         QFETCH(QString, proxy);
-        const CProxyConfig config = CProxyConfig::Make(setting, Environment(env));
-        QCOMPARE(CProxyConfig::ProxyUrl(config.ForHost(host)), proxy);
+        const ProxyConfig config = ProxyConfig::Make(setting, Environment(env));
+        QCOMPARE(ProxyConfig::ProxyUrl(config.ForHost(host)), proxy);
     }
 
     // The same choice for the pages: the web engine's switches.
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QStringList, env);
         QFETCH(QStringList, switches);
-        QCOMPARE(CProxyConfig::Make(setting, Environment(env)).EngineSwitches(), switches);
+        QCOMPARE(ProxyConfig::Make(setting, Environment(env)).EngineSwitches(), switches);
     }
 
     // What --check shows, and what is told when a value cannot be used.
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QStringList, env);
         QFETCH(QString, text);
-        QCOMPARE(CProxyConfig::Make(setting, Environment(env)).Describe(), text);
+        QCOMPARE(ProxyConfig::Make(setting, Environment(env)).Describe(), text);
     }
 };
 

@@ -10,9 +10,9 @@
 namespace {
 
 // The waits of a policy whose random source always answers the same.
-QList<int> Delays(double dRandom, int nCount, const CReconnectPolicy::Intervals& intervals = {})
+QList<int> Delays(double dRandom, int nCount, const ReconnectPolicy::Intervals& intervals = {})
 {
-    CReconnectPolicy policy(intervals, [dRandom] { return dRandom; });
+    ReconnectPolicy policy(intervals, [dRandom] { return dRandom; });
     QList<int> delays;
     for (int i = 0; i < nCount; ++i)
         delays.append(policy.NextDelay());
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QList<int> first;
         QList<int> capped;
         for (int nClient = 0; nClient < 500; ++nClient) {
-            CReconnectPolicy policy;
+            ReconnectPolicy policy;
             first.append(policy.NextDelay());
             for (int i = 0; i < 6; ++i)
                 policy.NextDelay();
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QFETCH(int, livedMs);
         QFETCH(int, nextDelay);
-        CReconnectPolicy policy({}, [] { return 0.5; });
+        ReconnectPolicy policy({}, [] { return 0.5; });
         for (int i = 0; i < 3; ++i)
             policy.NextDelay();
         const qint64 nConnectedAt = 5000000;
@@ -97,12 +97,12 @@ private Q_SLOTS:
 
     void resetAndOtherIntervals()
     {
-        CReconnectPolicy::Intervals intervals;
+        ReconnectPolicy::Intervals intervals;
         intervals.nFirstMs = 10;
         intervals.nMaxMs = 50;
         intervals.dJitter = 0;
         QCOMPARE(Delays(0.9, 5, intervals), (QList<int>{10, 20, 40, 50, 50}));
-        CReconnectPolicy policy(intervals);
+        ReconnectPolicy policy(intervals);
         policy.NextDelay();
         policy.NextDelay();
         policy.Reset();

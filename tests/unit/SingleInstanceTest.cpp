@@ -35,9 +35,9 @@ private Q_SLOTS:
         QFETCH(bool, held);
         QTemporaryDir folder;
         const QString strLock = QDir(folder.path()).filePath(QStringLiteral("zintar.lock"));
-        CSingleInstance running({folder.path()});
+        SingleInstance running({folder.path()});
         if (held) {
-            QCOMPARE(running.TryLock(), CSingleInstance::Claim::Owner);
+            QCOMPARE(running.TryLock(), SingleInstance::Claim::Owner);
         } else {
             QFile lock(strLock);
             QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -50,8 +50,8 @@ private Q_SLOTS:
             QVERIFY(lock.open(QIODevice::ReadWrite));
             QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
         }
-        CSingleInstance second({folder.path()});
-        QCOMPARE(second.TryLock(), CSingleInstance::Claim::HeldByLive);
+        SingleInstance second({folder.path()});
+        QCOMPARE(second.TryLock(), SingleInstance::Claim::HeldByLive);
         QCOMPARE(second.Folder(), folder.path());
     }
 };

@@ -1,4 +1,4 @@
-#include "app/AboutDlg.h"
+#include "app/AboutDialog.h"
 
 #include "app/Strings.h"
 
@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-CAboutDlg::CAboutDlg(QWidget* pParent)
+AboutDialog::AboutDialog(QWidget* pParent)
     : QDialog(pParent)
 {
     setWindowTitle(Strings::AboutCaption());

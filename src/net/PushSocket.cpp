@@ -1,4 +1,4 @@
-#include "net/ZintarSocket.h"
+#include "net/PushSocket.h"
 
 #include "net/NetLogging.h"
 #include "net/ProxyConfig.h"
@@ -53,22 +53,22 @@ QHostAddress FirstIPv4(const QHostInfo& info)
 
 } // namespace
 
-CZintarSocket::CZintarSocket(QObject* pParent)
+PushSocket::PushSocket(QObject* pParent)
     : QObject(pParent)
 {
     m_stall.setSingleShot(true);
-    connect(&m_stall, &QTimer::timeout, this, &CZintarSocket::OnStalled);
+    connect(&m_stall, &QTimer::timeout, this, &PushSocket::OnStalled);
     SetStallTimeout(kStallMs);
 }
 
-CZintarSocket::~CZintarSocket()
+PushSocket::~PushSocket()
 {
     // The object may go inside one of its socket's signals (a receiver that
     // ends the session for good); Drop() releases the socket safely then.
     Drop();
 }
 
-void CZintarSocket::ConnectServer(const QString& strHost, int nPort)
+void PushSocket::ConnectServer(const QString& strHost, int nPort)
 {
     Drop();
     m_bConnected = false;
@@ -78,16 +78,16 @@ void CZintarSocket::ConnectServer(const QString& strHost, int nPort)
 
     m_pSocket = new QTcpSocket(this);
     m_pSocket->setReadBufferSize(kSocketBufferSize);
-    connect(m_pSocket, &QTcpSocket::connected, this, &CZintarSocket::OnConnected);
-    connect(m_pSocket, &QTcpSocket::readyRead, this, &CZintarSocket::OnReadyRead);
-    connect(m_pSocket, &QTcpSocket::bytesWritten, this, &CZintarSocket::OnBytesWritten);
-    connect(m_pSocket, &QTcpSocket::errorOccurred, this, &CZintarSocket::OnErrorOccurred);
-    connect(m_pSocket, &QTcpSocket::disconnected, this, &CZintarSocket::OnDisconnected);
+    connect(m_pSocket, &QTcpSocket::connected, this, &PushSocket::OnConnected);
+    connect(m_pSocket, &QTcpSocket::readyRead, this, &PushSocket::OnReadyRead);
+    connect(m_pSocket, &QTcpSocket::bytesWritten, this, &PushSocket::OnBytesWritten);
+    connect(m_pSocket, &QTcpSocket::errorOccurred, this, &PushSocket::OnErrorOccurred);
+    connect(m_pSocket, &QTcpSocket::disconnected, this, &PushSocket::OnDisconnected);
 
     // The program's proxy choice, never Qt's own, which would not be the
     // pages' one. Through a proxy the name goes to the proxy as it is: the
     // proxy looks it up, and may know names that this machine does not.
-    const QNetworkProxy proxy = CProxyConfig::Current().ForHost(strHost);
+    const QNetworkProxy proxy = ProxyConfig::Current().ForHost(strHost);
     m_pSocket->setProxy(proxy);
     QHostAddress address;
     if (proxy.type() != QNetworkProxy::NoProxy)
@@ -104,14 +104,14 @@ void CZintarSocket::ConnectServer(const QString& strHost, int nPort)
 // always comes later, even from Qt's cache, so that Close() right after
 // ConnectServer() never lets a connection start; and the first IPv4 address
 // is the one connected to.
-void CZintarSocket::LookUp(const QString& strHost, quint16 nPort)
+void PushSocket::LookUp(const QString& strHost, quint16 nPort)
 {
     m_nLookupId = QHostInfo::lookupHost(strHost, this, [this, nPort](const QHostInfo& info) {
         OnLookupDone(info, nPort);
     });
 }
 
-void CZintarSocket::OnLookupDone(const QHostInfo& info, quint16 nPort)
+void PushSocket::OnLookupDone(const QHostInfo& info, quint16 nPort)
 {
     // An answer for a lookup that Drop() cancelled.
     if (info.lookupId() != m_nLookupId || !m_pSocket)
@@ -131,13 +131,13 @@ void CZintarSocket::OnLookupDone(const QHostInfo& info, quint16 nPort)
     m_pSocket->connectToHost(address, nPort);
 }
 
-void CZintarSocket::Close()
+void PushSocket::Close()
 {
     Drop();
     m_bConnected = false;
 }
 
-void CZintarSocket::Drop()
+void PushSocket::Drop()
 {
     if (m_nLookupId >= 0) {
         QHostInfo::abortHostLookup(m_nLookupId);
@@ -161,7 +161,7 @@ void CZintarSocket::Drop()
     m_stall.stop();
 }
 
-bool CZintarSocket::IsConnecting() const
+bool PushSocket::IsConnecting() const
 {
     if (m_nLookupId >= 0)
         return true;
@@ -171,17 +171,17 @@ bool CZintarSocket::IsConnecting() const
     return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
 }
 
-qint64 CZintarSocket::WaitingBytes() const
+qint64 PushSocket::WaitingBytes() const
 {
     return m_pSocket ? m_pSocket->bytesToWrite() : 0;
 }
 
-void CZintarSocket::SetStallTimeout(int nMs)
+void PushSocket::SetStallTimeout(int nMs)
 {
     m_stall.setInterval(nMs);
 }
 
-void CZintarSocket::GoDown(const QString& strReason)
+void PushSocket::GoDown(const QString& strReason)
 {
     const bool bWasConnected = m_bConnected;
     m_bConnected = false;
@@ -192,7 +192,7 @@ void CZintarSocket::GoDown(const QString& strReason)
     Q_EMIT Down(bWasConnected, strReason);
 }
 
-int CZintarSocket::SendPacket(const CPacket& packet)
+int PushSocket::SendPacket(const Packet& packet)
 {
     // Nowhere to send to: the packet is lost, as on a failed send.
     if (!m_bConnected || !m_pSocket)
@@ -218,12 +218,12 @@ int CZintarSocket::SendPacket(const CPacket& packet)
     return int(bytes.size());
 }
 
-qint64 CZintarSocket::Backlog() const
+qint64 PushSocket::Backlog() const
 {
     return WaitingBytes() - kSocketBufferSize;
 }
 
-void CZintarSocket::OnBytesWritten()
+void PushSocket::OnBytesWritten()
 {
     if (Backlog() <= 0)
         m_bDropping = false;
@@ -234,7 +234,7 @@ void CZintarSocket::OnBytesWritten()
         m_stall.stop();
 }
 
-void CZintarSocket::OnStalled()
+void PushSocket::OnStalled()
 {
     qCDebug(lcNet) << "stalled with" << WaitingBytes() << "bytes waiting";
     const QString strReason = QStringLiteral("the server took no data for %1 s").arg(m_stall.interval() / 1000.0);
@@ -243,14 +243,14 @@ void CZintarSocket::OnStalled()
     GoDown(strReason);
 }
 
-void CZintarSocket::SendGreeting()
+void PushSocket::SendGreeting()
 {
-    CPacket greeting(kKindGreeting);
+    Packet greeting(kKindGreeting);
     greeting.AddTagInt(QStringLiteral("ZINTARSEQ"), m_nServerSeq);
     SendPacket(greeting);
 }
 
-void CZintarSocket::OnConnected()
+void PushSocket::OnConnected()
 {
     // The system's buffers exist only once Qt has made the native socket.
     m_pSocket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferSize);
@@ -265,7 +265,7 @@ void CZintarSocket::OnConnected()
         Q_EMIT Connected();
 }
 
-void CZintarSocket::OnErrorOccurred(QAbstractSocket::SocketError error)
+void PushSocket::OnErrorOccurred(QAbstractSocket::SocketError error)
 {
     // An established connection that fails is closed by the socket right
     // after; the close tells why.
@@ -275,7 +275,7 @@ void CZintarSocket::OnErrorOccurred(QAbstractSocket::SocketError error)
     GoDown(ReasonFor(error));
 }
 
-void CZintarSocket::OnDisconnected()
+void PushSocket::OnDisconnected()
 {
     // The socket keeps what the connection failed with; a peer's orderly
     // close is one of its errors too.
@@ -285,7 +285,7 @@ void CZintarSocket::OnDisconnected()
     GoDown(error == QAbstractSocket::UnknownSocketError ? QStringLiteral("closed by the server") : ReasonFor(error));
 }
 
-void CZintarSocket::OnReadyRead()
+void PushSocket::OnReadyRead()
 {
     QTcpSocket* pSocket = m_pSocket;
     // A server that sends small packets with Nagle's algorithm on holds the
@@ -305,9 +305,9 @@ void CZintarSocket::OnReadyRead()
     }
 }
 
-bool CZintarSocket::TellPackets(const QTcpSocket* pSocket)
+bool PushSocket::TellPackets(const QTcpSocket* pSocket)
 {
-    const QPointer<CZintarSocket> pSelf(this);
+    const QPointer<PushSocket> pSelf(this);
     const qint64 nDroppedBefore = m_received.Dropped();
     for (QString strText = m_received.Next(); !strText.isEmpty(); strText = m_received.Next()) {
         qCDebug(lcNet) << "received" << strText;

@@ -1,15 +1,15 @@
-#include "browser/LayeredWindowHelper.h"
+#include "browser/WindowOpacity.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
-int CLayeredWindowHelperST::AlphaOf(int nPercent)
+int WindowOpacity::AlphaOf(int nPercent)
 {
     return std::clamp(nPercent, 20, 100) * 255 / 100;
 }
 
-bool CLayeredWindowHelperST::SetOpacityPercent(QWidget* pWindow, int nPercent)
+bool WindowOpacity::SetOpacityPercent(QWidget* pWindow, int nPercent)
 {
     if (!pWindow)
         return false;

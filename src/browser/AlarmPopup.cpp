@@ -1,4 +1,4 @@
-#include "browser/MyBrowser.h"
+#include "browser/AlarmPopup.h"
 
 #include "app/AppContext.h"
 #include "platform/WorkArea.h"
@@ -20,37 +20,37 @@
 #include <algorithm>
 #include <limits>
 
-CMyBrowser::CMyBrowser(const AppContext& context)
+AlarmPopup::AlarmPopup(const AppContext& context)
     // A tool window has no taskbar entry; an alarm is not a task.
-    : CBrowserHost(context, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+    : BrowserHost(context, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                     | Qt::WindowDoesNotAcceptFocus)
 {
     m_animation.setInterval(100);
-    connect(&m_animation, &QTimer::timeout, this, &CMyBrowser::OnAnimate);
+    connect(&m_animation, &QTimer::timeout, this, &AlarmPopup::OnAnimate);
     m_autoClose.setSingleShot(true);
-    connect(&m_autoClose, &QTimer::timeout, this, &CMyBrowser::PostClose);
+    connect(&m_autoClose, &QTimer::timeout, this, &AlarmPopup::PostClose);
     // Neither showing it nor clicking it takes the focus from the window the
     // user is typing in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-CMyBrowser::~CMyBrowser()
+AlarmPopup::~AlarmPopup()
 {
     OpenList().removeAll(this);
 }
 
-QList<QPointer<CMyBrowser>>& CMyBrowser::OpenList()
+QList<QPointer<AlarmPopup>>& AlarmPopup::OpenList()
 {
-    static QList<QPointer<CMyBrowser>> popups;
+    static QList<QPointer<AlarmPopup>> popups;
     return popups;
 }
 
-void CMyBrowser::MakeRoomForOne()
+void AlarmPopup::MakeRoomForOne()
 {
-    QList<QPointer<CMyBrowser>>& open = OpenList();
+    QList<QPointer<AlarmPopup>>& open = OpenList();
     while (open.size() >= kMaxOpenPopups) {
-        QPointer<CMyBrowser> pOldest = open.takeFirst();
+        QPointer<AlarmPopup> pOldest = open.takeFirst();
         if (!pOldest)
             continue;
         qCWarning(lcApp) << "closing the oldest alarm pop-up:" << kMaxOpenPopups << "pop-ups are open";
@@ -58,79 +58,79 @@ void CMyBrowser::MakeRoomForOne()
     }
 }
 
-CMyBrowser* CMyBrowser::CreateFromPacket(const AppContext& context, const CPacket& packet)
+AlarmPopup* AlarmPopup::CreateFromPacket(const AppContext& context, const Packet& packet)
 {
     MakeRoomForOne();
-    auto* pPopup = new CMyBrowser(context);
+    auto* pPopup = new AlarmPopup(context);
     OpenList().append(pPopup);
     pPopup->Create(packet);
     pPopup->show();
     return pPopup;
 }
 
-bool CMyBrowser::Create(const CPacket& packet)
+bool AlarmPopup::Create(const Packet& packet)
 {
-    m_pPacket = std::make_unique<CPacket>(packet.GetText());
+    m_pPacket = std::make_unique<Packet>(packet.GetText());
     m_nType = m_pPacket->GetTagInt(QStringLiteral("TP"), 3);
-    m_rcTarget = CPopupGeometry::Target(*m_pPacket, m_nType, GetWorkArea(), m_context.Profile().ChatGeometryReader());
-    setGeometry(CPopupGeometry::Creation(m_rcTarget, Anim()).ToQRect());
+    m_rcTarget = PopupGeometry::Target(*m_pPacket, m_nType, GetWorkArea(), m_context.Profile().ChatGeometryReader());
+    setGeometry(PopupGeometry::Creation(m_rcTarget, Anim()).ToQRect());
     // Faint from the start: the page comes only with the first timer, and
     // until then the window would show as an empty opaque box.
     m_layered.SetOpacityPercent(this, 1);
     setWindowTitle(m_pPacket->GetTag(QStringLiteral("DLGTIT"), QString()));
     // Two pop-ups of the same packet take the same place: the newer covers
     // the older.
-    QTimer::singleShot(100, this, &CMyBrowser::OnOpen);
+    QTimer::singleShot(100, this, &AlarmPopup::OnOpen);
     return true;
 }
 
-int CMyBrowser::Anim() const
+int AlarmPopup::Anim() const
 {
-    return m_pPacket->GetTagInt(QStringLiteral("ANIM"), CPopupGeometry::ANIM_FADE);
+    return m_pPacket->GetTagInt(QStringLiteral("ANIM"), PopupGeometry::ANIM_FADE);
 }
 
-int CMyBrowser::AnimSteps() const
+int AlarmPopup::AnimSteps() const
 {
-    return CPopupGeometry::StepCount(m_pPacket->GetTagInt(QStringLiteral("ANIM_TIME"), 10));
+    return PopupGeometry::StepCount(m_pPacket->GetTagInt(QStringLiteral("ANIM_TIME"), 10));
 }
 
-int CMyBrowser::CloseSec() const
+int AlarmPopup::CloseSec() const
 {
     return m_pPacket->GetTagInt(QStringLiteral("CLOSESEC"), 3);
 }
 
-WinRect CMyBrowser::WindowRect() const
+WinRect AlarmPopup::WindowRect() const
 {
     return WinRect::FromQRect(frameGeometry());
 }
 
-void CMyBrowser::OnBrowserArrived()
+void AlarmPopup::OnBrowserArrived()
 {
     m_browser->Keys()->Zoom()->SetKind(QStringLiteral("Popup"));
     FitBrowser();
 }
 
-void CMyBrowser::FitBrowser()
+void AlarmPopup::FitBrowser()
 {
     // The page covers the whole window: a pop-up has no border of its own.
     if (m_browser)
         m_browser->setGeometry(rect());
 }
 
-void CMyBrowser::resizeEvent(QResizeEvent* pEvent)
+void AlarmPopup::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
     FitBrowser();
 }
 
-void CMyBrowser::OnOpen()
+void AlarmPopup::OnOpen()
 {
     const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), m_context.Settings().strStartUrl);
     // A browser that cannot be made leaves the pop-up empty; it still
     // appears and closes as usual.
     CreateBrowser(strUrl, size());
     m_layered.SetOpacityPercent(this, 1);
-    const QPoint start = CPopupGeometry::StartPlace(m_rcTarget, Anim(), WindowRect());
+    const QPoint start = PopupGeometry::StartPlace(m_rcTarget, Anim(), WindowRect());
     if (start != pos())
         move(start);
     if (m_pPacket->GetTagInt(QStringLiteral("SOUND"), 0) > 0)
@@ -139,10 +139,10 @@ void CMyBrowser::OnOpen()
     m_animation.start();
 }
 
-void CMyBrowser::OnAnimate()
+void AlarmPopup::OnAnimate()
 {
     ++m_nStep;
-    const CPopupGeometry::Step step = CPopupGeometry::AnimationStep(m_rcTarget, Anim(), m_nStep, AnimSteps());
+    const PopupGeometry::Step step = PopupGeometry::AnimationStep(m_rcTarget, Anim(), m_nStep, AnimSteps());
     if (step.bLast)
         m_animation.stop();
     m_layered.SetOpacityPercent(this, step.nPercent);
@@ -156,14 +156,14 @@ void CMyBrowser::OnAnimate()
     }
 }
 
-int CMyBrowser::CloseDelayMs(int nSecs)
+int AlarmPopup::CloseDelayMs(int nSecs)
 {
     // Counted in 64 bits and kept to what a timer takes (about 24 days): a
     // huge value from the server must not wrap round to a short one.
     return static_cast<int>(std::min<qint64>(qint64(nSecs) * 1000, std::numeric_limits<int>::max()));
 }
 
-void CMyBrowser::OnPacket(std::unique_ptr<CPacket> pPacket)
+void AlarmPopup::OnPacket(std::unique_ptr<Packet> pPacket)
 {
     // The request is ours for the whole call and goes with it, on every path.
     if (pPacket->GetTagInt(QStringLiteral("GBN"), 0) == GBN_COMMAND)
@@ -172,7 +172,7 @@ void CMyBrowser::OnPacket(std::unique_ptr<CPacket> pPacket)
         ForwardToMain(*pPacket, PacketEvent::ROUTE_SERVER);
 }
 
-void CMyBrowser::OnCommand(int nCommand, CPacket& packet)
+void AlarmPopup::OnCommand(int nCommand, Packet& packet)
 {
     // What a frame's page may pass on to the main frame (programs, other
     // pop-ups, the server's address) a pop-up's page may not.
@@ -199,7 +199,7 @@ void CMyBrowser::OnCommand(int nCommand, CPacket& packet)
     }
 }
 
-void CMyBrowser::OnMaximizeOrRestore(CPacket& packet)
+void AlarmPopup::OnMaximizeOrRestore(Packet& packet)
 {
     // "To the front" is only raising it: the pop-up never takes the focus.
     const std::optional<bool> maximized = ToggleMaximized();
@@ -211,12 +211,12 @@ void CMyBrowser::OnMaximizeOrRestore(CPacket& packet)
     raise();
 }
 
-void CMyBrowser::OnCompanion(const CPacket& packet)
+void AlarmPopup::OnCompanion(const Packet& packet)
 {
-    CPacket request(packet.GetText());
+    Packet request(packet.GetText());
     // Windows are found again by their titles, so the companion's differs.
     request.SetTag(QStringLiteral("DLGTIT"), windowTitle() + QStringLiteral(",s"));
-    const CPopupGeometry::Companion beside = CPopupGeometry::CompanionBeside(WindowRect(), GetWorkArea());
+    const PopupGeometry::Companion beside = PopupGeometry::CompanionBeside(WindowRect(), GetWorkArea());
     if (beside.rcPopup != WindowRect())
         move(beside.rcPopup.left, beside.rcPopup.top);
     request.SetTagInt(QStringLiteral("XX"), beside.rcCompanion.left);
@@ -228,12 +228,12 @@ void CMyBrowser::OnCompanion(const CPacket& packet)
     ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
 }
 
-void CMyBrowser::PostClose()
+void AlarmPopup::PostClose()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void CMyBrowser::closeEvent(QCloseEvent* pEvent)
+void AlarmPopup::closeEvent(QCloseEvent* pEvent)
 {
     // Opaque while it goes.
     setWindowOpacity(1.0);
@@ -244,7 +244,7 @@ void CMyBrowser::closeEvent(QCloseEvent* pEvent)
     pEvent->accept();
 }
 
-QSoundEffect* CMyBrowser::AlarmSound()
+QSoundEffect* AlarmPopup::AlarmSound()
 {
     // One effect for the whole program: the sound is read once, and the next
     // alarm plays the same samples without reading them again.
@@ -256,7 +256,7 @@ QSoundEffect* CMyBrowser::AlarmSound()
     return pEffect;
 }
 
-void CMyBrowser::PlayAlarmSound()
+void AlarmPopup::PlayAlarmSound()
 {
     // Returns at once; an effect still loading plays as soon as it is ready.
     AlarmSound()->play();

@@ -1,8 +1,8 @@
-#include "browser/BrowserFrame.h"
+#include "browser/PageWindow.h"
 
 #include "app/AppContext.h"
 #include "app/ProfileStore.h"
-#include "browser/BrowserView.h"
+#include "browser/PageWindowView.h"
 #include "browser/FrameGeometry.h"
 #include "packet/Packet.h"
 #include "platform/Messages.h"
@@ -14,24 +14,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-CMyBrowserFrame::CMyBrowserFrame(const AppContext& context)
+PageWindow::PageWindow(const AppContext& context)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-CMyBrowserFrame::~CMyBrowserFrame() = default;
+PageWindow::~PageWindow() = default;
 
-bool CMyBrowserFrame::CreateFromPacket(const CPacket& packet)
+bool PageWindow::CreateFromPacket(const Packet& packet)
 {
-    m_pPacket = std::make_unique<CPacket>(packet.GetText());
+    m_pPacket = std::make_unique<Packet>(packet.GetText());
     m_nType = m_pPacket->GetTagInt(QStringLiteral("TP"), 3);
     PlaceFromPacket();
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    m_wndView = new CMyBrowserView(m_context, this);
+    m_wndView = new PageWindowView(m_context, this);
     m_wndView->m_pFrame = this;
     pLayout->addWidget(m_wndView);
 
@@ -42,39 +42,39 @@ bool CMyBrowserFrame::CreateFromPacket(const CPacket& packet)
         QCoreApplication::sendEvent(pMain, &reg);
     }
 
-    QTimer::singleShot(10, this, &CMyBrowserFrame::OpenPage);
+    QTimer::singleShot(10, this, &PageWindow::OpenPage);
     return true;
 }
 
-void CMyBrowserFrame::PlaceFromPacket()
+void PageWindow::PlaceFromPacket()
 {
-    const WinRect rect = CFrameGeometry::Creation(*m_pPacket, m_nType, GetWorkArea(),
+    const WinRect rect = FrameGeometry::Creation(*m_pPacket, m_nType, GetWorkArea(),
                                                   m_context.Profile().ChatGeometryReader());
     // No frame is smaller than the page needs, none taller than the screen
     // above a panel at the bottom.
-    setMinimumSize(CFrameGeometry::kDefaultWidth, CFrameGeometry::kDefaultHeight);
-    const int nMaxHeight = CFrameGeometry::MaxTrackHeight(WorkArea::DesktopRect(), WorkArea::TaskbarRect());
-    setMaximumHeight(std::max(nMaxHeight, CFrameGeometry::kDefaultHeight));
+    setMinimumSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight);
+    const int nMaxHeight = FrameGeometry::MaxTrackHeight(WorkArea::DesktopRect(), WorkArea::TaskbarRect());
+    setMaximumHeight(std::max(nMaxHeight, FrameGeometry::kDefaultHeight));
     setGeometry(rect.ToQRect());
     m_rcLast = WindowRect();
 }
 
-WinRect CMyBrowserFrame::WindowRect() const
+WinRect PageWindow::WindowRect() const
 {
     return WinRect::FromQRect(frameGeometry());
 }
 
-void CMyBrowserFrame::EnqueuePacket(std::unique_ptr<CPacket> pPacket)
+void PageWindow::EnqueuePacket(std::unique_ptr<Packet> pPacket)
 {
     m_wndView->QueuePacket(std::move(pPacket));
 }
 
-void CMyBrowserFrame::Navigate(const QString& strUrl)
+void PageWindow::Navigate(const QString& strUrl)
 {
     m_wndView->Navigate(strUrl);
 }
 
-void CMyBrowserFrame::SetOpacity(int nPercent)
+void PageWindow::SetOpacity(int nPercent)
 {
     nPercent = std::clamp(nPercent, 1, 100);
     if (nPercent == m_nOpacity)
@@ -86,12 +86,12 @@ void CMyBrowserFrame::SetOpacity(int nPercent)
         m_layered.SetOpacityPercent(this, m_nOpacity);
 }
 
-void CMyBrowserFrame::FitView()
+void PageWindow::FitView()
 {
     m_wndView->setGeometry(rect());
 }
 
-void CMyBrowserFrame::SetWindowPos(const WinRect& rect)
+void PageWindow::SetWindowPos(const WinRect& rect)
 {
     const QSize oldSize = size();
     setGeometry(rect.ToQRect());
@@ -100,7 +100,7 @@ void CMyBrowserFrame::SetWindowPos(const WinRect& rect)
         show();
 }
 
-bool CMyBrowserFrame::event(QEvent* pEvent)
+bool PageWindow::event(QEvent* pEvent)
 {
     if (pEvent->type() == EventType(WM_PARENT_MOVED)) {
         OnParentMoved();
@@ -109,19 +109,19 @@ bool CMyBrowserFrame::event(QEvent* pEvent)
     return QWidget::event(pEvent);
 }
 
-void CMyBrowserFrame::OpenPage()
+void PageWindow::OpenPage()
 {
     const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
     m_wndView->CreateBrowser(strUrl, m_wndView->size());
 }
 
-void CMyBrowserFrame::moveEvent(QMoveEvent* pEvent)
+void PageWindow::moveEvent(QMoveEvent* pEvent)
 {
     QWidget::moveEvent(pEvent);
     NotifyLinkChild();
 }
 
-void CMyBrowserFrame::resizeEvent(QResizeEvent* pEvent)
+void PageWindow::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
     if (isMinimized())
@@ -136,7 +136,7 @@ void CMyBrowserFrame::resizeEvent(QResizeEvent* pEvent)
     m_rcLast = WindowRect();
 }
 
-void CMyBrowserFrame::NotifyLinkChild()
+void PageWindow::NotifyLinkChild()
 {
     const WinRect now = WindowRect();
     if (m_pLinkChild)
@@ -144,17 +144,17 @@ void CMyBrowserFrame::NotifyLinkChild()
     m_rcLast = now;
 }
 
-void CMyBrowserFrame::OnParentMoved()
+void PageWindow::OnParentMoved()
 {
-    CMyBrowserFrame* pParent = m_pLinkParent;
+    PageWindow* pParent = m_pLinkParent;
     if (!m_bLinked || !pParent)
         return;
     // The place comes from where the parent is now, not from the message.
-    if (const auto moved = CFrameGeometry::FollowParent(pParent->WindowRect(), WindowRect(), WorkArea::DesktopRect()))
+    if (const auto moved = FrameGeometry::FollowParent(pParent->WindowRect(), WindowRect(), WorkArea::DesktopRect()))
         move(moved->left, moved->top);
 }
 
-void CMyBrowserFrame::mousePressEvent(QMouseEvent* pEvent)
+void PageWindow::mousePressEvent(QMouseEvent* pEvent)
 {
     // Right clicks do nothing anywhere in the window.
     if (pEvent->button() == Qt::RightButton)
@@ -163,7 +163,7 @@ void CMyBrowserFrame::mousePressEvent(QMouseEvent* pEvent)
         QWidget::mousePressEvent(pEvent);
 }
 
-void CMyBrowserFrame::closeEvent(QCloseEvent* pEvent)
+void PageWindow::closeEvent(QCloseEvent* pEvent)
 {
     // Opaque while it goes; the stored opacity stays.
     setWindowOpacity(1.0);

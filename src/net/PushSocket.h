@@ -9,7 +9,7 @@
 
 #include <array>
 
-class CPacket;
+class Packet;
 class QHostInfo;
 class QTcpSocket;
 
@@ -29,7 +29,7 @@ class QTcpSocket;
 // On the wire, a packet to the server is its UTF-8 text and two zero bytes;
 // a packet from the server is UTF-8 text ending in "</PKT>" and one
 // terminator byte of any value.
-class CZintarSocket : public QObject
+class PushSocket : public QObject
 {
     Q_OBJECT
 public:
@@ -52,8 +52,8 @@ public:
     // A connection whose bytes have waited this long with none taken is dead.
     static constexpr int kStallMs = 30000;
 
-    explicit CZintarSocket(QObject* pParent = nullptr);
-    ~CZintarSocket() override;
+    explicit PushSocket(QObject* pParent = nullptr);
+    ~PushSocket() override;
 
     // Drops any previous connection and what it left unread, then connects
     // to host (a name, looked up without blocking, or a dotted IPv4 address)
@@ -64,7 +64,7 @@ public:
     // connected or the connection has failed (then the session is down), 0
     // when the packet was dropped because too much waits already, else the
     // number of bytes.
-    int SendPacket(const CPacket& packet);
+    int SendPacket(const Packet& packet);
     // Ends the connection, or the attempt (a name lookup too), at once;
     // also forgets what was received and not yet sent. No signal follows.
     void Close();

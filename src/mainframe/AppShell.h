@@ -15,19 +15,18 @@
 #include <vector>
 
 class AppContext;
-class CChildView;
-class CMyBrowserFrame;
-class CMyBrowserView;
-class CPacket;
-class CTrayIcon;
-class CZintarSocket;
+class PageWindow;
+class PageWindowView;
+class Packet;
+class TrayIcon;
+class PushSocket;
 class PacketEvent;
 
 // The hidden hub of the program. It keeps the registry of open browser
 // frames, the stored alarm configuration, the server session and the tray
 // icon; every other window reaches it with the program's messages, as the
 // hub of their context.
-class CMainFrame : public QMainWindow
+class AppShell : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -47,7 +46,7 @@ public:
         // Between keep-alives of a live connection (IDT_KEEPALIVE, 50002).
         int nKeepAliveMs = 10000;
         // The waits before the push server is tried again.
-        CReconnectPolicy::Intervals reconnect;
+        ReconnectPolicy::Intervals reconnect;
         // Bytes waiting this long with none taken end the connection.
         int nStallMs = 30000;
     };
@@ -58,17 +57,17 @@ public:
     // Attempts made to reach the server since it was named.
     int ConnectAttempts() const { return m_nConnectAttempts; }
 
-    explicit CMainFrame(AppContext& context);
-    ~CMainFrame() override;
+    explicit AppShell(AppContext& context);
+    ~AppShell() override;
 
     // The first registered live frame of type 1; made (and shown) when there is none.
-    CMyBrowserFrame* GetMainBrowserFrame();
+    PageWindow* GetMainBrowserFrame();
     // The first registered live frame whose title is the packet's "DLGTIT", exactly.
-    CMyBrowserFrame* FindFrameByTitle(const CPacket& packet) const;
+    PageWindow* FindFrameByTitle(const Packet& packet) const;
 
-    const CPacket& AlarmConfig() const { return *m_pAlarmConfig; }
-    CTrayIcon* TrayIcon() const { return m_trayIcon.get(); }
-    CZintarSocket* Server() const { return m_pServer.get(); }
+    const Packet& AlarmConfig() const { return *m_pAlarmConfig; }
+    TrayIcon* trayIcon() const { return m_trayIcon.get(); }
+    PushSocket* Server() const { return m_pServer.get(); }
     // The push server as the last command 40 named it.
     const QString& ServerHost() const { return m_strServerHost; }
     int ServerPort() const { return m_nServerPort; }
@@ -78,7 +77,7 @@ public:
     // gone (a dead entry, dropped at the next unregistration).
     struct FrameEntry
     {
-        QPointer<CMyBrowserFrame> pFrame;
+        QPointer<PageWindow> pFrame;
     };
     const std::vector<FrameEntry>& Frames() const { return m_frames; }
 
@@ -103,7 +102,7 @@ private:
     void TryConnect();
     void OnTimerReconnect();
     void OnServerConnected();
-    void OnServerPacket(const QString& strText, const QPointer<CMyBrowserView>& pMainView);
+    void OnServerPacket(const QString& strText, const QPointer<PageWindowView>& pMainView);
     void OnServerDown(bool bWasConnected, const QString& strReason);
     void LogServerDown(bool bWasConnected, const QString& strReason, int nDelay);
     void WatchNetwork();
@@ -111,21 +110,21 @@ private:
 
     // The dispatcher: acts on a packet, then routes it.
     void OnPacket(PacketEvent& event);
-    void OnCommand(int nCommand, const CPacket& packet, const PacketEvent& event);
-    void OnOpenFrame(const CPacket& packet, QObject* pRequester);
+    void OnCommand(int nCommand, const Packet& packet, const PacketEvent& event);
+    void OnOpenFrame(const Packet& packet, QObject* pRequester);
     int OpenFrameCount() const;
     void OnCloseGroup();
-    void OnStoreAlarmConfig(const CPacket& packet);
-    void OnServerAddress(const CPacket& packet);
-    void OnSettings(const CPacket& packet);
-    void Broadcast(const CPacket& packet);
-    static void Activate(CMyBrowserFrame* pFrame);
+    void OnStoreAlarmConfig(const Packet& packet);
+    void OnServerAddress(const Packet& packet);
+    void OnSettings(const Packet& packet);
+    void Broadcast(const Packet& packet);
+    static void Activate(PageWindow* pFrame);
 
     // The tray icon's clicks and menu.
     void OnTrayClicked();
     void OnTrayCommand(int nId);
-    void OnBrowserRegister(CMyBrowserFrame* pFrame);
-    void OnBrowserUnregister(CMyBrowserFrame* pFrame);
+    void OnBrowserRegister(PageWindow* pFrame);
+    void OnBrowserUnregister(PageWindow* pFrame);
     // Who asked for a packet's command: the requesting window's page, or the
     // server when no window asked.
     static Asker AskerOf(const PacketEvent& event);
@@ -137,9 +136,9 @@ private:
     QString m_strServerHost;
     int m_nServerPort = 0;
     int m_nServerSeq = 0;
-    std::unique_ptr<CZintarSocket> m_pServer;
+    std::unique_ptr<PushSocket> m_pServer;
     Intervals m_intervals;
-    CReconnectPolicy m_reconnect;
+    ReconnectPolicy m_reconnect;
     QElapsedTimer m_clock;
     int m_nConnectAttempts = 0;
     // The failures logged since a connection was last kept alive: the same
@@ -148,10 +147,9 @@ private:
     QSet<QString> m_loggedFailures;
     // A failure was logged since the last "connected" note.
     bool m_bFailureLogged = false;
-    std::unique_ptr<CTrayIcon> m_trayIcon;
+    std::unique_ptr<TrayIcon> m_trayIcon;
     std::vector<FrameEntry> m_frames;
-    std::unique_ptr<CPacket> m_pAlarmConfig;
-    CChildView* m_wndView = nullptr;
+    std::unique_ptr<Packet> m_pAlarmConfig;
     // One-shot: opens the main browser window shortly after start.
     QTimer m_startupTimer;
     QTimer m_keepAliveTimer;

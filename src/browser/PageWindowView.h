@@ -9,8 +9,8 @@
 #include <deque>
 #include <memory>
 
-class CMyBrowserFrame;
-class CPacket;
+class PageWindow;
+class Packet;
 class ClientBrowser;
 class PacketEvent;
 
@@ -18,7 +18,7 @@ class PacketEvent;
 // keeps the browser fitted inside a thin grey border, and hands packets to
 // the page one at a time through the page's JSRecv(), never while a page is
 // loading.
-class CMyBrowserView : public CBrowserHost
+class PageWindowView : public BrowserHost
 {
     Q_OBJECT
 public:
@@ -27,13 +27,13 @@ public:
     // One packet is due every this many milliseconds.
     static constexpr int kDeliverIntervalMs = 1;
 
-    explicit CMyBrowserView(const AppContext& context, QWidget* pParent = nullptr);
-    ~CMyBrowserView() override;
+    explicit PageWindowView(const AppContext& context, QWidget* pParent = nullptr);
+    ~PageWindowView() override;
 
     // Loads an address in the page; a page name is appended to the start URL.
     void Navigate(const QString& strUrl);
     // Queues a packet for the page (the view owns it from now on).
-    void QueuePacket(std::unique_ptr<CPacket> pPacket);
+    void QueuePacket(std::unique_ptr<Packet> pPacket);
     // Drops every waiting packet.
     void ClearQueue();
     // Fits the browser to the view, inside the border unless maximised.
@@ -46,7 +46,7 @@ public:
     // The main browser window's page, or another frame's.
     Asker Kind() const override;
 
-    CMyBrowserFrame* m_pFrame = nullptr;
+    PageWindow* m_pFrame = nullptr;
     bool m_bMaximized = false;
 
 protected:
@@ -54,15 +54,15 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     // A request from the page: what concerns only this window is done here,
     // the rest goes on to the main frame.
-    void OnPacket(std::unique_ptr<CPacket> pPacket) override;
+    void OnPacket(std::unique_ptr<Packet> pPacket) override;
     void OnBrowserArrived() override;
 
 private:
-    void OnCommand(int nCommand, CPacket& packet);
-    void OnHide(const CPacket& packet);
-    void OnMaximizeOrRestore(const CPacket& packet);
-    void OnGeometry(const CPacket& packet);
-    void OnOpenWindow(const CPacket& packet);
+    void OnCommand(int nCommand, Packet& packet);
+    void OnHide(const Packet& packet);
+    void OnMaximizeOrRestore(const Packet& packet);
+    void OnGeometry(const Packet& packet);
+    void OnOpenWindow(const Packet& packet);
 
     void DeliverNext();
     // How many packets are due since the last tick: one a tick while the
@@ -70,9 +70,9 @@ private:
     int DueCount();
     // The delivery tick runs only while packets wait for a browser that exists.
     void UpdateDelivery();
-    std::unique_ptr<CPacket> TakeHead();
+    std::unique_ptr<Packet> TakeHead();
 
-    std::deque<std::unique_ptr<CPacket>> m_queue;
+    std::deque<std::unique_ptr<Packet>> m_queue;
     QTimer m_deliveryTick;
     QElapsedTimer m_sinceTick;
 };

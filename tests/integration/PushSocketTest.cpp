@@ -7,7 +7,7 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "net/ZintarSocket.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 
 #include <QDateTime>
@@ -30,7 +30,7 @@ namespace {
 
 QByteArray Wire(const QString& strText)
 {
-    return CPacket(strText).ToUtf8();
+    return Packet(strText).ToUtf8();
 }
 
 // The main frame's place: records what the session tells.
@@ -49,21 +49,21 @@ public:
         QString strReason;
     };
 
-    explicit SessionWatch(CZintarSocket* pSocket)
+    explicit SessionWatch(PushSocket* pSocket)
     {
         Watch(pSocket);
     }
 
-    void Watch(CZintarSocket* pSocket)
+    void Watch(PushSocket* pSocket)
     {
-        connect(pSocket, &CZintarSocket::PacketReceived, this, [this, pSocket](const QString& strText) {
+        connect(pSocket, &PushSocket::PacketReceived, this, [this, pSocket](const QString& strText) {
             deliveries.append({strText, pSocket->ReceivedBytes(), QDateTime::currentMSecsSinceEpoch()});
             // As the main frame's handler would, inside the delivery.
             if (onPacket)
                 onPacket(strText);
         });
-        connect(pSocket, &CZintarSocket::Connected, this, [this] { ++nConnected; });
-        connect(pSocket, &CZintarSocket::Down, this,
+        connect(pSocket, &PushSocket::Connected, this, [this] { ++nConnected; });
+        connect(pSocket, &PushSocket::Down, this,
                 [this](bool bWasConnected, const QString& strReason) { losses.append({bWasConnected, strReason}); });
     }
 
@@ -112,12 +112,12 @@ bool WaitForLine(QProcess& process, QByteArray& output, const QByteArray& line, 
             return;                        \
     } while (false)
 
-class ZintarSocketTest : public QObject
+class PushSocketTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<PushTestServer> m_pServer;
-    std::unique_ptr<CZintarSocket> m_pSocket;
+    std::unique_ptr<PushSocket> m_pSocket;
     std::unique_ptr<SessionWatch> m_pSink;
     // Bytes the test server has written on the session's connection.
     qint64 m_nWritten = 0;
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void init()
     {
         m_pServer = std::make_unique<PushTestServer>();
-        m_pSocket = std::make_unique<CZintarSocket>();
+        m_pSocket = std::make_unique<PushSocket>();
         m_pSink = std::make_unique<SessionWatch>(m_pSocket.get());
         m_nWritten = 0;
     }
@@ -234,8 +234,8 @@ private Q_SLOTS:
         CHECKED(ConnectSession());
         const QString keepAlive = QStringLiteral("<PKT><GBN>900000</GBN></PKT>");
         const QString hangul = QStringLiteral("<PKT><GBN>9000</GBN><MSG>안녕</MSG></PKT>");
-        QCOMPARE(m_pSocket->SendPacket(CPacket(keepAlive)), int(keepAlive.size()) + 2);
-        QCOMPARE(m_pSocket->SendPacket(CPacket(hangul)), int(hangul.toUtf8().size()) + 2);
+        QCOMPARE(m_pSocket->SendPacket(Packet(keepAlive)), int(keepAlive.size()) + 2);
+        QCOMPARE(m_pSocket->SendPacket(Packet(hangul)), int(hangul.toUtf8().size()) + 2);
         const QByteArray expected = Greeting(0) + keepAlive.toUtf8() + Bytes("\0\0") + hangul.toUtf8()
             + Bytes("\0\0");
         QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), expected, 5000);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(m_pSink->nConnected, 0);
         QVERIFY(!m_pSocket->m_bConnected);
         QVERIFY(!m_pSocket->IsConnecting());
-        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
     }
 
     void serverClosingEndsSession()
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(m_pSink->losses.front().bWasConnected, true);
         QCOMPARE(m_pSink->losses.front().strReason, QStringLiteral("closed by the server"));
         QCOMPARE(m_pSink->Texts(), QStringList{QStringLiteral("<PKT><A>last</A></PKT>")});
-        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
 
         // The main frame's reconnect works on the same object.
         m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
@@ -292,16 +292,16 @@ private Q_SLOTS:
     // and tells nothing; it connects again on request.
     void closedSessionIsQuiet()
     {
-        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
         QVERIFY(!m_pSocket->IsConnecting());
         CHECKED(ConnectSession());
         m_pServer->Pause();
-        QVERIFY(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><V>%1</V></PKT>").arg(QString(1 << 20, 'v')))) > 0);
+        QVERIFY(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><V>%1</V></PKT>").arg(QString(1 << 20, 'v')))) > 0);
         QVERIFY(m_pSocket->WaitingBytes() > 0);
         m_pSocket->Close();
         QVERIFY(!m_pSocket->m_bConnected);
         QCOMPARE(m_pSocket->WaitingBytes(), 0);
-        QCOMPARE(m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT></PKT>"))), -1);
+        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
         QCOMPARE(m_pSink->losses.size(), 0);
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
         const QByteArray good = Bytes("<PKT><GBN>1</GBN></PKT>\0");
         const QString goodText = QStringLiteral("<PKT><GBN>1</GBN></PKT>");
         // Opens like a packet and never ends: held up to the cap, then gone.
-        const QByteArray endless = "<PKT><V>" + QByteArray(CZintarSocket::kMaxBuffered + 1000, 'x');
+        const QByteArray endless = "<PKT><V>" + QByteArray(PushSocket::kMaxBuffered + 1000, 'x');
         QTest::newRow("past the cap") << endless + good << QStringList{goodText};
         const QByteArray value(3 * 1024 * 1024, 'y');
         QTest::newRow("big packet under the cap")
@@ -445,7 +445,7 @@ private Q_SLOTS:
             const qsizetype nBefore = m_pServer->Received(0).size();
             QElapsedTimer clock;
             clock.start();
-            m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><GBN>9000</GBN></PKT>")));
+            m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><GBN>9000</GBN></PKT>")));
             WaitFor([&] { return m_pServer->Received(0).size() > nBefore; }, 2000);
             return clock.elapsed();
         };
@@ -484,7 +484,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             packets.append(QStringLiteral("<PKT><GBN>900000</GBN><N>%1</N></PKT>").arg(i));
         for (const QString& text : packets) {
-            QCOMPARE(m_pSocket->SendPacket(CPacket(text)), int(text.size()) + 2);
+            QCOMPARE(m_pSocket->SendPacket(Packet(text)), int(text.size()) + 2);
             expected += Wire(text);
         }
         QTest::qWait(200);
@@ -545,8 +545,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>7501</GBN><ZINTARSEQ>5</ZINTARSEQ></PKT>"),
                  output.constData());
-        m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));
-        m_pSocket->SendPacket(CPacket(QStringLiteral("<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>")));
+        m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));
+        m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>")));
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>9000</GBN><CMD>99</CMD></PKT>"), output.constData());
         QVERIFY2(!output.contains("900000"), output.constData());
 
@@ -594,5 +594,5 @@ private Q_SLOTS:
     }
 };
 
-ZINTAR_TEST_MAIN(ZintarSocketTest)
-#include "ZintarSocketTest.moc"
+ZINTAR_TEST_MAIN(PushSocketTest)
+#include "PushSocketTest.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/LayeredWindowHelper.h"
+#include "browser/WindowOpacity.h"
 #include "platform/WinRect.h"
 
 #include <QPointer>
@@ -9,28 +9,28 @@
 #include <memory>
 
 class AppContext;
-class CMyBrowserView;
-class CPacket;
+class PageWindowView;
+class Packet;
 
 // A top-level, borderless window that shows one of the service's pages. The
 // page moves, sizes, hides and closes it through its requests. It owns
 // itself: closing it unregisters it from the main frame and deletes it. A
 // frame opened at another's request is that one's linked child: it follows
 // its parent's moves and closes with it.
-class CMyBrowserFrame : public QWidget
+class PageWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CMyBrowserFrame(const AppContext& context);
-    ~CMyBrowserFrame() override;
+    explicit PageWindow(const AppContext& context);
+    ~PageWindow() override;
 
     // Makes the window from its opening packet (which the caller keeps):
     // type "TP", title "DLGTIT", page "URL", place "XX" "YY" "WW" "HH".
     // Registers with the main frame; the page opens 10 ms later.
-    bool CreateFromPacket(const CPacket& packet);
+    bool CreateFromPacket(const Packet& packet);
 
     // Hands a packet to the page's queue (the frame owns it from now on).
-    void EnqueuePacket(std::unique_ptr<CPacket> pPacket);
+    void EnqueuePacket(std::unique_ptr<Packet> pPacket);
     void Navigate(const QString& strUrl);
     // Opacity in percent, 1 to 100 (shown no fainter than 20); 100 is opaque.
     void SetOpacity(int nPercent);
@@ -42,14 +42,14 @@ public:
     WinRect WindowRect() const;
 
     int m_nType = 3;
-    std::unique_ptr<CPacket> m_pPacket;
-    CMyBrowserView* m_wndView = nullptr;
+    std::unique_ptr<Packet> m_pPacket;
+    PageWindowView* m_wndView = nullptr;
     // Null once the linked window is gone.
-    QPointer<CMyBrowserFrame> m_pLinkParent;
-    QPointer<CMyBrowserFrame> m_pLinkChild;
+    QPointer<PageWindow> m_pLinkParent;
+    QPointer<PageWindow> m_pLinkChild;
     bool m_bLinked = false;
     WinRect m_rcLast;
-    CLayeredWindowHelperST m_layered;
+    WindowOpacity m_layered;
     int m_nOpacity = 100;
 
 protected:

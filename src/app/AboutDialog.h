@@ -3,9 +3,9 @@
 #include <QDialog>
 
 // The About box: icon, name and version, and an OK button.
-class CAboutDlg : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* pParent = nullptr);
+    explicit AboutDialog(QWidget* pParent = nullptr);
 };

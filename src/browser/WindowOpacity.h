@@ -3,10 +3,10 @@
 class QWidget;
 
 // Window opacity in percent, from 20 (the faintest a window may be) to 100.
-class CLayeredWindowHelperST
+class WindowOpacity
 {
 public:
-    virtual ~CLayeredWindowHelperST() = default;
+    virtual ~WindowOpacity() = default;
 
     // Clamps the percent to 20..100 and shows the window with the alpha
     // percent * 255 / 100 (truncated: 20 gives 51, 50 gives 127).

@@ -8,8 +8,8 @@
 #include "TestMain.h"
 
 #include "app/AppSettings.h"
-#include "browser/BrowserView.h"
-#include "browser/LayeredWindowHelper.h"
+#include "browser/PageWindowView.h"
+#include "browser/WindowOpacity.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
@@ -24,20 +24,20 @@ namespace {
 
 constexpr QRgb kPageColour = qRgb(31, 122, 140);
 
-std::unique_ptr<CPacket> Packet(const QString& strText)
+std::unique_ptr<Packet> MakePacket(const QString& strText)
 {
-    return std::make_unique<CPacket>(strText);
+    return std::make_unique<Packet>(strText);
 }
 
 } // namespace
 
-class BrowserViewTest : public QObject
+class PageWindowViewTest : public QObject
 {
     Q_OBJECT
 
     FixtureServer m_server;
     std::unique_ptr<QWidget> m_pWindow;
-    CMyBrowserView* m_pView = nullptr;
+    PageWindowView* m_pView = nullptr;
 
     bool OpenPage(const QString& strPage = QStringLiteral("recv.html"))
     {
@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         m_pWindow = std::make_unique<QWidget>();
         m_pWindow->resize(600, 400);
-        m_pView = new CMyBrowserView(theApp().Context(), m_pWindow.get());
+        m_pView = new PageWindowView(theApp().Context(), m_pWindow.get());
         m_pView->setGeometry(0, 0, 600, 400);
         m_pWindow->show();
     }
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
         const QString strText = QStringLiteral("<PKT><A>say \"hi\"\r\nnext\nlast\rend \\ 'q' 가</A></PKT>");
-        m_pView->QueuePacket(Packet(strText));
+        m_pView->QueuePacket(MakePacket(strText));
         ZTRY_COMPARE(Received().size(), 1);
         QCOMPARE(Received().front(), QStringLiteral("<PKT><A>say \"hi\"\nnext\nlastend \\ 'q' 가</A></PKT>"));
     }
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(OpenPage());
         QVERIFY(m_pView->m_browser->IsLoading());
         for (int i = 1; i <= 25; ++i)
-            m_pView->QueuePacket(Packet(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i)));
+            m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i)));
         QCOMPARE(m_pView->WaitingCount(), size_t(4));
         QVERIFY(WaitLoaded());
         ZTRY_COMPARE(m_pView->WaitingCount(), size_t(0));
@@ -103,8 +103,8 @@ private Q_SLOTS:
     // Packets broadcast before the browser exists wait for its first page.
     void packetsBeforeTheBrowserWaitForItsPage()
     {
-        m_pView->QueuePacket(Packet(QStringLiteral("<PKT>1</PKT>")));
-        m_pView->QueuePacket(Packet(QStringLiteral("<PKT>2</PKT>")));
+        m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT>1</PKT>")));
+        m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT>2</PKT>")));
         QVERIFY(!m_pView->IsDelivering());
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QStringList expected;
         for (int i = 1; i <= 15; ++i) {
             expected.append(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i));
-            m_pView->QueuePacket(Packet(expected.back()));
+            m_pView->QueuePacket(MakePacket(expected.back()));
         }
         // The hold-up itself, not a wait: 30 ticks' time without the loop.
         QThread::msleep(30);
@@ -136,12 +136,12 @@ private Q_SLOTS:
     void clearQueueDropsEverything()
     {
         for (int i = 0; i < 5; ++i)
-            m_pView->QueuePacket(Packet(QStringLiteral("<PKT>%1</PKT>").arg(i)));
+            m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT>%1</PKT>").arg(i)));
         m_pView->ClearQueue();
         QCOMPARE(m_pView->WaitingCount(), size_t(0));
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
-        m_pView->QueuePacket(Packet(QStringLiteral("<PKT>after</PKT>")));
+        m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT>after</PKT>")));
         ZTRY_COMPARE(Received(), QStringList{"<PKT>after</PKT>"});
     }
 
@@ -274,11 +274,11 @@ private Q_SLOTS:
     {
         QFETCH(int, percent);
         QFETCH(int, alpha);
-        CLayeredWindowHelperST helper;
+        WindowOpacity helper;
         QVERIFY(helper.SetOpacityPercent(m_pWindow.get(), percent));
         QCOMPARE(qRound(m_pWindow->windowOpacity() * 255), alpha);
     }
 };
 
-ZINTAR_TEST_MAIN(BrowserViewTest)
-#include "BrowserViewTest.moc"
+ZINTAR_TEST_MAIN(PageWindowViewTest)
+#include "PageWindowViewTest.moc"

@@ -5,26 +5,26 @@
 #include "TestMain.h"
 
 #include "app/ZintarApp.h"
-#include "browser/BrowserFrame.h"
-#include "mainframe/MainFrame.h"
+#include "browser/PageWindow.h"
+#include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 
 #include <QPointer>
 #include <QSettings>
-#include "browser/BrowserView.h"
+#include "browser/PageWindowView.h"
 #include "web/ClientBrowser.h"
 
 namespace {
 
-CMainFrame* Main()
+AppShell* Main()
 {
     return theApp().GetMainFrame();
 }
 
-CMyBrowserFrame* OpenFrame(const QString& strPacket)
+PageWindow* OpenFrame(const QString& strPacket)
 {
-    auto* pFrame = new CMyBrowserFrame(theApp().Context());
-    pFrame->CreateFromPacket(CPacket(strPacket));
+    auto* pFrame = new PageWindow(theApp().Context());
+    pFrame->CreateFromPacket(Packet(strPacket));
     pFrame->show();
     return pFrame;
 }
@@ -35,7 +35,7 @@ void Send(int nMessage, QWidget* pFrame)
     QCoreApplication::sendEvent(Main(), &event);
 }
 
-int EntriesFor(const CMyBrowserFrame* pFrame)
+int EntriesFor(const PageWindow* pFrame)
 {
     int n = 0;
     for (const auto& entry : Main()->Frames())
@@ -52,19 +52,19 @@ int DeadEntries()
 void CloseAllFrames()
 {
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<CMyBrowserFrame*>(pWidget))
+        if (qobject_cast<PageWindow*>(pWidget))
             delete pWidget;
     }
 }
 
 } // namespace
 
-class MainFrameTest : public QObject
+class AppShellTest : public QObject
 {
     Q_OBJECT
 
     FixtureServer m_server;
-    QPointer<CMyBrowserFrame> m_pStartup;
+    QPointer<PageWindow> m_pStartup;
 
 private Q_SLOTS:
     void initTestCase()
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void registeringTwiceKeepsOneEntry()
     {
-        CMyBrowserFrame* pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>a</DLGTIT></PKT>"));
+        PageWindow* pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>a</DLGTIT></PKT>"));
         Send(WM_BROWSER_REGISTER, pFrame);
         Send(WM_BROWSER_REGISTER, pFrame);
         QCOMPARE(EntriesFor(pFrame), 1);
@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     void mainBrowserFrameIsFirstLiveTypeOne()
     {
-        CMyBrowserFrame* pSecond = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
+        PageWindow* pSecond = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
         QCOMPARE(Main()->GetMainBrowserFrame(), m_pStartup.data());
         // Once the first is gone, the next one registered takes its place.
         delete m_pStartup.data();
@@ -144,7 +144,7 @@ private Q_SLOTS:
             OpenFrame(QStringLiteral("<PKT><DLGTIT>%1</DLGTIT></PKT>").arg(QLatin1String(title)));
         delete OpenFrame(QStringLiteral("<PKT><DLGTIT>gone</DLGTIT></PKT>"));
 
-        CMyBrowserFrame* pFrame = Main()->FindFrameByTitle(CPacket(packet));
+        PageWindow* pFrame = Main()->FindFrameByTitle(Packet(packet));
         if (found == QLatin1String("-"))
             QCOMPARE(pFrame, nullptr);
         else
@@ -153,15 +153,15 @@ private Q_SLOTS:
 
     void closedFrameIsSkippedUntilItsUnregisterArrives()
     {
-        QPointer<CMyBrowserFrame> pGone = OpenFrame(QStringLiteral("<PKT><DLGTIT>t</DLGTIT><TP>1</TP></PKT>"));
+        QPointer<PageWindow> pGone = OpenFrame(QStringLiteral("<PKT><DLGTIT>t</DLGTIT><TP>1</TP></PKT>"));
         // Moved in front of the startup window, so a walk meets it first.
         delete m_pStartup.data();
-        QPointer<CMyBrowserFrame> pMain = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
+        QPointer<PageWindow> pMain = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
         const int nDead = DeadEntries();
         delete pGone.data();  // its window is gone, its entry is not yet
         QCOMPARE(DeadEntries(), nDead + 1);
         QCOMPARE(Main()->GetMainBrowserFrame(), pMain.data());
-        QCOMPARE(Main()->FindFrameByTitle(CPacket(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))),
+        QCOMPARE(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))),
                  nullptr);
 
         // Any unregister prunes the dead entries and leaves the live ones,
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void closingAFrameUnregistersAndDeletesIt()
     {
-        QPointer<CMyBrowserFrame> pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"));
+        QPointer<PageWindow> pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"));
         const size_t nEntries = Main()->Frames().size();
         QCOMPARE(EntriesFor(pFrame), 1);
         pFrame->close();
@@ -184,7 +184,7 @@ private Q_SLOTS:
 
     void unregisterOfALiveFrameDeletesIt()
     {
-        QPointer<CMyBrowserFrame> pFrame = OpenFrame(QStringLiteral("<PKT></PKT>"));
+        QPointer<PageWindow> pFrame = OpenFrame(QStringLiteral("<PKT></PKT>"));
         Send(WM_BROWSER_UNREGISTER, pFrame);
         QVERIFY(pFrame.isNull());
         QCOMPARE(Main()->Frames().size(), size_t(1));
@@ -203,7 +203,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(m_pStartup.isNull());
         QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
         ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
-        CMyBrowserFrame* pNew = Main()->Frames().front().pFrame;
+        PageWindow* pNew = Main()->Frames().front().pFrame;
         QVERIFY(pNew);
         QCOMPARE(pNew->m_nType, 1);
         QCOMPARE(pNew->windowTitle(), QStringLiteral("Zintar"));
@@ -217,7 +217,7 @@ private Q_SLOTS:
     {
         const QString strPath = QStringLiteral("/report/vercheck");
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        CMainFrame::Intervals intervals;
+        AppShell::Intervals intervals;
         intervals.nVersionCheckMs = 300;
         // The check under way starts over with the short period.
         Main()->SetIntervals(intervals);
@@ -240,8 +240,8 @@ private Q_SLOTS:
     void intervalsAreTheProgramsOwn()
     {
         // Those of the frame init() made, as the program makes it.
-        const CMainFrame::Intervals& intervals = Main()->GetIntervals();
-        const CReconnectPolicy::Intervals reconnect;
+        const AppShell::Intervals& intervals = Main()->GetIntervals();
+        const ReconnectPolicy::Intervals reconnect;
         const struct
         {
             const char* name;
@@ -288,5 +288,5 @@ private Q_SLOTS:
     }
 };
 
-ZINTAR_TEST_MAIN(MainFrameTest)
-#include "MainFrameTest.moc"
+ZINTAR_TEST_MAIN(AppShellTest)
+#include "AppShellTest.moc"

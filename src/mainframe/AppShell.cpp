@@ -1,14 +1,13 @@
-#include "mainframe/MainFrame.h"
+#include "mainframe/AppShell.h"
 
 #include "app/AppContext.h"
 #include "app/AppHelpers.h"
 #include "app/ProfileStore.h"
 #include "app/Strings.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserView.h"
-#include "browser/ChildView.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
 #include "mainframe/TrayIcon.h"
-#include "net/ZintarSocket.h"
+#include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "platform/MessageBox.h"
@@ -18,9 +17,9 @@
 #include <QMenuBar>
 #include <QTimer>
 
-CMainFrame::CMainFrame(AppContext& context)
+AppShell::AppShell(AppContext& context)
     : m_context(context)
-    , m_pAlarmConfig(std::make_unique<CPacket>(
+    , m_pAlarmConfig(std::make_unique<Packet>(
         context.Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                            QStringLiteral("<PKT></PKT>"))))
     , m_reconnect(m_intervals.reconnect)
@@ -35,40 +34,38 @@ CMainFrame::CMainFrame(AppContext& context)
     OnCreate();
 }
 
-CMainFrame::~CMainFrame() = default;
+AppShell::~AppShell() = default;
 
-void CMainFrame::SetUpTimers()
+void AppShell::SetUpTimers()
 {
     // The short waits want precise pacing; the long ones may be batched.
     m_startupTimer.setSingleShot(true);
     m_startupTimer.setTimerType(Qt::PreciseTimer);
     m_startupTimer.setInterval(m_intervals.nStartupMs);
-    connect(&m_startupTimer, &QTimer::timeout, this, &CMainFrame::OnTimerStartup);
+    connect(&m_startupTimer, &QTimer::timeout, this, &AppShell::OnTimerStartup);
     m_keepAliveTimer.setInterval(m_intervals.nKeepAliveMs);
-    connect(&m_keepAliveTimer, &QTimer::timeout, this, &CMainFrame::OnTimerKeepAlive);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &AppShell::OnTimerKeepAlive);
     m_versionCheckTimer.setInterval(m_intervals.nVersionCheckMs);
-    connect(&m_versionCheckTimer, &QTimer::timeout, this, &CMainFrame::OnTimerVersionCheck);
+    connect(&m_versionCheckTimer, &QTimer::timeout, this, &AppShell::OnTimerVersionCheck);
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &CMainFrame::OnTimerReconnect);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &AppShell::OnTimerReconnect);
 }
 
-void CMainFrame::OnCreate()
+void AppShell::OnCreate()
 {
-    m_wndView = new CChildView(this);
-    setCentralWidget(m_wndView);
     CreateMenu();
     // Without a tray host the program still runs: its main window is on
     // screen, and the tray icon appears once a host does.
-    m_trayIcon = std::make_unique<CTrayIcon>();
+    m_trayIcon = std::make_unique<TrayIcon>();
     m_trayIcon->Create(Strings::TrayTip());
     m_trayIcon->SetIconFromResource();
-    connect(m_trayIcon.get(), &CTrayIcon::Clicked, this, &CMainFrame::OnTrayClicked);
-    connect(m_trayIcon.get(), &CTrayIcon::Command, this, &CMainFrame::OnTrayCommand);
+    connect(m_trayIcon.get(), &TrayIcon::Clicked, this, &AppShell::OnTrayClicked);
+    connect(m_trayIcon.get(), &TrayIcon::Command, this, &AppShell::OnTrayCommand);
     m_startupTimer.start();
 }
 
-void CMainFrame::CreateMenu()
+void AppShell::CreateMenu()
 {
     QMenu* pFile = menuBar()->addMenu(Strings::MenuFile());
     connect(pFile->addAction(Strings::MenuExit()), &QAction::triggered, this, &QWidget::close);
@@ -80,17 +77,17 @@ void CMainFrame::CreateMenu()
     pEdit->addAction(Strings::MenuCopy());
     pEdit->addAction(Strings::MenuPaste());
     QMenu* pHelp = menuBar()->addMenu(Strings::MenuHelp());
-    connect(pHelp->addAction(Strings::MenuAbout()), &QAction::triggered, this, &CMainFrame::AboutRequested);
+    connect(pHelp->addAction(Strings::MenuAbout()), &QAction::triggered, this, &AppShell::AboutRequested);
 }
 
-bool CMainFrame::event(QEvent* pEvent)
+bool AppShell::event(QEvent* pEvent)
 {
     switch (static_cast<int>(pEvent->type())) {
     case WM_BROWSER_REGISTER:
-        OnBrowserRegister(qobject_cast<CMyBrowserFrame*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
+        OnBrowserRegister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
         return true;
     case WM_BROWSER_UNREGISTER:
-        OnBrowserUnregister(qobject_cast<CMyBrowserFrame*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
+        OnBrowserUnregister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
         return true;
     case WM_SHOW_MAIN:
         OnShowMain();
@@ -103,24 +100,24 @@ bool CMainFrame::event(QEvent* pEvent)
     }
 }
 
-void CMainFrame::OnTimerStartup()
+void AppShell::OnTimerStartup()
 {
     // Once, at start: the server is named later, by a page.
     GetMainBrowserFrame();
     m_versionCheckTimer.start();
 }
 
-void CMainFrame::OnTimerVersionCheck()
+void AppShell::OnTimerVersionCheck()
 {
     // The main page hears the program's version once it is on screen.
-    CMyBrowserFrame* pMain = GetMainBrowserFrame();
+    PageWindow* pMain = GetMainBrowserFrame();
     if (pMain->isVisible()) {
         pMain->m_wndView->RunScript(QStringLiteral("JSVerCheck('1.0')"));
         m_versionCheckTimer.stop();
     }
 }
 
-void CMainFrame::OnBrowserRegister(CMyBrowserFrame* pFrame)
+void AppShell::OnBrowserRegister(PageWindow* pFrame)
 {
     if (!pFrame)
         return;
@@ -131,7 +128,7 @@ void CMainFrame::OnBrowserRegister(CMyBrowserFrame* pFrame)
     m_frames.push_back({pFrame});
 }
 
-void CMainFrame::OnBrowserUnregister(CMyBrowserFrame* pFrame)
+void AppShell::OnBrowserUnregister(PageWindow* pFrame)
 {
     for (qsizetype i = qsizetype(m_frames.size()) - 1; i >= 0; --i) {
         FrameEntry& entry = m_frames[size_t(i)];
@@ -145,33 +142,33 @@ void CMainFrame::OnBrowserUnregister(CMyBrowserFrame* pFrame)
     }
 }
 
-void CMainFrame::OnShowMain()
+void AppShell::OnShowMain()
 {
-    CMyBrowserFrame* pFrame = GetMainBrowserFrame();
+    PageWindow* pFrame = GetMainBrowserFrame();
     if (!pFrame->isVisible())
         pFrame->show();
     pFrame->raise();
     pFrame->activateWindow();
 }
 
-CMyBrowserFrame* CMainFrame::GetMainBrowserFrame()
+PageWindow* AppShell::GetMainBrowserFrame()
 {
     for (const FrameEntry& entry : m_frames) {
         if (entry.pFrame && entry.pFrame->m_nType == 1)
             return entry.pFrame;
     }
-    CPacket packet(0);
+    Packet packet(0);
     packet.AddTag(QStringLiteral("DLGTIT"), QStringLiteral("Zintar"));
     packet.AddTagInt(QStringLiteral("TP"), 1);
     packet.AddTag(QStringLiteral("URL"), QString());
 
-    auto* pFrame = new CMyBrowserFrame(m_context);
+    auto* pFrame = new PageWindow(m_context);
     pFrame->CreateFromPacket(packet);
     pFrame->show();
     return pFrame;
 }
 
-CMyBrowserFrame* CMainFrame::FindFrameByTitle(const CPacket& packet) const
+PageWindow* AppShell::FindFrameByTitle(const Packet& packet) const
 {
     const QString strTitle = packet.GetTag(QStringLiteral("DLGTIT"), QString());
     for (const FrameEntry& entry : m_frames) {
@@ -181,9 +178,9 @@ CMyBrowserFrame* CMainFrame::FindFrameByTitle(const CPacket& packet) const
     return nullptr;
 }
 
-void CMainFrame::OnTrayClicked()
+void AppShell::OnTrayClicked()
 {
-    CMyBrowserFrame* pFrame = GetMainBrowserFrame();
+    PageWindow* pFrame = GetMainBrowserFrame();
     if (!pFrame->isVisible()) {
         pFrame->show();
     } else if (pFrame->isMinimized()) {
@@ -193,18 +190,18 @@ void CMainFrame::OnTrayClicked()
     pFrame->activateWindow();
 }
 
-void CMainFrame::OnTrayCommand(int nId)
+void AppShell::OnTrayCommand(int nId)
 {
-    if (nId == CTrayIcon::ID_TRAY_HIDE) {
+    if (nId == TrayIcon::ID_TRAY_HIDE) {
         GetMainBrowserFrame()->hide();
-    } else if (nId == CTrayIcon::ID_TRAY_EXIT) {
+    } else if (nId == TrayIcon::ID_TRAY_EXIT) {
         if (AfxMessageBox(Strings::ConfirmExit(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             == QMessageBox::Yes)
             QTimer::singleShot(0, this, &QWidget::close);
     }
 }
 
-void CMainFrame::closeEvent(QCloseEvent* pEvent)
+void AppShell::closeEvent(QCloseEvent* pEvent)
 {
     if (m_trayIcon)
         m_trayIcon->Remove();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/BrowserHost.h"
-#include "browser/LayeredWindowHelper.h"
+#include "browser/WindowOpacity.h"
 #include "platform/WinRect.h"
 
 #include <QPointer>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class CPacket;
+class Packet;
 class ClientBrowser;
 class QSoundEffect;
 
@@ -22,7 +22,7 @@ class QSoundEffect;
 //
 // A chat pop-up ("TP" 2) remembers its place and size in the profile and can
 // ask for a companion window beside itself.
-class CMyBrowser : public CBrowserHost
+class AlarmPopup : public BrowserHost
 {
     Q_OBJECT
 public:
@@ -30,19 +30,19 @@ public:
     // oldest open pop-up rather than being dropped.
     enum { kMaxOpenPopups = 32 };
 
-    explicit CMyBrowser(const AppContext& context);
-    ~CMyBrowser() override;
+    explicit AlarmPopup(const AppContext& context);
+    ~AlarmPopup() override;
 
     // Command 22: a pop-up made from the packet (which the caller keeps) and
     // shown. It owns itself; the pointer is only for a caller that wants to
     // look at it, and it is gone once the pop-up has closed.
-    static CMyBrowser* CreateFromPacket(const AppContext& context, const CPacket& packet);
+    static AlarmPopup* CreateFromPacket(const AppContext& context, const Packet& packet);
 
     // Makes the window (not shown yet) from the opening packet: kind "TP",
     // size "WW" "HH", place "XX" "YY", appearance "ANIM" over "ANIM_TIME"
     // steps, automatic close "CLOSESEC", chime "SOUND", page "URL", title
     // "DLGTIT". The page is asked for 100 ms later.
-    bool Create(const CPacket& packet);
+    bool Create(const Packet& packet);
 
     WinRect WindowRect() const;
     Asker Kind() const override { return Asker::PopupPage; }
@@ -50,10 +50,10 @@ public:
     // The one alarm sound of the program, read once and kept.
     static QSoundEffect* AlarmSound();
 
-    std::unique_ptr<CPacket> m_pPacket;
+    std::unique_ptr<Packet> m_pPacket;
     int m_nStep = 0;
     WinRect m_rcTarget;
-    CLayeredWindowHelperST m_layered;
+    WindowOpacity m_layered;
     int m_nType = 3;
 
 protected:
@@ -75,15 +75,15 @@ private:
 
     // A request from the page: what concerns this window is done here, a
     // few commands go on to the main frame, other kinds to the server.
-    void OnPacket(std::unique_ptr<CPacket> pPacket) override;
-    void OnCommand(int nCommand, CPacket& packet);
-    void OnMaximizeOrRestore(CPacket& packet);
-    void OnCompanion(const CPacket& packet);
+    void OnPacket(std::unique_ptr<Packet> pPacket) override;
+    void OnCommand(int nCommand, Packet& packet);
+    void OnMaximizeOrRestore(Packet& packet);
+    void OnCompanion(const Packet& packet);
 
     // Closes once the current event is done, as a posted close would.
     void PostClose();
     static void PlayAlarmSound();
-    static QList<QPointer<CMyBrowser>>& OpenList();
+    static QList<QPointer<AlarmPopup>>& OpenList();
     static void MakeRoomForOne();
 
     // The appearance's steps, a tenth of a second apart.

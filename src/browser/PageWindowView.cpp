@@ -1,0 +1,299 @@
+#include "browser/PageWindowView.h"
+
+#include "app/AppContext.h"
+#include "browser/FrameGeometry.h"
+#include "browser/PageWindow.h"
+#include "packet/Packet.h"
+#include "packet/PacketEvent.h"
+#include "platform/WorkArea.h"
+#include "web/AppKeys.h"
+#include "web/ClientBrowser.h"
+#include "web/PageRecovery.h"
+#include "web/PageZoom.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTimer>
+#include <QWebEngineHistory>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBorderWidth = 2;
+const QColor kBorderColour(153, 153, 153);
+
+} // namespace
+
+PageWindowView::PageWindowView(const AppContext& context, QWidget* pParent)
+    : BrowserHost(context, pParent)
+{
+    m_deliveryTick.setInterval(kDeliverIntervalMs);
+    connect(&m_deliveryTick, &QTimer::timeout, this, &PageWindowView::DeliverNext);
+    // The page covers the view; only the border is drawn by the view itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::ArrowCursor);
+}
+
+PageWindowView::~PageWindowView()
+{
+    ClearQueue();
+}
+
+void PageWindowView::Navigate(const QString& strUrl)
+{
+    if (m_browser)
+        m_browser->LoadUrl(QUrl(CompleteUrl(strUrl)));
+}
+
+void PageWindowView::QueuePacket(std::unique_ptr<Packet> pPacket)
+{
+    if (WaitingCount() > kMaxWaiting)
+        ClearQueue();
+    m_queue.push_back(std::move(pPacket));
+    UpdateDelivery();
+}
+
+void PageWindowView::ClearQueue()
+{
+    m_queue.clear();
+}
+
+size_t PageWindowView::WaitingCount() const
+{
+    return m_queue.size();
+}
+
+Asker PageWindowView::Kind() const
+{
+    return m_pFrame && m_pFrame->m_nType == 1 ? Asker::MainPage : Asker::FramePage;
+}
+
+std::unique_ptr<Packet> PageWindowView::TakeHead()
+{
+    if (m_queue.empty())
+        return nullptr;
+    std::unique_ptr<Packet> pPacket = std::move(m_queue.front());
+    m_queue.pop_front();
+    return pPacket;
+}
+
+void PageWindowView::FitBrowser()
+{
+    if (!m_browser)
+        return;
+    QRect rect = this->rect();
+    if (!m_bMaximized)
+        rect.adjust(1, 1, -1, -1);
+    m_browser->setGeometry(rect);
+}
+
+void PageWindowView::OnBrowserArrived()
+{
+    // Inside a frame, right clicks do nothing: the frame consumes them.
+    m_browser->SetRightButtonBlocked(m_pFrame != nullptr);
+    m_browser->Keys()->Zoom()->SetKind(m_pFrame && m_pFrame->m_nType == 1 ? QStringLiteral("Main")
+                                                                         : QStringLiteral("Frame"));
+    // The notice's close button closes as the page's own would: the main
+    // browser window only hides, as from the tray's menu.
+    m_browser->Recovery()->SetCloseAction([this] {
+        if (m_pFrame && m_pFrame->m_nType == 1)
+            m_pFrame->hide();
+        else if (m_pFrame)
+            m_pFrame->close();
+        else
+            window()->close();
+    });
+    UpdateDelivery();
+    FitBrowser();
+}
+
+void PageWindowView::UpdateDelivery()
+{
+    const bool bWanted = m_browser && WaitingCount() > 0;
+    if (bWanted && !m_deliveryTick.isActive()) {
+        m_deliveryTick.start();
+        m_sinceTick.start();
+    } else if (!bWanted && m_deliveryTick.isActive()) {
+        m_deliveryTick.stop();
+    }
+}
+
+int PageWindowView::DueCount()
+{
+    const qint64 nElapsedMs = m_sinceTick.restart();
+    return int(std::clamp<qint64>(nElapsedMs / kDeliverIntervalMs, 1, qint64(kMaxWaiting) + 1));
+}
+
+void PageWindowView::DeliverNext()
+{
+    // One packet a millisecond, in arrival order, never into a page that is
+    // loading. A tick that comes late (the thread was drawing windows) makes
+    // up for the ones missed: otherwise the delivery would run at the frame
+    // rate, fall behind the server and see the waiting packets dropped.
+    for (int nDue = DueCount(); nDue > 0 && m_browser && !m_browser->IsLoading(); --nDue) {
+        std::unique_ptr<Packet> pPacket = TakeHead();
+        if (!pPacket)
+            break;
+        SendToPage(*pPacket);
+    }
+    UpdateDelivery();
+}
+
+void PageWindowView::paintEvent(QPaintEvent*)
+{
+    if (m_bMaximized)
+        return;
+    // A 2-pixel grey line centred on the edge of the 1-pixel inset, so one
+    // pixel of it shows around the page.
+    QPainter painter(this);
+    painter.setPen(QPen(kBorderColour, kBorderWidth));
+    const QRect r = rect().adjusted(1, 1, -1, -1);
+    const int nRight = r.x() + r.width();
+    const int nBottom = r.y() + r.height();
+    painter.drawLine(r.x() - 2, r.y(), nRight, r.y());
+    painter.drawLine(nRight, r.y(), nRight, nBottom);
+    painter.drawLine(nRight, nBottom, r.x(), nBottom);
+    painter.drawLine(r.x(), nBottom, r.x(), r.y());
+}
+
+void PageWindowView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    FitBrowser();
+}
+
+// The requests a page makes of its own window (OnPacket).
+
+namespace {
+
+void BringToFront(QWidget* pWindow)
+{
+    pWindow->raise();
+    pWindow->activateWindow();
+}
+
+} // namespace
+
+void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
+{
+    // The request is ours for the whole call and goes with it, whatever the
+    // path: also when closing the frame takes this view with it.
+    const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
+    if (nKind == GBN_COMMAND) {
+        OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
+    } else if (nKind == GBN_MAXSTATE_QUERY) {
+        pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_bMaximized ? 1 : 0);
+        // Past the queue, at once.
+        SendToPage(*pPacket);
+    } else {
+        ForwardToMain(*pPacket, PacketEvent::ROUTE_SERVER);
+    }
+}
+
+void PageWindowView::OnCommand(int nCommand, Packet& packet)
+{
+    if (!m_pFrame || !TakesCommand(nCommand, packet, PacketEvent::ROUTE_WINDOW))
+        return;
+    switch (nCommand) {
+    case 1: OnHide(packet); break;
+    case 2: m_pFrame->showMinimized(); break;
+    case 3: OnMaximizeOrRestore(packet); break;
+    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+        StartSystemMoveOrResize(nCommand);
+        break;
+    case 19: OnGeometry(packet); break;
+    case 20: OnOpenWindow(packet); break;
+    case 21: m_pFrame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0)); break;
+    case 23: OpenAddress(packet); break;
+    case 24: QApplication::alert(m_pFrame); break;
+    case 29: m_pFrame->m_bLinked = packet.GetTagInt(QStringLiteral("V"), 0) != 0; break;
+    case 41:
+        packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
+        packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
+        SendToPage(packet);
+        break;
+    default:
+        break;
+    }
+}
+
+void PageWindowView::OnHide(const Packet& packet)
+{
+    switch (packet.GetTagInt(QStringLiteral("HIDE"), 0)) {
+    case 1:
+        m_pFrame->hide();
+        break;
+    case 2:
+        // The program ends, once this request is done.
+        if (QObject* pMain = m_context.Hub())
+            QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
+        break;
+    default:
+        // The main browser window only hides: the program lives on in the tray.
+        if (m_pFrame->m_nType == 1)
+            m_pFrame->hide();
+        else
+            m_pFrame->close();
+        break;
+    }
+}
+
+void PageWindowView::OnMaximizeOrRestore(const Packet& packet)
+{
+    const std::optional<bool> maximized = ToggleMaximized();
+    if (!maximized) {
+        m_bMaximized = false;
+        BringToFront(m_pFrame);
+        return;
+    }
+    const bool bMaximize = *maximized;
+    m_bMaximized = bMaximize;
+    FitBrowser();
+    update();
+    auto pReply = std::make_unique<Packet>(packet.GetText());
+    pReply->SetTag(QStringLiteral("WND"), bMaximize ? QStringLiteral("MAXIMIZE") : QStringLiteral("NORMAL"));
+    m_pFrame->EnqueuePacket(std::move(pReply));
+    BringToFront(m_pFrame);
+}
+
+void PageWindowView::OnGeometry(const Packet& packet)
+{
+    const WinRect frame = m_pFrame->WindowRect();
+    if (packet.GetTagInt(QStringLiteral("CALL"), 0) > 0) {
+        auto pReply = std::make_unique<Packet>(packet.GetText());
+        pReply->SetTagInt(QStringLiteral("XX"), frame.left);
+        pReply->SetTagInt(QStringLiteral("YY"), frame.top);
+        pReply->SetTagInt(QStringLiteral("WW"), frame.Width());
+        pReply->SetTagInt(QStringLiteral("HH"), frame.Height());
+        QueuePacket(std::move(pReply));
+        return;
+    }
+    const bool bLogout = packet.GetTagInt(QStringLiteral("LOGOUT"), 0) == 1;
+    m_pFrame->SetWindowPos(FrameGeometry::Requested(packet, frame, GetWorkArea(), bLogout));
+}
+
+void PageWindowView::OnOpenWindow(const Packet& packet)
+{
+    Packet request(packet.GetText());
+    if (m_pFrame->m_nType != 2 && request.GetTagInt(QStringLiteral("TP"), 0) != 4) {
+        ForwardToMain(request, PacketEvent::ROUTE_NONE);
+        return;
+    }
+    // Opened beside this frame as its linked child; its title differs from
+    // this one's, since windows are found again by their titles.
+    request.SetTag(QStringLiteral("DLGTIT"), m_pFrame->windowTitle() + QStringLiteral(",s"));
+    const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(m_pFrame->WindowRect(), GetWorkArea());
+    request.SetTagInt(QStringLiteral("XX"), beside.rcChild.left);
+    request.SetTagInt(QStringLiteral("YY"), beside.rcChild.top);
+    request.SetTagInt(QStringLiteral("WW"), beside.rcChild.Width());
+    request.SetTagInt(QStringLiteral("HH"), beside.rcChild.Height());
+    QPointer<PageWindow> pFrame = m_pFrame;
+    ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
+    // The child exists now and follows the frame as it makes room.
+    if (pFrame && beside.bMoveFrame) {
+        pFrame->move(beside.rcFrame.left, beside.rcFrame.top);
+        pFrame->FitView();
+    }
+}
