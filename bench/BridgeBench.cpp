@@ -48,14 +48,14 @@ void Print(const char* name, double value, const char* unit)
 class CountingHost : public QWidget
 {
 public:
-    int m_nPackets = 0;
+    int m_packets = 0;
 
 protected:
     bool event(QEvent* pEvent) override
     {
         if (pEvent->type() == EventType(WM_PACKET)) {
             static_cast<PacketEvent*>(pEvent)->TakePacket();
-            ++m_nPackets;
+            ++m_packets;
             return true;
         }
         return QWidget::event(pEvent);
@@ -67,10 +67,10 @@ class BenchView : public PageWindowView
 {
 public:
     using PageWindowView::PageWindowView;
-    int m_nPackets = 0;
+    int m_packets = 0;
 
 protected:
-    void OnPacket(std::unique_ptr<Packet>) override { ++m_nPackets; }
+    void OnPacket(std::unique_ptr<Packet>) override { ++m_packets; }
 };
 
 QVariant Run(QWebEnginePage* pPage, const QString& strScript)
@@ -104,15 +104,15 @@ void MeasureJsPacket(const QString& strUrl)
     QWidget window;
     BenchView* pView = OpenView(&window, strUrl);
     Run(pView->m_browser->page(), QStringLiteral("burst(100)"));  // warm up
-    WaitUntil([&] { return pView->m_nPackets == 100; }, 10000);
-    pView->m_nPackets = 0;
+    WaitUntil([&] { return pView->m_packets == 100; }, 10000);
+    pView->m_packets = 0;
     QElapsedTimer timer;
     timer.start();
     pView->m_browser->page()->runJavaScript(QStringLiteral("burst(%1)").arg(kCalls));
-    WaitUntil([&] { return pView->m_nPackets == kCalls; }, 60000);
+    WaitUntil([&] { return pView->m_packets == kCalls; }, 60000);
     const double dSeconds = timer.nsecsElapsed() / 1e9;
-    if (pView->m_nPackets != kCalls)
-        qFatal("only %d of %d packets arrived", pView->m_nPackets, kCalls);
+    if (pView->m_packets != kCalls)
+        qFatal("only %d of %d packets arrived", pView->m_packets, kCalls);
     Print("jspacket_calls", kCalls / dSeconds, "calls/s");
 }
 

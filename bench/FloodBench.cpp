@@ -75,8 +75,8 @@ addEventListener("load", function () { fetch("/report?page=frame", {cache: "no-s
 class BenchServer : public BenchPages
 {
 public:
-    bool MainLoaded() const { return m_bMain; }
-    bool FrameLoaded() const { return m_bFrame; }
+    bool MainLoaded() const { return m_main; }
+    bool FrameLoaded() const { return m_frame; }
     // Probe number -> when its report came.
     const QHash<int, double>& ProbesSeen() const { return m_probes; }
 
@@ -88,8 +88,8 @@ private:
         if (request.path == QLatin1String("/report")) {
             const QUrlQuery query(request.query);
             const QString strPage = query.queryItemValue(QStringLiteral("page"));
-            m_bMain = m_bMain || strPage == QLatin1String("main");
-            m_bFrame = m_bFrame || strPage == QLatin1String("frame");
+            m_main = m_main || strPage == QLatin1String("main");
+            m_frame = m_frame || strPage == QLatin1String("frame");
             if (strPage == QLatin1String("probe"))
                 m_probes.insert(query.queryItemValue(QStringLiteral("n")).toInt(), NowMs());
             response.body = "ok";
@@ -104,8 +104,8 @@ private:
         return true;
     }
 
-    bool m_bMain = false;
-    bool m_bFrame = false;
+    bool m_main = false;
+    bool m_frame = false;
     QHash<int, double> m_probes;
 };
 

@@ -80,11 +80,11 @@ class BenchServer : public BenchPages
 public:
     void Clear()
     {
-        m_bMainLoaded = false;
-        m_nPopupsLoaded = 0;
+        m_mainLoaded = false;
+        m_popupsLoaded = 0;
     }
-    bool MainLoaded() const { return m_bMainLoaded; }
-    int PopupsLoaded() const { return m_nPopupsLoaded; }
+    bool MainLoaded() const { return m_mainLoaded; }
+    int PopupsLoaded() const { return m_popupsLoaded; }
 
 private:
     bool Answer(const HttpServer::Request& request, HttpServer::Response& response) override
@@ -93,8 +93,8 @@ private:
         response.contentType = "text/html; charset=utf-8";
         if (request.path == QLatin1String("/report")) {
             const QString strPage = QUrlQuery(request.query).queryItemValue(QStringLiteral("page"));
-            m_bMainLoaded = m_bMainLoaded || strPage == QLatin1String("main");
-            m_nPopupsLoaded += strPage == QLatin1String("popup");
+            m_mainLoaded = m_mainLoaded || strPage == QLatin1String("main");
+            m_popupsLoaded += strPage == QLatin1String("popup");
             response.body = "ok";
         } else if (request.path == QLatin1String("/")) {
             response.body = WithPushPort(kMainPage);
@@ -107,8 +107,8 @@ private:
         return true;
     }
 
-    bool m_bMainLoaded = false;
-    int m_nPopupsLoaded = 0;
+    bool m_mainLoaded = false;
+    int m_popupsLoaded = 0;
 };
 
 struct Options

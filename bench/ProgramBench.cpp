@@ -197,8 +197,8 @@ public:
 
     void SetMode(const QString& strMode, int nFrames = 0)
     {
-        m_strMode = strMode;
-        m_nFrames = nFrames;
+        m_mode = strMode;
+        m_frames = nFrames;
         m_reports.clear();
     }
     // When the page named reported its load (0: not yet).
@@ -227,8 +227,8 @@ private:
             response.headers.append(qMakePair(QByteArray("Set-Cookie"),
                                               QByteArray("visitor=bench; Max-Age=31536000; Path=/")));
             response.body = WithPushPort(kMainPage)
-                                .replace("@MODE@", m_strMode.toUtf8())
-                                .replace("@FRAMES@", QByteArray::number(m_nFrames));
+                                .replace("@MODE@", m_mode.toUtf8())
+                                .replace("@FRAMES@", QByteArray::number(m_frames));
         } else if (request.path == QLatin1String("/style.css")) {
             response.headers.clear();
             response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=31536000")));
@@ -245,8 +245,8 @@ private:
         return true;
     }
 
-    QString m_strMode;
-    int m_nFrames = 0;
+    QString m_mode;
+    int m_frames = 0;
     QList<Report> m_reports;
 };
 

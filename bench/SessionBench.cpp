@@ -73,7 +73,7 @@ public:
         if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), nLength) != 0 || ::listen(m_listen, 1) != 0
             || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &nLength) != 0)
             std::abort();
-        m_nPort = ntohs(address.sin_port);
+        m_port = ntohs(address.sin_port);
     }
     ~LoopbackServer()
     {
@@ -84,11 +84,11 @@ public:
         ::close(m_listen);
     }
 
-    int Port() const { return m_nPort; }
-    qint64 BurstStartNs() const { return m_nBurstStartNs.load(); }
+    int Port() const { return m_port; }
+    qint64 BurstStartNs() const { return m_burstStartNs.load(); }
     // Set by the UI thread once the burst has been dispatched.
-    std::atomic<bool> m_bBurstDone{false};
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_burstDone{false};
+    std::atomic<bool> m_stop{false};
 
     void Start()
     {
@@ -107,12 +107,12 @@ private:
         std::string burst;
         for (int i = 0; i < kBurstPackets; ++i)
             burst += "<PKT><GBN>1</GBN><N>" + std::to_string(i) + "</N></PKT>" + '\0';
-        m_nBurstStartNs = NowNs();
+        m_burstStartNs = NowNs();
         if (!SendAll(m_client, burst))
             return;
-        while (!m_bBurstDone && !m_bStop)
+        while (!m_burstDone && !m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int i = 0; i < kTimedPackets && !m_bStop; ++i) {
+        for (int i = 0; i < kTimedPackets && !m_stop; ++i) {
             std::this_thread::sleep_for(kTimedGap);
             const std::string packet = "<PKT><GBN>2</GBN><T>" + std::to_string(NowNs()) + "</T></PKT>" + '\0';
             if (!SendAll(m_client, packet))
@@ -122,8 +122,8 @@ private:
 
     int m_listen = -1;
     int m_client = -1;
-    int m_nPort = 0;
-    std::atomic<qint64> m_nBurstStartNs{0};
+    int m_port = 0;
+    std::atomic<qint64> m_burstStartNs{0};
     std::thread m_thread;
 };
 
@@ -137,8 +137,8 @@ public:
         m_latenciesNs.reserve(kTimedPackets);
     }
 
-    int m_nBurst = 0;
-    qint64 m_nBurstEndNs = 0;
+    int m_burst = 0;
+    qint64 m_burstEndNs = 0;
     std::vector<qint64> m_latenciesNs;
 
 protected:
@@ -150,9 +150,9 @@ protected:
         const Packet& packet = *static_cast<PacketEvent*>(pEvent)->packet();
         switch (packet.GetTagInt(QStringLiteral("GBN"), 0)) {
         case kKindBurst:
-            if (++m_nBurst == kBurstPackets) {
-                m_nBurstEndNs = nNow;
-                m_server.m_bBurstDone = true;
+            if (++m_burst == kBurstPackets) {
+                m_burstEndNs = nNow;
+                m_server.m_burstDone = true;
             }
             break;
         case kKindTimed:
@@ -201,15 +201,15 @@ int main(int argc, char* argv[])
         QCoreApplication::quit();
     });
     app.exec();
-    server.m_bStop = true;
+    server.m_stop = true;
     session.Close();
     if (bTimedOut) {
         std::fprintf(stderr, "SessionBench: timed out (%d of %d burst packets, %zu of %d timed)\n",
-                     receiver.m_nBurst, kBurstPackets, receiver.m_latenciesNs.size(), kTimedPackets);
+                     receiver.m_burst, kBurstPackets, receiver.m_latenciesNs.size(), kTimedPackets);
         return 1;
     }
 
-    const double dBurstSeconds = double(receiver.m_nBurstEndNs - server.BurstStartNs()) / 1e9;
+    const double dBurstSeconds = double(receiver.m_burstEndNs - server.BurstStartNs()) / 1e9;
     std::printf("packets_per_second %.0f packets/s\n", kBurstPackets / dBurstSeconds);
     std::printf("latency_median %.1f us\n", PercentileUs(receiver.m_latenciesNs, 0.50));
     std::printf("latency_p99 %.1f us\n", PercentileUs(receiver.m_latenciesNs, 0.99));

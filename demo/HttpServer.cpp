@@ -63,20 +63,20 @@ bool ParseHead(const QByteArray& head, HttpServer::Request& request)
 
 HttpServer::HttpServer(const QString& strRoot, QObject* pParent)
     : QObject(pParent)
-    , m_strRoot(strRoot)
-    , m_pServer(new QTcpServer(this))
+    , m_root(strRoot)
+    , m_server(new QTcpServer(this))
 {
-    connect(m_pServer, &QTcpServer::newConnection, this, &HttpServer::OnNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::OnNewConnection);
 }
 
 bool HttpServer::Listen(quint16 nPort)
 {
-    return m_pServer->listen(QHostAddress::LocalHost, nPort);
+    return m_server->listen(QHostAddress::LocalHost, nPort);
 }
 
 quint16 HttpServer::Port() const
 {
-    return m_pServer->serverPort();
+    return m_server->serverPort();
 }
 
 QString HttpServer::BaseUrl() const
@@ -86,7 +86,7 @@ QString HttpServer::BaseUrl() const
 
 void HttpServer::OnNewConnection()
 {
-    while (QTcpSocket* pSocket = m_pServer->nextPendingConnection()) {
+    while (QTcpSocket* pSocket = m_server->nextPendingConnection()) {
         connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
         connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] { OnReadyRead(pSocket); });
     }
@@ -155,7 +155,7 @@ HttpServer::Response HttpServer::ServeFile(const Request& request) const
     }
     if (strPath.endsWith(QLatin1Char('/')))
         strPath += QStringLiteral("index.html");
-    QFile file(m_strRoot + strPath);
+    QFile file(m_root + strPath);
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         response.status = 404;
         response.body = "not found\n";

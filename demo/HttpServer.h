@@ -53,7 +53,7 @@ private:
     void Answer(QTcpSocket* pSocket, const Request& request);
     Response ServeFile(const Request& request) const;
 
-    QString m_strRoot;
-    QTcpServer* m_pServer;
+    QString m_root;
+    QTcpServer* m_server;
     Handler m_handler;
 };

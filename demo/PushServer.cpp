@@ -25,24 +25,24 @@ int KindOf(const QString& strText)
 
 PushServer::PushServer(QObject* pParent)
     : QObject(pParent)
-    , m_pServer(new QTcpServer(this))
+    , m_server(new QTcpServer(this))
 {
-    connect(m_pServer, &QTcpServer::newConnection, this, &PushServer::OnNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &PushServer::OnNewConnection);
 }
 
 bool PushServer::Listen(quint16 nPort)
 {
-    return m_pServer->listen(QHostAddress::LocalHost, nPort);
+    return m_server->listen(QHostAddress::LocalHost, nPort);
 }
 
 quint16 PushServer::Port() const
 {
-    return m_pServer->serverPort();
+    return m_server->serverPort();
 }
 
 void PushServer::OnNewConnection()
 {
-    while (QTcpSocket* pSocket = m_pServer->nextPendingConnection()) {
+    while (QTcpSocket* pSocket = m_server->nextPendingConnection()) {
         m_buffers.insert(pSocket, QByteArray());
         connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] { OnReadyRead(pSocket); });
         connect(pSocket, &QTcpSocket::disconnected, this, [this, pSocket] { OnDisconnected(pSocket); });

@@ -50,7 +50,7 @@ private:
     void TakePackets(QByteArray& buffer);
     void PlayFrom(qsizetype nLine);
 
-    QTcpServer* m_pServer;
+    QTcpServer* m_server;
     // Every connected client and the bytes it sent that end no packet yet.
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QStringList m_script;

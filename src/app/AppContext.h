@@ -24,16 +24,16 @@ public:
     const AppSettings& Settings() const { return m_settings; }
     ProfileStore& Profile() const { return m_profile; }
     // Null until the web engine runs, and in a process without one.
-    ClientApp* Client() const { return m_pClient; }
+    ClientApp* Client() const { return m_client; }
     // Null while no main frame exists (start-up, shutdown).
-    QObject* Hub() const { return m_pHub; }
+    QObject* Hub() const { return m_hub; }
 
-    void SetClient(ClientApp* pClient) { m_pClient = pClient; }
-    void SetHub(QObject* pHub) { m_pHub = pHub; }
+    void SetClient(ClientApp* pClient) { m_client = pClient; }
+    void SetHub(QObject* pHub) { m_hub = pHub; }
 
 private:
     const AppSettings& m_settings;
     ProfileStore& m_profile;
-    ClientApp* m_pClient = nullptr;
-    QPointer<QObject> m_pHub;
+    ClientApp* m_client = nullptr;
+    QPointer<QObject> m_hub;
 };

@@ -102,7 +102,7 @@ int CheckReport::Run(int& argc, char** argv)
 }
 
 CheckReport::CheckReport(const QString& strStartUrl)
-    : m_strStartUrl(strStartUrl)
+    : m_startUrl(strStartUrl)
 {
 }
 
@@ -152,7 +152,7 @@ void CheckReport::AddSettings()
 bool CheckReport::AddStartPage()
 {
     QNetworkAccessManager manager;
-    const QUrl url(m_strStartUrl);
+    const QUrl url(m_startUrl);
     manager.setProxy(ProxyConfig::Current().ForHost(url.host()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kStartPageTimeoutMs);
@@ -164,7 +164,7 @@ bool CheckReport::AddStartPage()
         loop.exec();
     const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool bAnswers = status.isValid() && status.toInt() < 400;
-    QString strValue = m_strStartUrl + QStringLiteral(" - ");
+    QString strValue = m_startUrl + QStringLiteral(" - ");
     if (status.isValid())
         strValue += QStringLiteral("HTTP %1").arg(status.toInt());
     else if (!pReply->isFinished())

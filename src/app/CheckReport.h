@@ -25,6 +25,6 @@ private:
     void AddAutoStart();
     QString Text() const;
 
-    QString m_strStartUrl;
+    QString m_startUrl;
     QStringList m_lines;
 };

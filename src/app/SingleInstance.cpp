@@ -54,36 +54,36 @@ SingleInstance::Claim SingleInstance::TryLock()
         // hold a lock is where the others look too.
         qCWarning(lcApp) << "cannot hold the single-instance lock in" << strFolder << "- trying the next place";
     }
-    m_pLock.reset();
-    m_strFolder.clear();
+    m_lock.reset();
+    m_folder.clear();
     return Claim::NoLock;
 }
 
 SingleInstance::Claim SingleInstance::TryLockIn(const QString& strFolder)
 {
-    m_strFolder = strFolder;
-    m_pLock = std::make_unique<QLockFile>(LockPath(strFolder));
+    m_folder = strFolder;
+    m_lock = std::make_unique<QLockFile>(LockPath(strFolder));
     // Only a dead owner makes a lock stale, never its age: a program that
     // runs for days keeps its lock.
-    m_pLock->setStaleLockTime(0);
-    if (m_pLock->tryLock(0))
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
         return Claim::Owner;
-    if (m_pLock->error() != QLockFile::LockFailedError)
+    if (m_lock->error() != QLockFile::LockFailedError)
         return Claim::NoLock;
     return TakeOverIfStale() ? Claim::Owner : Claim::HeldByLive;
 }
 
 bool SingleInstance::TakeOverIfStale()
 {
-    if (!RemoveStaleLock(*m_pLock) || !m_pLock->tryLock(0))
+    if (!RemoveStaleLock(*m_lock) || !m_lock->tryLock(0))
         return false;
-    qCWarning(lcApp) << "took over a stale single-instance lock in" << m_strFolder;
+    qCWarning(lcApp) << "took over a stale single-instance lock in" << m_folder;
     return true;
 }
 
 QString SingleInstance::SocketPath() const
 {
-    return m_strFolder + QStringLiteral("/zintar.socket");
+    return m_folder + QStringLiteral("/zintar.socket");
 }
 
 bool SingleInstance::Connect(QLocalSocket& socket) const
@@ -115,10 +115,10 @@ bool SingleInstance::Listen(std::function<void()> onShowMain)
     // We hold the lock, so whatever lies where the socket goes (a socket
     // file of a killed instance, or any other file) is a leftover.
     QLocalServer::removeServer(SocketPath());
-    m_pServer = new QLocalServer(this);
-    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_pServer, &QLocalServer::newConnection, this, [this, onShowMain] {
-        while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this, onShowMain] {
+        while (QLocalSocket* pSocket = m_server->nextPendingConnection()) {
             connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
             connect(pSocket, &QLocalSocket::readyRead, this, [pSocket, onShowMain] {
                 while (pSocket->canReadLine()) {
@@ -128,8 +128,8 @@ bool SingleInstance::Listen(std::function<void()> onShowMain)
             });
         }
     });
-    const bool bListening = m_pServer->listen(SocketPath());
+    const bool bListening = m_server->listen(SocketPath());
     if (!bListening)
-        qCWarning(lcApp) << "cannot serve the single-instance socket" << SocketPath() << m_pServer->errorString();
+        qCWarning(lcApp) << "cannot serve the single-instance socket" << SocketPath() << m_server->errorString();
     return bListening;
 }

@@ -34,7 +34,7 @@ public:
     // Takes the lock in the first folder that can hold one.
     Claim TryLock();
     // The folder of the lock (and the socket) that TryLock settled on.
-    QString Folder() const { return m_strFolder; }
+    QString Folder() const { return m_folder; }
 
     // True when an instance accepts connections on the socket.
     bool RunningAnswers();
@@ -51,7 +51,7 @@ private:
     bool Connect(QLocalSocket& socket) const;
 
     QStringList m_folders;
-    QString m_strFolder;
-    std::unique_ptr<QLockFile> m_pLock;
-    QLocalServer* m_pServer = nullptr;
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
 };

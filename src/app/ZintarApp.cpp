@@ -110,11 +110,11 @@ bool ZintarApp::InitInstance()
     SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
-    m_pClientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
+    m_clientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
                                    QSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight));
     const auto quit = [this] {
-        if (m_pMainWnd)
-            m_pMainWnd->close();
+        if (m_mainWnd)
+            m_mainWnd->close();
     };
     QuitSignals::Install(this, quit);
     ProgramRestart::SetQuitAction(quit);
@@ -133,8 +133,8 @@ void ZintarApp::ApplyProxy()
 
 bool ZintarApp::ClaimSingleInstance()
 {
-    m_pSingleInstance = std::make_unique<SingleInstance>(SingleInstance::DefaultFolders());
-    switch (m_pSingleInstance->TryLock()) {
+    m_singleInstance = std::make_unique<SingleInstance>(SingleInstance::DefaultFolders());
+    switch (m_singleInstance->TryLock()) {
     case SingleInstance::Claim::Owner:
         break;
     case SingleInstance::Claim::HeldByLive:
@@ -142,40 +142,40 @@ bool ZintarApp::ClaimSingleInstance()
         // the lock but does not answer is treated as one without a main
         // window yet: this one starts in full, and leaves the other's
         // socket alone.
-        if (m_pSingleInstance->RunningAnswers()) {
+        if (m_singleInstance->RunningAnswers()) {
             QMessageBox::information(nullptr, Strings::AppTitle(), Strings::AlreadyRunning());
-            if (m_pSingleInstance->AskRunningToShowMain())
+            if (m_singleInstance->AskRunningToShowMain())
                 return false;
         }
-        qCWarning(lcApp) << "another instance holds the lock in" << m_pSingleInstance->Folder()
+        qCWarning(lcApp) << "another instance holds the lock in" << m_singleInstance->Folder()
                          << "but does not answer; starting anyway";
         return true;
     case SingleInstance::Claim::NoLock:
         qCWarning(lcApp) << "no folder can hold the single-instance lock; starting without one";
         return true;
     }
-    m_pSingleInstance->Listen([this] {
-        if (m_pMainWnd)
-            QCoreApplication::postEvent(m_pMainWnd, new QEvent(EventType(WM_SHOW_MAIN)));
+    m_singleInstance->Listen([this] {
+        if (m_mainWnd)
+            QCoreApplication::postEvent(m_mainWnd, new QEvent(EventType(WM_SHOW_MAIN)));
     });
     return true;
 }
 
 void ZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
 {
-    m_pClientApp = std::move(pClientApp);
-    m_context.SetClient(m_pClientApp.get());
-    if (!m_pClientApp)
+    m_clientApp = std::move(pClientApp);
+    m_context.SetClient(m_clientApp.get());
+    if (!m_clientApp)
         return;
     // Downloads and the pages' notifications show on the tray icon.
-    connect(m_pClientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
-        if (m_pMainWnd && m_pMainWnd->trayIcon())
-            m_pMainWnd->trayIcon()->ShowProgress(strProgress);
+    connect(m_clientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
+        if (m_mainWnd && m_mainWnd->trayIcon())
+            m_mainWnd->trayIcon()->ShowProgress(strProgress);
     });
-    connect(m_pClientApp->Notifications(), &WebNotifications::NotifyRequested, this,
+    connect(m_clientApp->Notifications(), &WebNotifications::NotifyRequested, this,
             [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
-                if (m_pMainWnd && m_pMainWnd->trayIcon())
-                    m_pMainWnd->trayIcon()->Notify(strTitle, strBody, onClick);
+                if (m_mainWnd && m_mainWnd->trayIcon())
+                    m_mainWnd->trayIcon()->Notify(strTitle, strBody, onClick);
                 else
                     qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
             });
@@ -183,26 +183,26 @@ void ZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
 
 void ZintarApp::CreateMainFrame()
 {
-    delete m_pMainWnd;
-    m_pMainWnd = new AppShell(m_context);
-    connect(m_pMainWnd, &AppShell::AboutRequested, this, &ZintarApp::OnAppAbout);
-    m_context.SetHub(m_pMainWnd);
+    delete m_mainWnd;
+    m_mainWnd = new AppShell(m_context);
+    connect(m_mainWnd, &AppShell::AboutRequested, this, &ZintarApp::OnAppAbout);
+    m_context.SetHub(m_mainWnd);
 }
 
 int ZintarApp::ExitInstance()
 {
     // Pages first, then the profile that they use. The main frame goes
     // first: it owns the tray icon and its menu.
-    delete m_pMainWnd;
-    m_pMainWnd = nullptr;
+    delete m_mainWnd;
+    m_mainWnd = nullptr;
     QList<QPointer<QWidget>> windows;
     for (QWidget* pWidget : topLevelWidgets())
         windows.append(pWidget);
     for (const QPointer<QWidget>& pWidget : windows)
         delete pWidget.data();
     SetClientApp(nullptr);
-    m_pSingleInstance.reset();
-    return m_nExitCode;
+    m_singleInstance.reset();
+    return m_exitCode;
 }
 
 void ZintarApp::OnAppAbout()

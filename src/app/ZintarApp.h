@@ -29,7 +29,7 @@ public:
     bool InitInstance();
     // Shutdown: every window and page goes before the web profile.
     int ExitInstance();
-    int ExitCode() const { return m_nExitCode; }
+    int ExitCode() const { return m_exitCode; }
 
     void OnAppAbout();
 
@@ -40,12 +40,12 @@ public:
     ProfileStore& Profile() { return m_profile; }
     // What every window of the program is made with.
     AppContext& Context() { return m_context; }
-    ClientApp* Client() const { return m_pClientApp.get(); }
+    ClientApp* Client() const { return m_clientApp.get(); }
     // The web engine's side of the program; every window made from now on
     // makes its browser with it.
     void SetClientApp(std::unique_ptr<ClientApp> pClientApp);
 
-    AppShell* GetMainFrame() const { return m_pMainWnd; }
+    AppShell* GetMainFrame() const { return m_mainWnd; }
     // Makes the hidden main frame (start-up does this after its checks; a
     // test may make a fresh one).
     void CreateMainFrame();
@@ -59,10 +59,10 @@ private:
     AppSettings m_settings;
     ProfileStore m_profile;
     AppContext m_context;
-    std::unique_ptr<ClientApp> m_pClientApp;
-    std::unique_ptr<SingleInstance> m_pSingleInstance;
-    AppShell* m_pMainWnd = nullptr;
-    int m_nExitCode = 0;
+    std::unique_ptr<ClientApp> m_clientApp;
+    std::unique_ptr<SingleInstance> m_singleInstance;
+    AppShell* m_mainWnd = nullptr;
+    int m_exitCode = 0;
 };
 
 // The one application object.

@@ -70,14 +70,14 @@ AlarmPopup* AlarmPopup::CreateFromPacket(const AppContext& context, const Packet
 
 bool AlarmPopup::Create(const Packet& packet)
 {
-    m_pPacket = std::make_unique<Packet>(packet.GetText());
-    m_nType = m_pPacket->GetTagInt(QStringLiteral("TP"), 3);
-    m_rcTarget = PopupGeometry::Target(*m_pPacket, m_nType, GetWorkArea(), m_context.Profile().ChatGeometryReader());
-    setGeometry(PopupGeometry::Creation(m_rcTarget, Anim()).ToQRect());
+    m_packet = std::make_unique<Packet>(packet.GetText());
+    m_type = m_packet->GetTagInt(QStringLiteral("TP"), 3);
+    m_target = PopupGeometry::Target(*m_packet, m_type, GetWorkArea(), m_context.Profile().ChatGeometryReader());
+    setGeometry(PopupGeometry::Creation(m_target, Anim()).ToQRect());
     // Faint from the start: the page comes only with the first timer, and
     // until then the window would show as an empty opaque box.
     m_layered.SetOpacityPercent(this, 1);
-    setWindowTitle(m_pPacket->GetTag(QStringLiteral("DLGTIT"), QString()));
+    setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
     // Two pop-ups of the same packet take the same place: the newer covers
     // the older.
     QTimer::singleShot(100, this, &AlarmPopup::OnOpen);
@@ -86,17 +86,17 @@ bool AlarmPopup::Create(const Packet& packet)
 
 int AlarmPopup::Anim() const
 {
-    return m_pPacket->GetTagInt(QStringLiteral("ANIM"), PopupGeometry::ANIM_FADE);
+    return m_packet->GetTagInt(QStringLiteral("ANIM"), PopupGeometry::ANIM_FADE);
 }
 
 int AlarmPopup::AnimSteps() const
 {
-    return PopupGeometry::StepCount(m_pPacket->GetTagInt(QStringLiteral("ANIM_TIME"), 10));
+    return PopupGeometry::StepCount(m_packet->GetTagInt(QStringLiteral("ANIM_TIME"), 10));
 }
 
 int AlarmPopup::CloseSec() const
 {
-    return m_pPacket->GetTagInt(QStringLiteral("CLOSESEC"), 3);
+    return m_packet->GetTagInt(QStringLiteral("CLOSESEC"), 3);
 }
 
 WinRect AlarmPopup::WindowRect() const
@@ -125,15 +125,15 @@ void AlarmPopup::resizeEvent(QResizeEvent* pEvent)
 
 void AlarmPopup::OnOpen()
 {
-    const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), m_context.Settings().strStartUrl);
+    const QString strUrl = m_packet->GetTag(QStringLiteral("URL"), m_context.Settings().strStartUrl);
     // A browser that cannot be made leaves the pop-up empty; it still
     // appears and closes as usual.
     CreateBrowser(strUrl, size());
     m_layered.SetOpacityPercent(this, 1);
-    const QPoint start = PopupGeometry::StartPlace(m_rcTarget, Anim(), WindowRect());
+    const QPoint start = PopupGeometry::StartPlace(m_target, Anim(), WindowRect());
     if (start != pos())
         move(start);
-    if (m_pPacket->GetTagInt(QStringLiteral("SOUND"), 0) > 0)
+    if (m_packet->GetTagInt(QStringLiteral("SOUND"), 0) > 0)
         PlayAlarmSound();
     // The appearance does not wait for the page.
     m_animation.start();
@@ -141,8 +141,8 @@ void AlarmPopup::OnOpen()
 
 void AlarmPopup::OnAnimate()
 {
-    ++m_nStep;
-    const PopupGeometry::Step step = PopupGeometry::AnimationStep(m_rcTarget, Anim(), m_nStep, AnimSteps());
+    ++m_step;
+    const PopupGeometry::Step step = PopupGeometry::AnimationStep(m_target, Anim(), m_step, AnimSteps());
     if (step.bLast)
         m_animation.stop();
     m_layered.SetOpacityPercent(this, step.nPercent);
@@ -187,7 +187,7 @@ void AlarmPopup::OnCommand(int nCommand, Packet& packet)
         StartSystemMoveOrResize(nCommand);
         break;
     case 20:
-        if (m_nType == 2)
+        if (m_type == 2)
             OnCompanion(packet);
         else
             ForwardToMain(packet, PacketEvent::ROUTE_NONE);
@@ -237,7 +237,7 @@ void AlarmPopup::closeEvent(QCloseEvent* pEvent)
 {
     // Opaque while it goes.
     setWindowOpacity(1.0);
-    if (m_nType == 2)
+    if (m_type == 2)
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The window goes, the page with it, and then the object itself.
     OpenList().removeAll(this);

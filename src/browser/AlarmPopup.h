@@ -50,11 +50,11 @@ public:
     // The one alarm sound of the program, read once and kept.
     static QSoundEffect* AlarmSound();
 
-    std::unique_ptr<Packet> m_pPacket;
-    int m_nStep = 0;
-    WinRect m_rcTarget;
+    std::unique_ptr<Packet> m_packet;
+    int m_step = 0;
+    WinRect m_target;
     WindowOpacity m_layered;
-    int m_nType = 3;
+    int m_type = 3;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

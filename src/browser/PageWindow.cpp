@@ -25,17 +25,17 @@ PageWindow::~PageWindow() = default;
 
 bool PageWindow::CreateFromPacket(const Packet& packet)
 {
-    m_pPacket = std::make_unique<Packet>(packet.GetText());
-    m_nType = m_pPacket->GetTagInt(QStringLiteral("TP"), 3);
+    m_packet = std::make_unique<Packet>(packet.GetText());
+    m_type = m_packet->GetTagInt(QStringLiteral("TP"), 3);
     PlaceFromPacket();
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     m_wndView = new PageWindowView(m_context, this);
-    m_wndView->m_pFrame = this;
+    m_wndView->m_frame = this;
     pLayout->addWidget(m_wndView);
 
-    setWindowTitle(m_pPacket->GetTag(QStringLiteral("DLGTIT"), QString()));
+    setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
 
     if (QObject* pMain = m_context.Hub()) {
         FrameEvent reg(WM_BROWSER_REGISTER, this);
@@ -48,7 +48,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
 void PageWindow::PlaceFromPacket()
 {
-    const WinRect rect = FrameGeometry::Creation(*m_pPacket, m_nType, GetWorkArea(),
+    const WinRect rect = FrameGeometry::Creation(*m_packet, m_type, GetWorkArea(),
                                                   m_context.Profile().ChatGeometryReader());
     // No frame is smaller than the page needs, none taller than the screen
     // above a panel at the bottom.
@@ -56,7 +56,7 @@ void PageWindow::PlaceFromPacket()
     const int nMaxHeight = FrameGeometry::MaxTrackHeight(WorkArea::DesktopRect(), WorkArea::TaskbarRect());
     setMaximumHeight(std::max(nMaxHeight, FrameGeometry::kDefaultHeight));
     setGeometry(rect.ToQRect());
-    m_rcLast = WindowRect();
+    m_last = WindowRect();
 }
 
 WinRect PageWindow::WindowRect() const
@@ -77,13 +77,13 @@ void PageWindow::Navigate(const QString& strUrl)
 void PageWindow::SetOpacity(int nPercent)
 {
     nPercent = std::clamp(nPercent, 1, 100);
-    if (nPercent == m_nOpacity)
+    if (nPercent == m_opacity)
         return;
-    m_nOpacity = nPercent;
-    if (m_nOpacity == 100)
+    m_opacity = nPercent;
+    if (m_opacity == 100)
         setWindowOpacity(1.0);
     else
-        m_layered.SetOpacityPercent(this, m_nOpacity);
+        m_layered.SetOpacityPercent(this, m_opacity);
 }
 
 void PageWindow::FitView()
@@ -111,7 +111,7 @@ bool PageWindow::event(QEvent* pEvent)
 
 void PageWindow::OpenPage()
 {
-    const QString strUrl = m_pPacket->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
+    const QString strUrl = m_packet->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
     m_wndView->CreateBrowser(strUrl, m_wndView->size());
 }
 
@@ -126,28 +126,28 @@ void PageWindow::resizeEvent(QResizeEvent* pEvent)
     QWidget::resizeEvent(pEvent);
     if (isMinimized())
         return;
-    if (!isMaximized() && m_wndView && m_wndView->m_bMaximized) {
+    if (!isMaximized() && m_wndView && m_wndView->m_maximized) {
         // Restored by any means: the page gets its border back.
-        m_wndView->m_bMaximized = false;
+        m_wndView->m_maximized = false;
         m_wndView->FitBrowser();
         m_wndView->update();
     }
     // A resize is not reported to a linked child as a move.
-    m_rcLast = WindowRect();
+    m_last = WindowRect();
 }
 
 void PageWindow::NotifyLinkChild()
 {
     const WinRect now = WindowRect();
-    if (m_pLinkChild)
-        QCoreApplication::postEvent(m_pLinkChild, new QEvent(EventType(WM_PARENT_MOVED)));
-    m_rcLast = now;
+    if (m_linkChild)
+        QCoreApplication::postEvent(m_linkChild, new QEvent(EventType(WM_PARENT_MOVED)));
+    m_last = now;
 }
 
 void PageWindow::OnParentMoved()
 {
-    PageWindow* pParent = m_pLinkParent;
-    if (!m_bLinked || !pParent)
+    PageWindow* pParent = m_linkParent;
+    if (!m_linked || !pParent)
         return;
     // The place comes from where the parent is now, not from the message.
     if (const auto moved = FrameGeometry::FollowParent(pParent->WindowRect(), WindowRect(), WorkArea::DesktopRect()))
@@ -168,9 +168,9 @@ void PageWindow::closeEvent(QCloseEvent* pEvent)
     // Opaque while it goes; the stored opacity stays.
     setWindowOpacity(1.0);
     // Closing a link parent closes its child, and so on down the chain.
-    if (m_pLinkChild)
-        QTimer::singleShot(0, m_pLinkChild.data(), &QWidget::close);
-    if (m_nType == 2 && !isMinimized())
+    if (m_linkChild)
+        QTimer::singleShot(0, m_linkChild.data(), &QWidget::close);
+    if (m_type == 2 && !isMinimized())
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The registry learns of it after the frame is gone and then drops the
     // entry whose window no longer exists.

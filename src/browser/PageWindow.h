@@ -41,16 +41,16 @@ public:
     void SetWindowPos(const WinRect& rect);
     WinRect WindowRect() const;
 
-    int m_nType = 3;
-    std::unique_ptr<Packet> m_pPacket;
+    int m_type = 3;
+    std::unique_ptr<Packet> m_packet;
     PageWindowView* m_wndView = nullptr;
     // Null once the linked window is gone.
-    QPointer<PageWindow> m_pLinkParent;
-    QPointer<PageWindow> m_pLinkChild;
-    bool m_bLinked = false;
-    WinRect m_rcLast;
+    QPointer<PageWindow> m_linkParent;
+    QPointer<PageWindow> m_linkChild;
+    bool m_linked = false;
+    WinRect m_last;
     WindowOpacity m_layered;
-    int m_nOpacity = 100;
+    int m_opacity = 100;
 
 protected:
     bool event(QEvent* pEvent) override;

@@ -67,7 +67,7 @@ size_t PageWindowView::WaitingCount() const
 
 Asker PageWindowView::Kind() const
 {
-    return m_pFrame && m_pFrame->m_nType == 1 ? Asker::MainPage : Asker::FramePage;
+    return m_frame && m_frame->m_type == 1 ? Asker::MainPage : Asker::FramePage;
 }
 
 std::unique_ptr<Packet> PageWindowView::TakeHead()
@@ -84,7 +84,7 @@ void PageWindowView::FitBrowser()
     if (!m_browser)
         return;
     QRect rect = this->rect();
-    if (!m_bMaximized)
+    if (!m_maximized)
         rect.adjust(1, 1, -1, -1);
     m_browser->setGeometry(rect);
 }
@@ -92,16 +92,16 @@ void PageWindowView::FitBrowser()
 void PageWindowView::OnBrowserArrived()
 {
     // Inside a frame, right clicks do nothing: the frame consumes them.
-    m_browser->SetRightButtonBlocked(m_pFrame != nullptr);
-    m_browser->Keys()->Zoom()->SetKind(m_pFrame && m_pFrame->m_nType == 1 ? QStringLiteral("Main")
+    m_browser->SetRightButtonBlocked(m_frame != nullptr);
+    m_browser->Keys()->Zoom()->SetKind(m_frame && m_frame->m_type == 1 ? QStringLiteral("Main")
                                                                          : QStringLiteral("Frame"));
     // The notice's close button closes as the page's own would: the main
     // browser window only hides, as from the tray's menu.
     m_browser->Recovery()->SetCloseAction([this] {
-        if (m_pFrame && m_pFrame->m_nType == 1)
-            m_pFrame->hide();
-        else if (m_pFrame)
-            m_pFrame->close();
+        if (m_frame && m_frame->m_type == 1)
+            m_frame->hide();
+        else if (m_frame)
+            m_frame->close();
         else
             window()->close();
     });
@@ -143,7 +143,7 @@ void PageWindowView::DeliverNext()
 
 void PageWindowView::paintEvent(QPaintEvent*)
 {
-    if (m_bMaximized)
+    if (m_maximized)
         return;
     // A 2-pixel grey line centred on the edge of the 1-pixel inset, so one
     // pixel of it shows around the page.
@@ -184,7 +184,7 @@ void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
     if (nKind == GBN_COMMAND) {
         OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
     } else if (nKind == GBN_MAXSTATE_QUERY) {
-        pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_bMaximized ? 1 : 0);
+        pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_maximized ? 1 : 0);
         // Past the queue, at once.
         SendToPage(*pPacket);
     } else {
@@ -194,21 +194,21 @@ void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
 
 void PageWindowView::OnCommand(int nCommand, Packet& packet)
 {
-    if (!m_pFrame || !TakesCommand(nCommand, packet, PacketEvent::ROUTE_WINDOW))
+    if (!m_frame || !TakesCommand(nCommand, packet, PacketEvent::ROUTE_WINDOW))
         return;
     switch (nCommand) {
     case 1: OnHide(packet); break;
-    case 2: m_pFrame->showMinimized(); break;
+    case 2: m_frame->showMinimized(); break;
     case 3: OnMaximizeOrRestore(packet); break;
     case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
         StartSystemMoveOrResize(nCommand);
         break;
     case 19: OnGeometry(packet); break;
     case 20: OnOpenWindow(packet); break;
-    case 21: m_pFrame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0)); break;
+    case 21: m_frame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0)); break;
     case 23: OpenAddress(packet); break;
-    case 24: QApplication::alert(m_pFrame); break;
-    case 29: m_pFrame->m_bLinked = packet.GetTagInt(QStringLiteral("V"), 0) != 0; break;
+    case 24: QApplication::alert(m_frame); break;
+    case 29: m_frame->m_linked = packet.GetTagInt(QStringLiteral("V"), 0) != 0; break;
     case 41:
         packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
         packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
@@ -223,7 +223,7 @@ void PageWindowView::OnHide(const Packet& packet)
 {
     switch (packet.GetTagInt(QStringLiteral("HIDE"), 0)) {
     case 1:
-        m_pFrame->hide();
+        m_frame->hide();
         break;
     case 2:
         // The program ends, once this request is done.
@@ -232,10 +232,10 @@ void PageWindowView::OnHide(const Packet& packet)
         break;
     default:
         // The main browser window only hides: the program lives on in the tray.
-        if (m_pFrame->m_nType == 1)
-            m_pFrame->hide();
+        if (m_frame->m_type == 1)
+            m_frame->hide();
         else
-            m_pFrame->close();
+            m_frame->close();
         break;
     }
 }
@@ -244,23 +244,23 @@ void PageWindowView::OnMaximizeOrRestore(const Packet& packet)
 {
     const std::optional<bool> maximized = ToggleMaximized();
     if (!maximized) {
-        m_bMaximized = false;
-        BringToFront(m_pFrame);
+        m_maximized = false;
+        BringToFront(m_frame);
         return;
     }
     const bool bMaximize = *maximized;
-    m_bMaximized = bMaximize;
+    m_maximized = bMaximize;
     FitBrowser();
     update();
     auto pReply = std::make_unique<Packet>(packet.GetText());
     pReply->SetTag(QStringLiteral("WND"), bMaximize ? QStringLiteral("MAXIMIZE") : QStringLiteral("NORMAL"));
-    m_pFrame->EnqueuePacket(std::move(pReply));
-    BringToFront(m_pFrame);
+    m_frame->EnqueuePacket(std::move(pReply));
+    BringToFront(m_frame);
 }
 
 void PageWindowView::OnGeometry(const Packet& packet)
 {
-    const WinRect frame = m_pFrame->WindowRect();
+    const WinRect frame = m_frame->WindowRect();
     if (packet.GetTagInt(QStringLiteral("CALL"), 0) > 0) {
         auto pReply = std::make_unique<Packet>(packet.GetText());
         pReply->SetTagInt(QStringLiteral("XX"), frame.left);
@@ -271,25 +271,25 @@ void PageWindowView::OnGeometry(const Packet& packet)
         return;
     }
     const bool bLogout = packet.GetTagInt(QStringLiteral("LOGOUT"), 0) == 1;
-    m_pFrame->SetWindowPos(FrameGeometry::Requested(packet, frame, GetWorkArea(), bLogout));
+    m_frame->SetWindowPos(FrameGeometry::Requested(packet, frame, GetWorkArea(), bLogout));
 }
 
 void PageWindowView::OnOpenWindow(const Packet& packet)
 {
     Packet request(packet.GetText());
-    if (m_pFrame->m_nType != 2 && request.GetTagInt(QStringLiteral("TP"), 0) != 4) {
+    if (m_frame->m_type != 2 && request.GetTagInt(QStringLiteral("TP"), 0) != 4) {
         ForwardToMain(request, PacketEvent::ROUTE_NONE);
         return;
     }
     // Opened beside this frame as its linked child; its title differs from
     // this one's, since windows are found again by their titles.
-    request.SetTag(QStringLiteral("DLGTIT"), m_pFrame->windowTitle() + QStringLiteral(",s"));
-    const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(m_pFrame->WindowRect(), GetWorkArea());
+    request.SetTag(QStringLiteral("DLGTIT"), m_frame->windowTitle() + QStringLiteral(",s"));
+    const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(m_frame->WindowRect(), GetWorkArea());
     request.SetTagInt(QStringLiteral("XX"), beside.rcChild.left);
     request.SetTagInt(QStringLiteral("YY"), beside.rcChild.top);
     request.SetTagInt(QStringLiteral("WW"), beside.rcChild.Width());
     request.SetTagInt(QStringLiteral("HH"), beside.rcChild.Height());
-    QPointer<PageWindow> pFrame = m_pFrame;
+    QPointer<PageWindow> pFrame = m_frame;
     ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
     // The child exists now and follows the frame as it makes room.
     if (pFrame && beside.bMoveFrame) {

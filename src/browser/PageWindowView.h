@@ -46,8 +46,8 @@ public:
     // The main browser window's page, or another frame's.
     Asker Kind() const override;
 
-    PageWindow* m_pFrame = nullptr;
-    bool m_bMaximized = false;
+    PageWindow* m_frame = nullptr;
+    bool m_maximized = false;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

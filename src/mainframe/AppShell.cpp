@@ -19,7 +19,7 @@
 
 AppShell::AppShell(AppContext& context)
     : m_context(context)
-    , m_pAlarmConfig(std::make_unique<Packet>(
+    , m_alarmConfig(std::make_unique<Packet>(
         context.Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                            QStringLiteral("<PKT></PKT>"))))
     , m_reconnect(m_intervals.reconnect)
@@ -84,10 +84,10 @@ bool AppShell::event(QEvent* pEvent)
 {
     switch (static_cast<int>(pEvent->type())) {
     case WM_BROWSER_REGISTER:
-        OnBrowserRegister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
+        OnBrowserRegister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_frame));
         return true;
     case WM_BROWSER_UNREGISTER:
-        OnBrowserUnregister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_pFrame));
+        OnBrowserUnregister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_frame));
         return true;
     case WM_SHOW_MAIN:
         OnShowMain();
@@ -154,7 +154,7 @@ void AppShell::OnShowMain()
 PageWindow* AppShell::GetMainBrowserFrame()
 {
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->m_nType == 1)
+        if (entry.pFrame && entry.pFrame->m_type == 1)
             return entry.pFrame;
     }
     Packet packet(0);
@@ -205,8 +205,8 @@ void AppShell::closeEvent(QCloseEvent* pEvent)
 {
     if (m_trayIcon)
         m_trayIcon->Remove();
-    if (m_pServer)
-        m_pServer->Close();
+    if (m_server)
+        m_server->Close();
     pEvent->accept();
     // The hidden main frame's end is the program's end.
     QCoreApplication::quit();

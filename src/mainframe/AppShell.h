@@ -55,7 +55,7 @@ public:
     void SetIntervals(const Intervals& intervals);
     const Intervals& GetIntervals() const { return m_intervals; }
     // Attempts made to reach the server since it was named.
-    int ConnectAttempts() const { return m_nConnectAttempts; }
+    int ConnectAttempts() const { return m_connectAttempts; }
 
     explicit AppShell(AppContext& context);
     ~AppShell() override;
@@ -65,13 +65,13 @@ public:
     // The first registered live frame whose title is the packet's "DLGTIT", exactly.
     PageWindow* FindFrameByTitle(const Packet& packet) const;
 
-    const Packet& AlarmConfig() const { return *m_pAlarmConfig; }
+    const Packet& AlarmConfig() const { return *m_alarmConfig; }
     TrayIcon* trayIcon() const { return m_trayIcon.get(); }
-    PushSocket* Server() const { return m_pServer.get(); }
+    PushSocket* Server() const { return m_server.get(); }
     // The push server as the last command 40 named it.
-    const QString& ServerHost() const { return m_strServerHost; }
-    int ServerPort() const { return m_nServerPort; }
-    int ServerSeq() const { return m_nServerSeq; }
+    const QString& ServerHost() const { return m_serverHost; }
+    int ServerPort() const { return m_serverPort; }
+    int ServerSeq() const { return m_serverSeq; }
 
     // A registry entry: the frame while its window lives; null once it is
     // gone (a dead entry, dropped at the next unregistration).
@@ -133,23 +133,23 @@ private:
     AppContext& m_context;
     // The push server as the last command 40 named it, and the sequence
     // number that the greeting tells it.
-    QString m_strServerHost;
-    int m_nServerPort = 0;
-    int m_nServerSeq = 0;
-    std::unique_ptr<PushSocket> m_pServer;
+    QString m_serverHost;
+    int m_serverPort = 0;
+    int m_serverSeq = 0;
+    std::unique_ptr<PushSocket> m_server;
     Intervals m_intervals;
     ReconnectPolicy m_reconnect;
     QElapsedTimer m_clock;
-    int m_nConnectAttempts = 0;
+    int m_connectAttempts = 0;
     // The failures logged since a connection was last kept alive: the same
     // one again is not logged again, so a server that stays away, or drops
     // every connection at once, is not reported per retry.
     QSet<QString> m_loggedFailures;
     // A failure was logged since the last "connected" note.
-    bool m_bFailureLogged = false;
+    bool m_failureLogged = false;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::vector<FrameEntry> m_frames;
-    std::unique_ptr<Packet> m_pAlarmConfig;
+    std::unique_ptr<Packet> m_alarmConfig;
     // One-shot: opens the main browser window shortly after start.
     QTimer m_startupTimer;
     QTimer m_keepAliveTimer;

@@ -46,8 +46,8 @@ void AppShell::OnPacket(PacketEvent& event)
 
     if (event.Route() == PacketEvent::ROUTE_BROADCAST)
         Broadcast(*pPacket);
-    else if (event.Route() == PacketEvent::ROUTE_SERVER && m_pServer)
-        m_pServer->SendPacket(*pPacket);
+    else if (event.Route() == PacketEvent::ROUTE_SERVER && m_server)
+        m_server->SendPacket(*pPacket);
 }
 
 Asker AppShell::AskerOf(const PacketEvent& event)
@@ -102,7 +102,7 @@ void AppShell::OnOpenFrame(const Packet& packet, QObject* pRequester)
     if (pFrame) {
         // A linked window opened again: new page, and the new place when it
         // stays (about) on screen.
-        if ((pFrame->m_nType == 3 || pFrame->m_nType == 4) && pFrame->m_bLinked) {
+        if ((pFrame->m_type == 3 || pFrame->m_type == 4) && pFrame->m_linked) {
             const WinRect r = pFrame->WindowRect();
             const int nLeft = packet.GetTagInt(QStringLiteral("XX"), r.left);
             const int nTop = packet.GetTagInt(QStringLiteral("YY"), r.top);
@@ -123,10 +123,10 @@ void AppShell::OnOpenFrame(const Packet& packet, QObject* pRequester)
         pFrame->CreateFromPacket(packet);
         // Opened at a window's request: it is that window's linked child.
         if (pRequester) {
-            pFrame->m_bLinked = true;
+            pFrame->m_linked = true;
             if (auto* pParentFrame = qobject_cast<PageWindow*>(pRequester)) {
-                pFrame->m_pLinkParent = pParentFrame;
-                pParentFrame->m_pLinkChild = pFrame;
+                pFrame->m_linkParent = pParentFrame;
+                pParentFrame->m_linkChild = pFrame;
             }
         }
     }
@@ -151,26 +151,26 @@ void AppShell::Activate(PageWindow* pFrame)
 void AppShell::OnCloseGroup()
 {
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->m_nType == 2)
+        if (entry.pFrame && entry.pFrame->m_type == 2)
             QTimer::singleShot(0, entry.pFrame.data(), &QWidget::close);
     }
 }
 
 void AppShell::OnStoreAlarmConfig(const Packet& packet)
 {
-    m_pAlarmConfig->SetText(packet.GetText());
-    m_context.Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_pAlarmConfig->GetText());
+    m_alarmConfig->SetText(packet.GetText());
+    m_context.Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_alarmConfig->GetText());
 }
 
 void AppShell::OnServerAddress(const Packet& packet)
 {
-    m_nServerSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
-    m_strServerHost = packet.GetTag(QStringLiteral("SVR"), QString());
-    m_nServerPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
-    if (!m_pServer) {
+    m_serverSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
+    m_serverHost = packet.GetTag(QStringLiteral("SVR"), QString());
+    m_serverPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
+    if (!m_server) {
         CreateServer();
         TryConnect();
-    } else if (!m_pServer->m_bConnected) {
+    } else if (!m_server->m_connected) {
         // Asked again while down: at once, and the waits start over. A live
         // connection is left alone; the new address counts from the next
         // reconnection on.

@@ -36,8 +36,8 @@ void AppShell::SetIntervals(const Intervals& intervals)
 {
     m_intervals = intervals;
     m_reconnect = ReconnectPolicy(intervals.reconnect);
-    if (m_pServer)
-        m_pServer->SetStallTimeout(intervals.nStallMs);
+    if (m_server)
+        m_server->SetStallTimeout(intervals.nStallMs);
     // A running timer given a new period starts over.
     m_startupTimer.setInterval(intervals.nStartupMs);
     m_keepAliveTimer.setInterval(intervals.nKeepAliveMs);
@@ -46,18 +46,18 @@ void AppShell::SetIntervals(const Intervals& intervals)
 
 void AppShell::CreateServer()
 {
-    m_pServer = std::make_unique<PushSocket>();
-    m_pServer->SetStallTimeout(m_intervals.nStallMs);
+    m_server = std::make_unique<PushSocket>();
+    m_server->SetStallTimeout(m_intervals.nStallMs);
     // The main browser window's view as it is now; it may go away.
     const QPointer<PageWindowView> pMainView = GetMainBrowserFrame()->m_wndView;
-    connect(m_pServer.get(), &PushSocket::Connected, this, [this, pMainView] {
+    connect(m_server.get(), &PushSocket::Connected, this, [this, pMainView] {
         // The service's users type Korean: the main window starts in Hangul
         // input.
         InputMethod::SwitchToNativeInput(pMainView);
         OnServerConnected();
     });
-    connect(m_pServer.get(), &PushSocket::Down, this, &AppShell::OnServerDown);
-    connect(m_pServer.get(), &PushSocket::PacketReceived, this,
+    connect(m_server.get(), &PushSocket::Down, this, &AppShell::OnServerDown);
+    connect(m_server.get(), &PushSocket::PacketReceived, this,
             [this, pMainView](const QString& strText) { OnServerPacket(strText, pMainView); });
     m_keepAliveTimer.start();
     WatchNetwork();
@@ -66,24 +66,24 @@ void AppShell::CreateServer()
 void AppShell::TryConnect()
 {
     m_reconnectTimer.stop();
-    ++m_nConnectAttempts;
-    m_pServer->SetServerSeq(m_nServerSeq);
-    m_pServer->ConnectServer(m_strServerHost, m_nServerPort);
+    ++m_connectAttempts;
+    m_server->SetServerSeq(m_serverSeq);
+    m_server->ConnectServer(m_serverHost, m_serverPort);
 }
 
 void AppShell::OnServerConnected()
 {
     m_reconnect.OnConnected(m_clock.elapsed());
-    if (m_bFailureLogged)
-        qCInfo(lcNet).noquote() << QStringLiteral("connected to %1:%2").arg(m_pServer->Host()).arg(m_pServer->Port());
-    m_bFailureLogged = false;
+    if (m_failureLogged)
+        qCInfo(lcNet).noquote() << QStringLiteral("connected to %1:%2").arg(m_server->Host()).arg(m_server->Port());
+    m_failureLogged = false;
     // Each connection's keep-alives count from its own start.
     m_keepAliveTimer.start();
 }
 
 void AppShell::OnTimerReconnect()
 {
-    if (m_pServer && !m_pServer->m_bConnected)
+    if (m_server && !m_server->m_connected)
         TryConnect();
 }
 
@@ -116,7 +116,7 @@ void AppShell::OnServerDown(bool bWasConnected, const QString& strReason)
 
 void AppShell::LogServerDown(bool bWasConnected, const QString& strReason, int nDelay)
 {
-    const QString strServer = QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port());
+    const QString strServer = QStringLiteral("%1:%2").arg(m_server->Host()).arg(m_server->Port());
     const QString strKey = (bWasConnected ? QStringLiteral("lost: ") : QStringLiteral("failed: ")) + strReason;
     if (m_loggedFailures.contains(strKey)) {
         qCDebug(lcNet).noquote() << "still no connection to" << strServer << strReason << "next attempt in"
@@ -124,7 +124,7 @@ void AppShell::LogServerDown(bool bWasConnected, const QString& strReason, int n
         return;
     }
     m_loggedFailures.insert(strKey);
-    m_bFailureLogged = true;
+    m_failureLogged = true;
     if (bWasConnected)
         qCWarning(lcNet).noquote() << QStringLiteral("connection to %1 lost: %2; next attempt in %3 s")
                                           .arg(strServer, strReason, Seconds(nDelay));
@@ -136,10 +136,10 @@ void AppShell::LogServerDown(bool bWasConnected, const QString& strReason, int n
 
 void AppShell::OnTimerKeepAlive()
 {
-    if (!m_pServer)
+    if (!m_server)
         return;
-    if (m_pServer->m_bConnected) {
-        m_pServer->SendPacket(Packet(kKindKeepAlive));
+    if (m_server->m_connected) {
+        m_server->SendPacket(Packet(kKindKeepAlive));
         // A connection that lived to be kept alive is a state of its own:
         // whatever ends it is news again.
         m_loggedFailures.clear();
@@ -147,7 +147,7 @@ void AppShell::OnTimerKeepAlive()
     }
     // Down with nothing under way or planned (the socket could not even be
     // made): plan the next attempt, so the connection is never given up.
-    if (!m_pServer->IsConnecting() && !m_reconnectTimer.isActive())
+    if (!m_server->IsConnecting() && !m_reconnectTimer.isActive())
         m_reconnectTimer.start(m_reconnect.NextDelay());
 }
 
@@ -169,7 +169,7 @@ void AppShell::WatchNetwork()
 
 void AppShell::OnNetworkReachable()
 {
-    if (!m_pServer || m_pServer->m_bConnected)
+    if (!m_server || m_server->m_connected)
         return;
     qCDebug(lcNet) << "network reachable again: trying the server now";
     m_reconnect.Reset();

@@ -11,24 +11,24 @@ TrayIcon::TrayIcon() = default;
 
 TrayIcon::~TrayIcon()
 {
-    delete m_pMenu.data();
+    delete m_menu.data();
 }
 
 bool TrayIcon::Create(const QString& strTip)
 {
-    m_pIcon = std::make_unique<QSystemTrayIcon>();
-    m_strTip = strTip;
-    m_pIcon->setToolTip(strTip);
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    m_tip = strTip;
+    m_icon->setToolTip(strTip);
 
-    m_pMenu = new QMenu;
-    connect(m_pMenu->addAction(Strings::TrayHide()), &QAction::triggered, this,
+    m_menu = new QMenu;
+    connect(m_menu->addAction(Strings::TrayHide()), &QAction::triggered, this,
             [this] { Q_EMIT Command(ID_TRAY_HIDE); });
-    m_pMenu->addSeparator();
-    connect(m_pMenu->addAction(Strings::TrayExit()), &QAction::triggered, this,
+    m_menu->addSeparator();
+    connect(m_menu->addAction(Strings::TrayExit()), &QAction::triggered, this,
             [this] { Q_EMIT Command(ID_TRAY_EXIT); });
-    m_pIcon->setContextMenu(m_pMenu);
+    m_icon->setContextMenu(m_menu);
 
-    connect(m_pIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             Q_EMIT Clicked();
     });
@@ -37,19 +37,19 @@ bool TrayIcon::Create(const QString& strTip)
 
 void TrayIcon::SetIconFromResource()
 {
-    if (!m_pIcon)
+    if (!m_icon)
         return;
     // The theme's icon by name where the program is installed (hosts that
     // take names draw it sharp at their size), the built-in picture always.
-    m_pIcon->setIcon(QIcon::fromTheme(QStringLiteral("zintar"), ProgramIcon()));
+    m_icon->setIcon(QIcon::fromTheme(QStringLiteral("zintar"), ProgramIcon()));
     // Shown once it has its picture: a tray host shows an empty icon otherwise.
-    m_pIcon->show();
+    m_icon->show();
 }
 
 void TrayIcon::ShowProgress(const QString& strProgress)
 {
-    if (m_pIcon)
-        m_pIcon->setToolTip(strProgress.isEmpty() ? m_strTip : m_strTip + QLatin1Char('\n') + strProgress);
+    if (m_icon)
+        m_icon->setToolTip(strProgress.isEmpty() ? m_tip : m_tip + QLatin1Char('\n') + strProgress);
 }
 
 void TrayIcon::ShowBalloon(const QString& strText)
@@ -59,16 +59,16 @@ void TrayIcon::ShowBalloon(const QString& strText)
 
 void TrayIcon::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)
 {
-    if (!m_pNotifier)
-        m_pNotifier = std::make_unique<DesktopNotifier>();
-    if (m_pNotifier->Show(strTitle, strBody, std::move(onClick)))
+    if (!m_notifier)
+        m_notifier = std::make_unique<DesktopNotifier>();
+    if (m_notifier->Show(strTitle, strBody, std::move(onClick)))
         return;
-    if (m_pIcon)
-        m_pIcon->showMessage(strTitle, strBody, QSystemTrayIcon::NoIcon);
+    if (m_icon)
+        m_icon->showMessage(strTitle, strBody, QSystemTrayIcon::NoIcon);
 }
 
 void TrayIcon::Remove()
 {
-    if (m_pIcon)
-        m_pIcon->hide();
+    if (m_icon)
+        m_icon->hide();
 }

@@ -36,7 +36,7 @@ public:
     void Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick);
     void Remove();
 
-    QSystemTrayIcon* Icon() const { return m_pIcon.get(); }
+    QSystemTrayIcon* Icon() const { return m_icon.get(); }
 
 Q_SIGNALS:
     // A left click (or double click) on the icon.
@@ -45,9 +45,9 @@ Q_SIGNALS:
     void Command(int nId);
 
 private:
-    std::unique_ptr<QSystemTrayIcon> m_pIcon;
-    std::unique_ptr<DesktopNotifier> m_pNotifier;
-    QString m_strTip;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    QString m_tip;
     // A top-level widget: the program's shutdown may delete it before us.
-    QPointer<QMenu> m_pMenu;
+    QPointer<QMenu> m_menu;
 };

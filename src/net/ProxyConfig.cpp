@@ -72,15 +72,15 @@ ProxyConfig ProxyConfig::Make(const QString& strSetting, const QProcessEnvironme
     ProxyConfig config;
     const QString strTrimmed = strSetting.trimmed();
     if (!strTrimmed.isEmpty()) {
-        config.m_bFromSetting = true;
+        config.m_fromSetting = true;
         if (strTrimmed.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
-            config.m_proxy = ParseProxy(strTrimmed, &config.m_strError);
+            config.m_proxy = ParseProxy(strTrimmed, &config.m_error);
         return config;
     }
     for (const char* pName : {"all_proxy", "http_proxy", "https_proxy"}) {
-        const QString strValue = Variable(environment, QLatin1String(pName), &config.m_strVariable);
+        const QString strValue = Variable(environment, QLatin1String(pName), &config.m_variable);
         if (!strValue.isEmpty()) {
-            config.m_proxy = ParseProxy(strValue, &config.m_strError);
+            config.m_proxy = ParseProxy(strValue, &config.m_error);
             break;
         }
     }
@@ -89,7 +89,7 @@ ProxyConfig ProxyConfig::Make(const QString& strSetting, const QProcessEnvironme
     for (QString strEntry : strNoProxy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         strEntry = strEntry.trimmed().toLower();
         if (strEntry == QLatin1String("*")) {
-            config.m_bNoneProxied = true;
+            config.m_noneProxied = true;
             continue;
         }
         // "host:port" counts for the host; "*.example.com" and
@@ -108,9 +108,9 @@ bool ProxyConfig::IsExempt(const QString& strHost) const
 {
     if (IsLoopback(strHost))
         return true;
-    if (m_bFromSetting)
+    if (m_fromSetting)
         return false;
-    if (m_bNoneProxied)
+    if (m_noneProxied)
         return true;
     const QString strLower = strHost.toLower();
     for (const QString& strEntry : m_noProxy) {
@@ -129,13 +129,13 @@ QNetworkProxy ProxyConfig::ForHost(const QString& strHost) const
 
 QStringList ProxyConfig::EngineSwitches() const
 {
-    if (m_bFromSetting && m_proxy.type() == QNetworkProxy::NoProxy)
+    if (m_fromSetting && m_proxy.type() == QNetworkProxy::NoProxy)
         return {QStringLiteral("--no-proxy-server")};
     // Nothing configured: the engine keeps its own view of the system (a
     // desktop's proxy settings, where it reads them).
     if (m_proxy.type() == QNetworkProxy::NoProxy)
         return {};
-    if (m_bNoneProxied)
+    if (m_noneProxied)
         return {QStringLiteral("--no-proxy-server")};
     QStringList switches{QStringLiteral("--proxy-server=") + ProxyUrl(m_proxy)};
     // The engine's "example.com" is that name only; here it covers the names
@@ -165,16 +165,16 @@ const ProxyConfig& ProxyConfig::Current()
 QString ProxyConfig::Describe() const
 {
     QString strText = ProxyUrl(m_proxy);
-    if (m_bFromSetting) {
+    if (m_fromSetting) {
         strText += QStringLiteral(" (setting Proxy)");
     } else if (m_proxy.type() != QNetworkProxy::NoProxy) {
-        strText += QStringLiteral(" (environment: %1)").arg(m_strVariable);
-        if (m_bNoneProxied)
+        strText += QStringLiteral(" (environment: %1)").arg(m_variable);
+        if (m_noneProxied)
             strText += QStringLiteral(", but no_proxy=* sends everything direct");
         else if (!m_noProxy.isEmpty())
             strText += QStringLiteral(", direct for: ") + m_noProxy.join(QStringLiteral(", "));
     }
-    if (!m_strError.isEmpty())
-        strText += QStringLiteral("; ") + m_strError;
+    if (!m_error.isEmpty())
+        strText += QStringLiteral("; ") + m_error;
     return strText;
 }

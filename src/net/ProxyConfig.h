@@ -22,7 +22,7 @@ public:
     static ProxyConfig Make(const QString& strSetting, const QProcessEnvironment& environment);
 
     // What was not understood (the setting or a variable); empty when all was.
-    const QString& Error() const { return m_strError; }
+    const QString& Error() const { return m_error; }
     // The proxy for a connection to this host; NoProxy: direct.
     QNetworkProxy ForHost(const QString& strHost) const;
     // Makes this the configuration of the program's pages (before the web
@@ -44,10 +44,10 @@ public:
 private:
     bool IsExempt(const QString& strHost) const;
 
-    bool m_bFromSetting = false;
-    QString m_strVariable;  // the variable the proxy came from
+    bool m_fromSetting = false;
+    QString m_variable;  // the variable the proxy came from
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
     QStringList m_noProxy;  // lower case, without leading "*" or "."
-    bool m_bNoneProxied = false;  // no_proxy=*
-    QString m_strError;
+    bool m_noneProxied = false;  // no_proxy=*
+    QString m_error;
 };

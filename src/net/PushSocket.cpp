@@ -71,29 +71,29 @@ PushSocket::~PushSocket()
 void PushSocket::ConnectServer(const QString& strHost, int nPort)
 {
     Drop();
-    m_bConnected = false;
-    m_strHost = strHost;
-    m_nPort = nPort;
-    m_bDownTold = false;
+    m_connected = false;
+    m_host = strHost;
+    m_port = nPort;
+    m_downTold = false;
 
-    m_pSocket = new QTcpSocket(this);
-    m_pSocket->setReadBufferSize(kSocketBufferSize);
-    connect(m_pSocket, &QTcpSocket::connected, this, &PushSocket::OnConnected);
-    connect(m_pSocket, &QTcpSocket::readyRead, this, &PushSocket::OnReadyRead);
-    connect(m_pSocket, &QTcpSocket::bytesWritten, this, &PushSocket::OnBytesWritten);
-    connect(m_pSocket, &QTcpSocket::errorOccurred, this, &PushSocket::OnErrorOccurred);
-    connect(m_pSocket, &QTcpSocket::disconnected, this, &PushSocket::OnDisconnected);
+    m_socket = new QTcpSocket(this);
+    m_socket->setReadBufferSize(kSocketBufferSize);
+    connect(m_socket, &QTcpSocket::connected, this, &PushSocket::OnConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &PushSocket::OnReadyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &PushSocket::OnBytesWritten);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &PushSocket::OnErrorOccurred);
+    connect(m_socket, &QTcpSocket::disconnected, this, &PushSocket::OnDisconnected);
 
     // The program's proxy choice, never Qt's own, which would not be the
     // pages' one. Through a proxy the name goes to the proxy as it is: the
     // proxy looks it up, and may know names that this machine does not.
     const QNetworkProxy proxy = ProxyConfig::Current().ForHost(strHost);
-    m_pSocket->setProxy(proxy);
+    m_socket->setProxy(proxy);
     QHostAddress address;
     if (proxy.type() != QNetworkProxy::NoProxy)
-        m_pSocket->connectToHost(strHost, quint16(nPort));
+        m_socket->connectToHost(strHost, quint16(nPort));
     else if (address.setAddress(strHost) && address.protocol() == QAbstractSocket::IPv4Protocol)
-        m_pSocket->connectToHost(address, quint16(nPort));
+        m_socket->connectToHost(address, quint16(nPort));
     else
         LookUp(strHost, quint16(nPort));
     // The outcome arrives in the socket's signals, for a loopback address
@@ -106,7 +106,7 @@ void PushSocket::ConnectServer(const QString& strHost, int nPort)
 // is the one connected to.
 void PushSocket::LookUp(const QString& strHost, quint16 nPort)
 {
-    m_nLookupId = QHostInfo::lookupHost(strHost, this, [this, nPort](const QHostInfo& info) {
+    m_lookupId = QHostInfo::lookupHost(strHost, this, [this, nPort](const QHostInfo& info) {
         OnLookupDone(info, nPort);
     });
 }
@@ -114,9 +114,9 @@ void PushSocket::LookUp(const QString& strHost, quint16 nPort)
 void PushSocket::OnLookupDone(const QHostInfo& info, quint16 nPort)
 {
     // An answer for a lookup that Drop() cancelled.
-    if (info.lookupId() != m_nLookupId || !m_pSocket)
+    if (info.lookupId() != m_lookupId || !m_socket)
         return;
-    m_nLookupId = -1;
+    m_lookupId = -1;
     if (info.error() != QHostInfo::NoError) {
         qCDebug(lcNet).noquote() << "lookup failed:" << info.errorString();
         GoDown(info.error() == QHostInfo::HostNotFound ? QStringLiteral("host not found")
@@ -128,28 +128,28 @@ void PushSocket::OnLookupDone(const QHostInfo& info, quint16 nPort)
         GoDown(QStringLiteral("no IPv4 address for %1").arg(info.hostName()));
         return;
     }
-    m_pSocket->connectToHost(address, nPort);
+    m_socket->connectToHost(address, nPort);
 }
 
 void PushSocket::Close()
 {
     Drop();
-    m_bConnected = false;
+    m_connected = false;
 }
 
 void PushSocket::Drop()
 {
-    if (m_nLookupId >= 0) {
-        QHostInfo::abortHostLookup(m_nLookupId);
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
         // An answer already on its way is recognised by its id and ignored.
-        m_nLookupId = -1;
+        m_lookupId = -1;
     }
-    if (m_pSocket) {
+    if (m_socket) {
         // Drop() may be called from inside one of the socket's own signals:
         // cut it off from this object now, end the connection (or the name
         // lookup), and let Qt delete it once the signal has returned, even
         // if this object is gone by then.
-        QTcpSocket* pSocket = std::exchange(m_pSocket, nullptr);
+        QTcpSocket* pSocket = std::exchange(m_socket, nullptr);
         pSocket->disconnect(this);
         pSocket->abort();
         pSocket->setParent(nullptr);
@@ -157,23 +157,23 @@ void PushSocket::Drop()
     }
     m_received.Clear();
     m_nReceived = 0;
-    m_bDropping = false;
+    m_dropping = false;
     m_stall.stop();
 }
 
 bool PushSocket::IsConnecting() const
 {
-    if (m_nLookupId >= 0)
+    if (m_lookupId >= 0)
         return true;
-    if (!m_pSocket)
+    if (!m_socket)
         return false;
-    const QAbstractSocket::SocketState state = m_pSocket->state();
+    const QAbstractSocket::SocketState state = m_socket->state();
     return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
 }
 
 qint64 PushSocket::WaitingBytes() const
 {
-    return m_pSocket ? m_pSocket->bytesToWrite() : 0;
+    return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
 void PushSocket::SetStallTimeout(int nMs)
@@ -183,33 +183,33 @@ void PushSocket::SetStallTimeout(int nMs)
 
 void PushSocket::GoDown(const QString& strReason)
 {
-    const bool bWasConnected = m_bConnected;
-    m_bConnected = false;
+    const bool bWasConnected = m_connected;
+    m_connected = false;
     m_stall.stop();
-    if (m_bDownTold)
+    if (m_downTold)
         return;
-    m_bDownTold = true;
+    m_downTold = true;
     Q_EMIT Down(bWasConnected, strReason);
 }
 
 int PushSocket::SendPacket(const Packet& packet)
 {
     // Nowhere to send to: the packet is lost, as on a failed send.
-    if (!m_bConnected || !m_pSocket)
+    if (!m_connected || !m_socket)
         return -1;
     const QByteArray bytes = packet.ToUtf8();
     const qint64 nBacklog = Backlog();
     if (nBacklog > 0 && nBacklog + bytes.size() > kMaxUnsent) {
-        if (!m_bDropping)
+        if (!m_dropping)
             qCWarning(lcNet).noquote() << QStringLiteral("server %1:%2 takes no data: packets are dropped while %3 bytes wait")
-                                              .arg(m_strHost).arg(m_nPort).arg(nBacklog);
-        m_bDropping = true;
+                                              .arg(m_host).arg(m_port).arg(nBacklog);
+        m_dropping = true;
         return 0;
     }
     // Behind anything still waiting in the socket, so the server gets
     // packets in order.
-    if (m_pSocket->write(bytes) != bytes.size()) {
-        qCDebug(lcNet).noquote() << "send failed:" << m_pSocket->errorString();
+    if (m_socket->write(bytes) != bytes.size()) {
+        qCDebug(lcNet).noquote() << "send failed:" << m_socket->errorString();
         GoDown(QStringLiteral("send failed"));
         return -1;
     }
@@ -226,7 +226,7 @@ qint64 PushSocket::Backlog() const
 void PushSocket::OnBytesWritten()
 {
     if (Backlog() <= 0)
-        m_bDropping = false;
+        m_dropping = false;
     if (WaitingBytes() > 0)
         // The system took some: the wait starts over.
         m_stall.start();
@@ -246,22 +246,22 @@ void PushSocket::OnStalled()
 void PushSocket::SendGreeting()
 {
     Packet greeting(kKindGreeting);
-    greeting.AddTagInt(QStringLiteral("ZINTARSEQ"), m_nServerSeq);
+    greeting.AddTagInt(QStringLiteral("ZINTARSEQ"), m_serverSeq);
     SendPacket(greeting);
 }
 
 void PushSocket::OnConnected()
 {
     // The system's buffers exist only once Qt has made the native socket.
-    m_pSocket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferSize);
-    m_pSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferSize);
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferSize);
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferSize);
     // A packet is small and somebody waits for it: it goes at once rather
     // than waiting for the server to acknowledge the one before.
-    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_bConnected = true;
-    m_bDownTold = false;
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_connected = true;
+    m_downTold = false;
     SendGreeting();
-    if (m_bConnected)
+    if (m_connected)
         Q_EMIT Connected();
 }
 
@@ -269,9 +269,9 @@ void PushSocket::OnErrorOccurred(QAbstractSocket::SocketError error)
 {
     // An established connection that fails is closed by the socket right
     // after; the close tells why.
-    if (m_bConnected)
+    if (m_connected)
         return;
-    qCDebug(lcNet).noquote() << "connect failed:" << m_pSocket->errorString();
+    qCDebug(lcNet).noquote() << "connect failed:" << m_socket->errorString();
     GoDown(ReasonFor(error));
 }
 
@@ -279,15 +279,15 @@ void PushSocket::OnDisconnected()
 {
     // The socket keeps what the connection failed with; a peer's orderly
     // close is one of its errors too.
-    const QAbstractSocket::SocketError error = m_pSocket->error();
-    qCDebug(lcNet).noquote() << "connection closed:" << m_pSocket->errorString();
+    const QAbstractSocket::SocketError error = m_socket->error();
+    qCDebug(lcNet).noquote() << "connection closed:" << m_socket->errorString();
     // The socket stays until the next ConnectServer() or the destructor.
     GoDown(error == QAbstractSocket::UnknownSocketError ? QStringLiteral("closed by the server") : ReasonFor(error));
 }
 
 void PushSocket::OnReadyRead()
 {
-    QTcpSocket* pSocket = m_pSocket;
+    QTcpSocket* pSocket = m_socket;
     // A server that sends small packets with Nagle's algorithm on holds the
     // next one back until this one is acknowledged: a delayed acknowledgement
     // would turn a steady stream into bursts 40 ms apart.
@@ -313,7 +313,7 @@ bool PushSocket::TellPackets(const QTcpSocket* pSocket)
         qCDebug(lcNet) << "received" << strText;
         Q_EMIT PacketReceived(strText);
         // The receiver may have closed this connection, or ended the session.
-        if (!pSelf || m_pSocket != pSocket)
+        if (!pSelf || m_socket != pSocket)
             return false;
     }
     if (m_received.Dropped() != nDroppedBefore)

@@ -70,10 +70,10 @@ public:
     void Close();
 
     // The ZINTARSEQ of the greetings from now on.
-    void SetServerSeq(int nSeq) { m_nServerSeq = nSeq; }
+    void SetServerSeq(int nSeq) { m_serverSeq = nSeq; }
     // The server of the last ConnectServer().
-    const QString& Host() const { return m_strHost; }
-    int Port() const { return m_nPort; }
+    const QString& Host() const { return m_host; }
+    int Port() const { return m_port; }
     // A lookup or a connect is under way.
     bool IsConnecting() const;
     // Bytes of sent packets that the system has not taken yet.
@@ -85,7 +85,7 @@ public:
 
     // True from a successful connection until it fails or closes; the main
     // frame sends keep-alives only while it is set.
-    bool m_bConnected = false;
+    bool m_connected = false;
 
 Q_SIGNALS:
     // A connection was made and greeted.
@@ -123,22 +123,22 @@ private:
     // The socket of this attempt; null when there is none. A new one for
     // every attempt, released with deleteLater, because Close() may run
     // inside one of its signals.
-    QTcpSocket* m_pSocket = nullptr;
+    QTcpSocket* m_socket = nullptr;
     // Id of the pending name lookup; -1 when none. An answer with another id
     // belongs to a lookup that was cancelled.
-    int m_nLookupId = -1;
+    int m_lookupId = -1;
     // The bytes of one read.
     std::array<char, kReadChunk> m_readBuffer{};
     PacketStream m_received;
     qint64 m_nReceived = 0;
     // Packets are being dropped (told once until the backlog clears).
-    bool m_bDropping = false;
+    bool m_dropping = false;
 
-    QString m_strHost;
-    int m_nPort = 0;
-    int m_nServerSeq = 0;
+    QString m_host;
+    int m_port = 0;
+    int m_serverSeq = 0;
     // This attempt's failure has been told.
-    bool m_bDownTold = false;
+    bool m_downTold = false;
 
     // Runs while bytes wait; started again whenever the system takes some.
     QTimer m_stall;

@@ -39,13 +39,13 @@ public:
     void OnConnected(qint64 nNowMs);
     bool OnLost(qint64 nNowMs);
 
-    int BaseDelay() const { return m_nBaseMs; }
+    int BaseDelay() const { return m_baseMs; }
     const Intervals& GetIntervals() const { return m_intervals; }
 
 private:
     Intervals m_intervals;
     std::function<double()> m_random;
-    int m_nBaseMs;
+    int m_baseMs;
     // When the live connection was made; -1 when there is none.
-    qint64 m_nConnectedAtMs = -1;
+    qint64 m_connectedAtMs = -1;
 };

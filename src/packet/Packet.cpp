@@ -76,23 +76,23 @@ int ReadDecimal(QStringView text)
 } // namespace
 
 Packet::Packet(const QString& text)
-    : m_strText(WithoutPercent(text))
+    : m_text(WithoutPercent(text))
 {
 }
 
 Packet::Packet(int nKind)
-    : m_strText(QLatin1String("<PKT><GBN>") + QString::number(nKind) + QLatin1String("</GBN></PKT>"))
+    : m_text(QLatin1String("<PKT><GBN>") + QString::number(nKind) + QLatin1String("</GBN></PKT>"))
 {
 }
 
 QString Packet::GetText() const
 {
-    return m_strText;
+    return m_text;
 }
 
 void Packet::SetText(const QString& text)
 {
-    m_strText = WithoutPercent(text);
+    m_text = WithoutPercent(text);
 }
 
 QString Packet::GetScriptText() const
@@ -103,7 +103,7 @@ QString Packet::GetScriptText() const
     // the rest of the packet into script). A CR LF pair becomes one "\n" and a
     // lone CR is dropped, so Windows and Unix line ends reach the page alike.
     // Single quotes need nothing.
-    QString text = m_strText;
+    QString text = m_text;
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     text.remove(QLatin1Char('\r'));
@@ -114,19 +114,19 @@ QString Packet::GetScriptText() const
 
 QString Packet::GetTag(const QString& name, const QString& def) const
 {
-    const qsizetype open = m_strText.indexOf(OpeningTag(name));
+    const qsizetype open = m_text.indexOf(OpeningTag(name));
     if (open < 0)
         return def;
-    const qsizetype valueStart = m_strText.indexOf(QLatin1Char('>'), open) + 1;
+    const qsizetype valueStart = m_text.indexOf(QLatin1Char('>'), open) + 1;
 
     // The closing tag is looked for from the start of the text too, not from
     // the value, because that is how every other reader of these packets
     // finds it. A stray closing tag earlier in the text then ends the value
     // before it starts, which reads as empty, never as a negative length.
-    const qsizetype close = m_strText.indexOf(ClosingTag(name));
+    const qsizetype close = m_text.indexOf(ClosingTag(name));
     if (close < 0)
         return def;
-    return m_strText.mid(valueStart, std::max<qsizetype>(close - valueStart, 0));
+    return m_text.mid(valueStart, std::max<qsizetype>(close - valueStart, 0));
 }
 
 int Packet::GetTagInt(const QString& name, int nDefault) const
@@ -143,12 +143,12 @@ void Packet::AddTag(const QString& name, const QString& value)
 {
     // A text without an end marker is not a packet we can extend; it is left
     // as it is rather than guessing where the element would go.
-    const qsizetype end = m_strText.indexOf(kPacketEnd);
+    const qsizetype end = m_text.indexOf(kPacketEnd);
     if (end < 0)
         return;
     // Values from our own code go in as they are: only text that arrives
     // from outside has its '%' replaced.
-    m_strText.insert(end, Element(name, value));
+    m_text.insert(end, Element(name, value));
 }
 
 void Packet::AddTagInt(const QString& name, int nValue)
@@ -162,7 +162,7 @@ void Packet::RemoveTag(const QString& name)
     // the same name with another value stays, and so does a later one that
     // GetTag would never have reached anyway.
     const QString value = GetTag(name, QString());
-    m_strText.remove(Element(name, value));
+    m_text.remove(Element(name, value));
 }
 
 void Packet::SetTag(const QString& name, const QString& value)
@@ -181,7 +181,7 @@ QByteArray Packet::ToUtf8() const
 {
     // The server expects two zero bytes after every packet, so both are part
     // of the data and counted by size().
-    QByteArray bytes = m_strText.toUtf8();
+    QByteArray bytes = m_text.toUtf8();
     bytes.append('\0');
     bytes.append('\0');
     return bytes;

@@ -43,5 +43,5 @@ public:
     QByteArray ToUtf8() const;
 
 private:
-    QString m_strText;
+    QString m_text;
 };

@@ -4,18 +4,18 @@
 
 PacketEvent::PacketEvent(Packet* pPacket, int nRoute, QObject* pRequester)
     : QEvent(EventType(WM_PACKET))
-    , m_pPacket(pPacket)
-    , m_nRoute(nRoute)
-    , m_pRequester(pRequester)
+    , m_packet(pPacket)
+    , m_route(nRoute)
+    , m_requester(pRequester)
 {
 }
 
 PacketEvent::PacketEvent(std::unique_ptr<Packet> pPacket, int nRoute, QObject* pRequester)
     : QEvent(EventType(WM_PACKET))
-    , m_pPacket(pPacket.get())
-    , m_pOwned(std::move(pPacket))
-    , m_nRoute(nRoute)
-    , m_pRequester(pRequester)
+    , m_packet(pPacket.get())
+    , m_owned(std::move(pPacket))
+    , m_route(nRoute)
+    , m_requester(pRequester)
 {
 }
 
@@ -23,5 +23,5 @@ PacketEvent::~PacketEvent() = default;
 
 std::unique_ptr<Packet> PacketEvent::TakePacket()
 {
-    return std::move(m_pOwned);
+    return std::move(m_owned);
 }

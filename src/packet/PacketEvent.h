@@ -30,16 +30,16 @@ public:
     PacketEvent(std::unique_ptr<Packet> pPacket, int nRoute, QObject* pRequester = nullptr);
     ~PacketEvent() override;
 
-    Packet* packet() const { return m_pPacket; }
+    Packet* packet() const { return m_packet; }
     // The packet of a posted event, now owned by the caller; null for a sent one.
     std::unique_ptr<Packet> TakePacket();
-    int Route() const { return m_nRoute; }
+    int Route() const { return m_route; }
     // The window that asked (ROUTE_WINDOW); null once that window is gone.
-    QObject* Requester() const { return m_pRequester; }
+    QObject* Requester() const { return m_requester; }
 
 private:
-    Packet* m_pPacket;
-    std::unique_ptr<Packet> m_pOwned;
-    int m_nRoute;
-    QPointer<QObject> m_pRequester;
+    Packet* m_packet;
+    std::unique_ptr<Packet> m_owned;
+    int m_route;
+    QPointer<QObject> m_requester;
 };

@@ -24,13 +24,13 @@ void PacketStream::Append(QByteArrayView bytes)
 void PacketStream::Clear()
 {
     m_held.clear();
-    m_nSearched = 0;
+    m_searched = 0;
 }
 
 qsizetype PacketStream::MarkerSearchStart() const
 {
     // An end marker at the very start is not one: a packet has a beginning.
-    return std::max<qsizetype>(1, m_nSearched);
+    return std::max<qsizetype>(1, m_searched);
 }
 
 std::optional<QByteArray> PacketStream::NextBlock()
@@ -41,17 +41,17 @@ std::optional<QByteArray> PacketStream::NextBlock()
     if (nMarker >= 0 && nBlock < nSize) {
         QByteArray block = m_held.left(nBlock);
         m_held.remove(0, nBlock + 1);
-        m_nSearched = 0;
+        m_searched = 0;
         return block;
     }
     if (nSize > kMaxBuffered) {
-        m_nDropped += nSize;
+        m_dropped += nSize;
         Clear();
         return std::nullopt;
     }
     // No marker: one may still begin in the last few bytes. A marker without
     // the terminator byte after it: that byte has not arrived yet.
-    m_nSearched = nMarker < 0 ? std::max<qsizetype>(0, nSize - kPacketEnd.size() + 1) : nMarker;
+    m_searched = nMarker < 0 ? std::max<qsizetype>(0, nSize - kPacketEnd.size() + 1) : nMarker;
     return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ public:
     // Bytes held, waiting for the rest of a packet.
     qsizetype Held() const { return m_held.size(); }
     // Bytes dropped so far for running past kMaxBuffered.
-    qint64 Dropped() const { return m_nDropped; }
+    qint64 Dropped() const { return m_dropped; }
 
 private:
     // Where the next search for "</PKT>" may start.
@@ -40,6 +40,6 @@ private:
     QByteArray m_held;
     // m_held before this position holds no usable "</PKT>", so the search
     // for one does not start over each time a few bytes arrive.
-    qsizetype m_nSearched = 0;
-    qint64 m_nDropped = 0;
+    qsizetype m_searched = 0;
+    qint64 m_dropped = 0;
 };

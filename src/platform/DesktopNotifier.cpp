@@ -65,12 +65,12 @@ bool DesktopNotifier::Show(const QString& strTitle, const QString& strBody, std:
     if (!IsServiceRunning())
         return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!m_bListening) {
+    if (!m_listening) {
         bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                     SLOT(OnActionInvoked(uint, QString)));
         bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                     SLOT(OnClosed(uint, uint)));
-        m_bListening = true;
+        m_listening = true;
     }
     // A service that reads markup would take "<" in a text from outside as
     // the start of a tag (a link, a picture): the text stays text.
@@ -98,13 +98,13 @@ void DesktopNotifier::OnSent(const QDBusMessage& reply, std::function<void()> on
 
 bool DesktopNotifier::BodyTakesMarkup()
 {
-    if (!m_bBodyMarkup) {
+    if (!m_bodyMarkup) {
         const QDBusMessage reply = QDBusConnection::sessionBus().call(Call(QStringLiteral("GetCapabilities")),
                                                                       QDBus::Block, kCapabilitiesTimeoutMs);
         const QStringList capabilities = reply.arguments().value(0).toStringList();
-        m_bBodyMarkup = capabilities.contains(QStringLiteral("body-markup"));
+        m_bodyMarkup = capabilities.contains(QStringLiteral("body-markup"));
     }
-    return *m_bBodyMarkup;
+    return *m_bodyMarkup;
 }
 
 void DesktopNotifier::OnActionInvoked(uint nId, const QString& strAction)

@@ -41,6 +41,6 @@ private:
 
     // What a click on each notification shown does, until it closes.
     QHash<uint, std::function<void()>> m_onClick;
-    std::optional<bool> m_bBodyMarkup;
-    bool m_bListening = false;
+    std::optional<bool> m_bodyMarkup;
+    bool m_listening = false;
 };

@@ -34,8 +34,8 @@ class FrameEvent : public QEvent
 public:
     FrameEvent(int nMessage, QObject* pFrame)
         : QEvent(EventType(nMessage))
-        , m_pFrame(pFrame)
+        , m_frame(pFrame)
     {
     }
-    QPointer<QObject> m_pFrame;
+    QPointer<QObject> m_frame;
 };

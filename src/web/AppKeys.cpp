@@ -10,7 +10,7 @@
 AppKeys::AppKeys(ClientBrowser* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
-    , m_pZoom(new PageZoom(pBrowser, pStore))
+    , m_zoom(new PageZoom(pBrowser, pStore))
 {
 }
 
@@ -62,9 +62,9 @@ void AppKeys::Do(Action action)
     case Action::Back: m_pBrowser->back(); break;
     case Action::Forward: m_pBrowser->forward(); break;
     case Action::Find: OpenFindBar(); break;
-    case Action::ZoomIn: m_pZoom->Step(1); break;
-    case Action::ZoomOut: m_pZoom->Step(-1); break;
-    case Action::ZoomReset: m_pZoom->Reset(); break;
+    case Action::ZoomIn: m_zoom->Step(1); break;
+    case Action::ZoomOut: m_zoom->Step(-1); break;
+    case Action::ZoomReset: m_zoom->Reset(); break;
     case Action::None: break;
     }
 }
@@ -74,9 +74,9 @@ void AppKeys::OpenFindBar()
     // Made on the first Ctrl+F: most windows never find text, and a bar
     // (five widgets with a style sheet of their own) in every window would
     // cost each of them memory for nothing.
-    if (!m_pFindBar)
-        m_pFindBar = new FindBar(m_pBrowser);
-    m_pFindBar->Open();
+    if (!m_findBar)
+        m_findBar = new FindBar(m_pBrowser);
+    m_findBar->Open();
 }
 
 bool AppKeys::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -27,8 +27,8 @@ public:
     // Watches the window to which the engine passes the page's unhandled keys.
     void Watch(QWidget* pHost);
     // The window's find bar, once the user has asked for it (else null).
-    FindBar* findBar() const { return m_pFindBar; }
-    PageZoom* Zoom() const { return m_pZoom; }
+    FindBar* findBar() const { return m_findBar; }
+    PageZoom* Zoom() const { return m_zoom; }
 
     static Action ActionOf(const QKeyEvent& key);
     void Do(Action action);
@@ -40,6 +40,6 @@ private:
     void OpenFindBar();
 
     ClientBrowser* m_pBrowser;
-    FindBar* m_pFindBar = nullptr;
-    PageZoom* m_pZoom;
+    FindBar* m_findBar = nullptr;
+    PageZoom* m_zoom;
 };

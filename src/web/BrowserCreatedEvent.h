@@ -15,11 +15,11 @@ class BrowserCreatedEvent : public QEvent
 public:
     BrowserCreatedEvent(int nIdentifier, ClientBrowser* pBrowser)
         : QEvent(EventType(WM_BROWSER_CREATED))
-        , m_nIdentifier(nIdentifier)
+        , m_identifier(nIdentifier)
         , m_pBrowser(pBrowser)
     {
     }
 
-    int m_nIdentifier;
+    int m_identifier;
     QPointer<ClientBrowser> m_pBrowser;
 };

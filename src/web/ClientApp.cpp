@@ -34,25 +34,25 @@ QString ReadResource(const QString& strPath)
 } // namespace
 
 ClientApp::ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore)
-    : m_pHandler(std::make_unique<ClientHandler>(trustedOrigins, pStore))
-    , m_pProfile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
+    : m_handler(std::make_unique<ClientHandler>(trustedOrigins, pStore))
+    , m_profile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {
     // A named profile keeps its data on disk; where is the user's XDG folders.
-    m_pProfile->setPersistentStoragePath(UserFolder(QStandardPaths::GenericDataLocation));
-    m_pProfile->setCachePath(UserFolder(QStandardPaths::GenericCacheLocation));
+    m_profile->setPersistentStoragePath(UserFolder(QStandardPaths::GenericDataLocation));
+    m_profile->setCachePath(UserFolder(QStandardPaths::GenericCacheLocation));
     // The service keeps the user signed in with session cookies as well.
-    m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-    PermissionRequest::KeepNoAnswersInEngine(m_pProfile.get());
-    m_pProfile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
-    m_pProfile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
-    m_pNotifications = std::make_unique<WebNotifications>(m_pProfile.get());
-    m_pDownloads = std::make_unique<DownloadManager>(m_pProfile.get(), m_pHandler.get(), m_pNotifications.get());
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    PermissionRequest::KeepNoAnswersInEngine(m_profile.get());
+    m_profile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
+    m_profile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
+    m_notifications = std::make_unique<WebNotifications>(m_profile.get());
+    m_downloads = std::make_unique<DownloadManager>(m_profile.get(), m_handler.get(), m_notifications.get());
 }
 
 ClientApp::~ClientApp()
 {
     // Its page goes before the profile.
-    delete m_pEarly.data();
+    delete m_early.data();
 }
 
 QString ClientApp::BridgeScript()
@@ -83,24 +83,24 @@ bool ClientApp::CreateChildBrowser(QWidget* pParent, const QString& strUrl, int 
 {
     if (!pParent)
         return false;
-    if (m_pEarly && m_pEarly->Url() == QUrl(strUrl)) {
-        const bool bTaken = m_pEarly->HandTo(pParent, QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop));
+    if (m_early && m_early->Url() == QUrl(strUrl)) {
+        const bool bTaken = m_early->HandTo(pParent, QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop));
         // Taken once: its holder's work is done, whether or not the browser
         // still lived.
-        delete m_pEarly.data();
+        delete m_early.data();
         if (bTaken)
             return true;
     }
-    auto* pBrowser = new ClientBrowser(m_pHandler.get(), m_pProfile.get(), pParent, true);
+    auto* pBrowser = new ClientBrowser(m_handler.get(), m_profile.get(), pParent, true);
     pBrowser->setGeometry(nLeft, nTop, nRight - nLeft, nBottom - nTop);
     pBrowser->show();
     pBrowser->LoadUrl(QUrl(strUrl));
-    m_pHandler->OnAfterCreated(pBrowser);
+    m_handler->OnAfterCreated(pBrowser);
     return true;
 }
 
 void ClientApp::MakeEarlyBrowser(const QString& strUrl, const QSize& size)
 {
-    delete m_pEarly.data();
-    m_pEarly = new EarlyBrowser(m_pHandler.get(), m_pProfile.get(), QUrl(strUrl), size);
+    delete m_early.data();
+    m_early = new EarlyBrowser(m_handler.get(), m_profile.get(), QUrl(strUrl), size);
 }

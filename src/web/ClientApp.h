@@ -43,12 +43,12 @@ public:
     // show it exists (see EarlyBrowser); one at a time.
     void MakeEarlyBrowser(const QString& strUrl, const QSize& size);
     // The early browser that waits for its window, or null.
-    EarlyBrowser* WaitingEarlyBrowser() const { return m_pEarly; }
+    EarlyBrowser* WaitingEarlyBrowser() const { return m_early; }
 
-    QWebEngineProfile* Profile() const { return m_pProfile.get(); }
-    ClientHandler* Handler() const { return m_pHandler.get(); }
-    DownloadManager* Downloads() const { return m_pDownloads.get(); }
-    WebNotifications* Notifications() const { return m_pNotifications.get(); }
+    QWebEngineProfile* Profile() const { return m_profile.get(); }
+    ClientHandler* Handler() const { return m_handler.get(); }
+    DownloadManager* Downloads() const { return m_downloads.get(); }
+    WebNotifications* Notifications() const { return m_notifications.get(); }
 
     // The script given to every frame: the web channel's client and the bridge.
     static QString BridgeScript();
@@ -56,12 +56,12 @@ public:
     static const QWebEngineScript& BridgeInjection();
 
 private:
-    std::unique_ptr<ClientHandler> m_pHandler;
-    std::unique_ptr<QWebEngineProfile> m_pProfile;
+    std::unique_ptr<ClientHandler> m_handler;
+    std::unique_ptr<QWebEngineProfile> m_profile;
     // These go before the profile whose downloads and notifications they
     // follow; the downloads before the notifications they show.
-    std::unique_ptr<WebNotifications> m_pNotifications;
-    std::unique_ptr<DownloadManager> m_pDownloads;
+    std::unique_ptr<WebNotifications> m_notifications;
+    std::unique_ptr<DownloadManager> m_downloads;
     // Not owned alone: at exit every window of the program goes, shown or not.
-    QPointer<EarlyBrowser> m_pEarly;
+    QPointer<EarlyBrowser> m_early;
 };

@@ -27,7 +27,7 @@ public:
     static constexpr int kDropWarningMs = 10000;
 
 private:
-    ClientPage* m_pPage;
-    qint64 m_nDroppedUntold = 0;
+    ClientPage* m_page;
+    qint64 m_droppedUntold = 0;
     QElapsedTimer m_sinceDropWarning;
 };

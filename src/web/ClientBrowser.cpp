@@ -50,16 +50,16 @@ bool IsRightButtonEvent(const QEvent* pEvent)
 ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent,
                              bool bWithBridge)
     : QWebEngineView(pParent)
-    , m_nIdentifier(NextIdentifier())
+    , m_identifier(NextIdentifier())
 {
     setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
-    m_pRecovery = new PageRecovery(this);
-    m_pKeys = new AppKeys(this, &pHandler->Store());
-    m_pKeys->Watch(pParent);
+    m_recovery = new PageRecovery(this);
+    m_keys = new AppKeys(this, &pHandler->Store());
+    m_keys->Watch(pParent);
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
-    connect(this, &QWebEngineView::loadStarted, this, [this] { m_bLoading = true; });
-    connect(this, &QWebEngineView::loadFinished, this, [this] { m_bLoading = false; });
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
+    connect(this, &QWebEngineView::loadFinished, this, [this] { m_loading = false; });
 }
 
 ClientBrowser::~ClientBrowser()
@@ -81,23 +81,23 @@ void ClientBrowser::RenewPage()
 
 bool ClientBrowser::IsLoading() const
 {
-    return m_bLoading || m_pRecovery->IsHoldingPage();
+    return m_loading || m_recovery->IsHoldingPage();
 }
 
 void ClientBrowser::LoadUrl(const QUrl& url)
 {
     // Loading from the request on, not only once the engine reports it, so
     // nothing is handed to the page that is about to be replaced.
-    m_bLoading = true;
+    m_loading = true;
     load(url);
 }
 
 void ClientBrowser::SetHost(QWidget* pHost)
 {
     if (QWidget* pOld = parentWidget())
-        pOld->removeEventFilter(m_pKeys);
+        pOld->removeEventFilter(m_keys);
     setParent(pHost);
-    m_pKeys->Watch(pHost);
+    m_keys->Watch(pHost);
 }
 
 bool ClientBrowser::event(QEvent* pEvent)
@@ -120,12 +120,12 @@ bool ClientBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
         pEvent->ignore();
         return true;
     }
-    if (m_bRightButtonBlocked && IsRightButtonEvent(pEvent))
+    if (m_rightButtonBlocked && IsRightButtonEvent(pEvent))
         return true;
     if (pEvent->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(pEvent)->modifiers() & Qt::ControlModifier)) {
         // Ctrl+wheel zooms in the same steps as the keys, and is remembered.
         if (const int nDelta = static_cast<QWheelEvent*>(pEvent)->angleDelta().y())
-            m_pKeys->Zoom()->Step(nDelta > 0 ? 1 : -1);
+            m_keys->Zoom()->Step(nDelta > 0 ? 1 : -1);
         return true;
     }
     if (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress) {

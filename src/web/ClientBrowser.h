@@ -21,15 +21,15 @@ public:
     // What the page and its view freed is given back to the system soon after.
     ~ClientBrowser() override;
 
-    int Identifier() const { return m_nIdentifier; }
+    int Identifier() const { return m_identifier; }
     // True from a load request until that load has finished, and while the
     // page is missing (it could not be loaded, or its process ended) until
     // it is back: nothing may be handed to the page then.
     bool IsLoading() const;
     // What brings the page back when it cannot be shown.
-    PageRecovery* Recovery() const { return m_pRecovery; }
+    PageRecovery* Recovery() const { return m_recovery; }
     // The keys of an application window, the find bar and the zoom.
-    AppKeys* Keys() const { return m_pKeys; }
+    AppKeys* Keys() const { return m_keys; }
     void LoadUrl(const QUrl& url);
     // Moves the browser, page and all, into another hosting window, whose
     // keys it then watches.
@@ -38,7 +38,7 @@ public:
     // the same bridge; the address is not loaded again.
     void RenewPage();
     // Right clicks reach neither the page nor its menu.
-    void SetRightButtonBlocked(bool bBlocked) { m_bRightButtonBlocked = bBlocked; }
+    void SetRightButtonBlocked(bool bBlocked) { m_rightButtonBlocked = bBlocked; }
 
 Q_SIGNALS:
     // page() is another page now; who watched the old one watches this one.
@@ -54,9 +54,9 @@ protected:
 private:
     static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
 
-    const int m_nIdentifier;
-    PageRecovery* m_pRecovery = nullptr;
-    AppKeys* m_pKeys = nullptr;
-    bool m_bLoading = false;
-    bool m_bRightButtonBlocked = false;
+    const int m_identifier;
+    PageRecovery* m_recovery = nullptr;
+    AppKeys* m_keys = nullptr;
+    bool m_loading = false;
+    bool m_rightButtonBlocked = false;
 };

@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 
 ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore)
-    : m_pStore(pStore)
+    : m_store(pStore)
 {
     SetTrustedOrigins(trustedOrigins);
 }

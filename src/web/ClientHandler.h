@@ -27,9 +27,9 @@ public:
     bool IsTrusted(const QString& strOrigin) const;
     void SetTrustedOrigins(const QStringList& trustedOrigins);
 
-    ProfileStore& Store() const { return *m_pStore; }
+    ProfileStore& Store() const { return *m_store; }
 
 private:
     QStringList m_trustedOrigins;  // normalised
-    ProfileStore* m_pStore;
+    ProfileStore* m_store;
 };

@@ -19,7 +19,7 @@
 ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
                        bool bWithBridge)
     : QWebEnginePage(pProfile, pBrowser)
-    , m_pHandler(pHandler)
+    , m_handler(pHandler)
     , m_pBrowser(pBrowser)
 {
     // Every page carries the script itself rather than taking the profile's:
@@ -39,7 +39,7 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
     new PagePrinting(this);
     // window.open: a plain window of its own, where the page asked for it.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        PlainWindow::Open(request, m_pHandler, profile());
+        PlainWindow::Open(request, m_handler, profile());
     });
 }
 

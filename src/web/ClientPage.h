@@ -15,7 +15,7 @@ public:
     ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
                bool bWithBridge);
 
-    ClientHandler* Handler() const { return m_pHandler; }
+    ClientHandler* Handler() const { return m_handler; }
     ClientBrowser* Browser() const { return m_pBrowser; }
 
 protected:
@@ -28,6 +28,6 @@ protected:
                           QString* pResult) override;
 
 private:
-    ClientHandler* m_pHandler;
+    ClientHandler* m_handler;
     ClientBrowser* m_pBrowser;
 };

@@ -32,8 +32,8 @@ QString PathOf(const QString& strFolder, const QString& strName)
 DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler,
                                  WebNotifications* pNotifications, QObject* pParent)
     : QObject(pParent)
-    , m_pHandler(pHandler)
-    , m_pNotifications(pNotifications)
+    , m_handler(pHandler)
+    , m_notifications(pNotifications)
 {
     // Direct: a request neither accepted nor cancelled while the signal is
     // delivered is dropped by the engine.
@@ -50,7 +50,7 @@ QString DownloadManager::Folder()
 bool DownloadManager::IsFromTrustedPage(const QWebEngineDownloadRequest* pDownload) const
 {
     const QWebEnginePage* pPage = pDownload->page();
-    return pPage && m_pHandler->IsTrusted(pPage->url().toString());
+    return pPage && m_handler->IsTrusted(pPage->url().toString());
 }
 
 void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
@@ -173,14 +173,14 @@ void DownloadManager::Complete(const QString& strPath)
 {
     const QFileInfo file(strPath);
     const QString strFolder = file.absolutePath();
-    m_pNotifications->Notify(Strings::DownloadFinished(file.fileName()), QDir::toNativeSeparators(strFolder),
+    m_notifications->Notify(Strings::DownloadFinished(file.fileName()), QDir::toNativeSeparators(strFolder),
                              [strFolder] { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
     Q_EMIT Completed(strPath);
 }
 
 void DownloadManager::Fail(const QString& strName, const QString& strReason)
 {
-    m_pNotifications->Notify(Strings::DownloadFailed(strName, strReason), QString(), {});
+    m_notifications->Notify(Strings::DownloadFailed(strName, strReason), QString(), {});
     Q_EMIT Failed(strName, strReason);
 }
 
@@ -197,7 +197,7 @@ QString DownloadManager::ReasonText(int nReason)
 
 QString DownloadManager::ProgressText() const
 {
-    return m_strProgress;
+    return m_progress;
 }
 
 void DownloadManager::UpdateProgress()
@@ -212,8 +212,8 @@ void DownloadManager::UpdateProgress()
     }
     const int nPercent = nTotal > 0 ? int(nReceived * 100 / nTotal) : 0;
     const QString strProgress = m_running.empty() ? QString() : Strings::DownloadProgress(int(m_running.size()), nPercent);
-    if (strProgress == m_strProgress)
+    if (strProgress == m_progress)
         return;
-    m_strProgress = strProgress;
-    Q_EMIT ProgressChanged(m_strProgress);
+    m_progress = strProgress;
+    Q_EMIT ProgressChanged(m_progress);
 }

@@ -63,8 +63,8 @@ private:
     QSet<QString> Reserved(const QString& strFolder) const;
     void UpdateProgress();
 
-    const ClientHandler* m_pHandler;
-    WebNotifications* m_pNotifications;
+    const ClientHandler* m_handler;
+    WebNotifications* m_notifications;
     std::map<quint32, Running> m_running;
-    QString m_strProgress;
+    QString m_progress;
 };

@@ -9,7 +9,7 @@
 
 EarlyBrowser::EarlyBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url,
                            const QSize& size)
-    : m_pHandler(pHandler)
+    : m_handler(pHandler)
     , m_url(url)
 {
     resize(size);
@@ -53,7 +53,7 @@ ClientBrowser* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
     pBrowser->SetHost(pHost);
     pBrowser->setGeometry(rect);
     pBrowser->show();
-    m_pHandler->OnAfterCreated(pBrowser);
+    m_handler->OnAfterCreated(pBrowser);
     for (std::unique_ptr<Packet>& pPacket : m_kept)
         QCoreApplication::postEvent(pHost, new PacketEvent(std::move(pPacket), PacketEvent::ROUTE_NONE));
     m_kept.clear();

@@ -41,7 +41,7 @@ protected:
     bool event(QEvent* pEvent) override;
 
 private:
-    ClientHandler* m_pHandler;
+    ClientHandler* m_handler;
     QUrl m_url;
     QPointer<ClientBrowser> m_pBrowser;
     std::vector<std::unique_ptr<Packet>> m_kept;

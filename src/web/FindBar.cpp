@@ -23,30 +23,30 @@ QLabel { color: #52606d; min-width: 56px; }
 FindBar::FindBar(ClientBrowser* pBrowser)
     : QWidget(pBrowser)
     , m_pBrowser(pBrowser)
-    , m_pEdit(new QLineEdit(this))
-    , m_pCount(new QLabel(this))
+    , m_edit(new QLineEdit(this))
+    , m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("findBar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(kStyle));
-    m_pEdit->setPlaceholderText(Strings::FindPlaceholder());
-    m_pEdit->setMinimumWidth(180);
-    m_pEdit->installEventFilter(this);
-    m_pCount->setAlignment(Qt::AlignCenter);
+    m_edit->setPlaceholderText(Strings::FindPlaceholder());
+    m_edit->setMinimumWidth(180);
+    m_edit->installEventFilter(this);
+    m_count->setAlignment(Qt::AlignCenter);
     auto* pPrevious = new QPushButton(Strings::FindPrevious(), this);
     auto* pNext = new QPushButton(Strings::FindNext(), this);
     auto* pClose = new QPushButton(Strings::FindClose(), this);
     for (QPushButton* pButton : {pPrevious, pNext, pClose})
         pButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_pEdit, &QLineEdit::textChanged, this, [this] { Find(false); });
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { Find(false); });
     connect(pPrevious, &QPushButton::clicked, this, [this] { Find(true); });
     connect(pNext, &QPushButton::clicked, this, [this] { Find(false); });
     connect(pClose, &QPushButton::clicked, this, &FindBar::Close);
 
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(8, 6, 8, 6);
-    pLayout->addWidget(m_pEdit);
-    pLayout->addWidget(m_pCount);
+    pLayout->addWidget(m_edit);
+    pLayout->addWidget(m_count);
     pLayout->addWidget(pPrevious);
     pLayout->addWidget(pNext);
     pLayout->addWidget(pClose);
@@ -58,14 +58,14 @@ void FindBar::Open()
     Place();
     show();
     raise();
-    m_pEdit->setFocus();
-    m_pEdit->selectAll();
+    m_edit->setFocus();
+    m_edit->selectAll();
 }
 
 void FindBar::Close()
 {
     hide();
-    m_pCount->clear();
+    m_count->clear();
     // The empty search takes the marks off the page.
     m_pBrowser->page()->findText(QString());
     m_pBrowser->setFocus();
@@ -73,7 +73,7 @@ void FindBar::Close()
 
 QString FindBar::CountText() const
 {
-    return m_pCount->text();
+    return m_count->text();
 }
 
 void FindBar::Place()
@@ -84,9 +84,9 @@ void FindBar::Place()
 
 void FindBar::Find(bool bBackward)
 {
-    const QString strText = m_pEdit->text();
+    const QString strText = m_edit->text();
     if (strText.isEmpty()) {
-        m_pCount->clear();
+        m_count->clear();
         m_pBrowser->page()->findText(QString());
         return;
     }
@@ -95,7 +95,7 @@ void FindBar::Find(bool bBackward)
                                  [pThis](const QWebEngineFindTextResult& result) {
                                      if (!pThis)
                                          return;
-                                     pThis->m_pCount->setText(
+                                     pThis->m_count->setText(
                                          result.numberOfMatches() > 0
                                              ? Strings::FindCount(result.activeMatch(), result.numberOfMatches())
                                              : Strings::FindNothing());
@@ -104,7 +104,7 @@ void FindBar::Find(bool bBackward)
 
 bool FindBar::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pEdit && pEvent->type() == QEvent::KeyPress) {
+    if (pWatched == m_edit && pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) {
             Find(pKey->modifiers() & Qt::ShiftModifier);

@@ -28,6 +28,6 @@ private:
     void Place();
 
     ClientBrowser* m_pBrowser;
-    QLineEdit* m_pEdit;
-    QLabel* m_pCount;
+    QLineEdit* m_edit;
+    QLabel* m_count;
 };

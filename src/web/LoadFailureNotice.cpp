@@ -30,8 +30,8 @@ QPushButton#retry:hover { background: #224c89; }
 
 LoadFailureNotice::LoadFailureNotice(QWidget* pParent, bool bCanHide)
     : QWidget(pParent)
-    , m_pReason(new QLabel(this))
-    , m_pStatus(new QLabel(this))
+    , m_reason(new QLabel(this))
+    , m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("loadFailureNotice"));
     setAttribute(Qt::WA_StyledBackground);
@@ -40,9 +40,9 @@ LoadFailureNotice::LoadFailureNotice(QWidget* pParent, bool bCanHide)
 
     auto* pTitle = new QLabel(Strings::NoticeTitle(), this);
     pTitle->setObjectName(QStringLiteral("title"));
-    m_pReason->setObjectName(QStringLiteral("reason"));
-    m_pStatus->setObjectName(QStringLiteral("status"));
-    for (QLabel* pLabel : {pTitle, m_pReason, m_pStatus}) {
+    m_reason->setObjectName(QStringLiteral("reason"));
+    m_status->setObjectName(QStringLiteral("status"));
+    for (QLabel* pLabel : {pTitle, m_reason, m_status}) {
         pLabel->setAlignment(Qt::AlignHCenter);
         pLabel->setWordWrap(true);
         pLabel->setTextFormat(Qt::PlainText);
@@ -70,10 +70,10 @@ LoadFailureNotice::LoadFailureNotice(QWidget* pParent, bool bCanHide)
     pLayout->setSpacing(14);
     pLayout->addStretch(2);
     pLayout->addWidget(pTitle);
-    pLayout->addWidget(m_pReason);
+    pLayout->addWidget(m_reason);
     pLayout->addSpacing(8);
     pLayout->addLayout(pButtons);
-    pLayout->addWidget(m_pStatus);
+    pLayout->addWidget(m_status);
     pLayout->addStretch(3);
 }
 
@@ -88,22 +88,22 @@ QPushButton* LoadFailureNotice::AddButton(const QString& strText, const QString&
 
 void LoadFailureNotice::SetReason(const QString& strReason)
 {
-    m_pReason->setText(strReason);
+    m_reason->setText(strReason);
 }
 
 void LoadFailureNotice::SetStatus(const QString& strStatus)
 {
-    m_pStatus->setText(strStatus);
+    m_status->setText(strStatus);
 }
 
 QString LoadFailureNotice::Reason() const
 {
-    return m_pReason->text();
+    return m_reason->text();
 }
 
 QString LoadFailureNotice::Status() const
 {
-    return m_pStatus->text();
+    return m_status->text();
 }
 
 void LoadFailureNotice::mousePressEvent(QMouseEvent* pEvent)

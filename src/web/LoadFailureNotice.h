@@ -33,6 +33,6 @@ protected:
 private:
     QPushButton* AddButton(const QString& strText, const QString& strName);
 
-    QLabel* m_pReason;
-    QLabel* m_pStatus;
+    QLabel* m_reason;
+    QLabel* m_status;
 };

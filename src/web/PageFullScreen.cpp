@@ -10,15 +10,15 @@
 
 PageFullScreen::PageFullScreen(QWebEnginePage* pPage, const ClientHandler* pHandler)
     : QObject(pPage)
-    , m_pPage(pPage)
-    , m_pHandler(pHandler)
+    , m_page(pPage)
+    , m_handler(pHandler)
 {
     // The engine itself refuses every request of a page without it, and
     // the page hears no. A refusal of the program's would leave the page's
     // request unanswered.
     connect(pPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        m_pPage->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled,
-                                          m_pHandler->IsTrusted(url.toString()));
+        m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled,
+                                          m_handler->IsTrusted(url.toString()));
     });
     connect(pPage, &QWebEnginePage::fullScreenRequested, this, &PageFullScreen::OnRequested);
 }
@@ -36,7 +36,7 @@ void PageFullScreen::OnRequested(QWebEngineFullScreenRequest request)
         request.accept();
         return;
     }
-    if (m_pHandler->IsTrusted(request.origin().toString()) && m_pHandler->IsTrusted(m_pPage->url().toString())
+    if (m_handler->IsTrusted(request.origin().toString()) && m_handler->IsTrusted(m_page->url().toString())
         && Enter())
         request.accept();
     else
@@ -45,34 +45,34 @@ void PageFullScreen::OnRequested(QWebEngineFullScreenRequest request)
 
 bool PageFullScreen::Enter()
 {
-    if (m_pWindow)
+    if (m_window)
         return true;
-    QWebEngineView* pView = QWebEngineView::forPage(m_pPage);
+    QWebEngineView* pView = QWebEngineView::forPage(m_page);
     if (!pView)
         return false;
-    m_pWindow = pView->window();
-    m_rcBefore = m_pWindow->normalGeometry();
-    m_bMaximizedBefore = m_pWindow->isMaximized();
-    m_minimumBefore = m_pWindow->minimumSize();
-    m_maximumBefore = m_pWindow->maximumSize();
+    m_window = pView->window();
+    m_before = m_window->normalGeometry();
+    m_maximizedBefore = m_window->isMaximized();
+    m_minimumBefore = m_window->minimumSize();
+    m_maximumBefore = m_window->maximumSize();
     // A frame keeps above the panel and to its minimum size; the screen is
     // neither.
-    m_pWindow->setMinimumSize(0, 0);
-    m_pWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_pWindow->showFullScreen();
+    m_window->setMinimumSize(0, 0);
+    m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_window->showFullScreen();
     // The page cannot keep Esc from the user: it asks the page to leave, as
     // the page's own exit request would.
-    m_pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), m_pWindow, [this] {
-        m_pPage->triggerAction(QWebEnginePage::ExitFullScreen);
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window, [this] {
+        m_page->triggerAction(QWebEnginePage::ExitFullScreen);
     });
     return true;
 }
 
 void PageFullScreen::Leave()
 {
-    delete m_pEscape.data();
-    QWidget* pWindow = m_pWindow;
-    m_pWindow = nullptr;
+    delete m_escape.data();
+    QWidget* pWindow = m_window;
+    m_window = nullptr;
     if (!pWindow)
         return;
     // Out of full screen first, then the size limits back: a window whose
@@ -80,12 +80,12 @@ void PageFullScreen::Leave()
     // full-screen window makes Qt take it for one that has left, so that the
     // showNormal() after it would do nothing and the window would stay over
     // the whole screen.
-    if (m_bMaximizedBefore)
+    if (m_maximizedBefore)
         pWindow->showMaximized();
     else
         pWindow->showNormal();
     pWindow->setMinimumSize(m_minimumBefore);
     pWindow->setMaximumSize(m_maximumBefore);
-    if (!m_bMaximizedBefore)
-        pWindow->setGeometry(m_rcBefore);
+    if (!m_maximizedBefore)
+        pWindow->setGeometry(m_before);
 }

@@ -22,20 +22,20 @@ public:
     PageFullScreen(QWebEnginePage* pPage, const ClientHandler* pHandler);
     ~PageFullScreen() override;
 
-    bool IsFullScreen() const { return m_pWindow != nullptr; }
+    bool IsFullScreen() const { return m_window != nullptr; }
 
 private:
     void OnRequested(QWebEngineFullScreenRequest request);
     bool Enter();
     void Leave();
 
-    QWebEnginePage* m_pPage;
-    const ClientHandler* m_pHandler;
+    QWebEnginePage* m_page;
+    const ClientHandler* m_handler;
     // The window while it is full screen, and what it was before.
-    QPointer<QWidget> m_pWindow;
-    QRect m_rcBefore;
+    QPointer<QWidget> m_window;
+    QRect m_before;
     QSize m_minimumBefore;
     QSize m_maximumBefore;
-    bool m_bMaximizedBefore = false;
-    QPointer<QShortcut> m_pEscape;
+    bool m_maximizedBefore = false;
+    QPointer<QShortcut> m_escape;
 };

@@ -20,8 +20,8 @@ const QString kDeny = QStringLiteral("deny");
 
 PagePermissions::PagePermissions(QWebEnginePage* pPage, const ClientHandler* pHandler)
     : QObject(pPage)
-    , m_pPage(pPage)
-    , m_pHandler(pHandler)
+    , m_page(pPage)
+    , m_handler(pHandler)
 {
     PermissionRequest::Watch(
         pPage, this, [this](const PermissionRequest& request) { OnRequested(request); },
@@ -71,7 +71,7 @@ bool PagePermissions::IsTrusted(const QUrl& origin) const
 {
     // Both the asking frame and the page around it: a frame of the service
     // inside a foreign page could be made to ask on that page's behalf.
-    return m_pHandler->IsTrusted(origin.toString()) && m_pHandler->IsTrusted(m_pPage->url().toString());
+    return m_handler->IsTrusted(origin.toString()) && m_handler->IsTrusted(m_page->url().toString());
 }
 
 PagePermissions::Subject PagePermissions::SubjectOf(const PermissionRequest& request)
@@ -118,7 +118,7 @@ void PagePermissions::Ask(const PermissionRequest& request)
     question.waiting.push_back(request);
     if (question.pBox)
         return;
-    const QWebEngineView* pView = QWebEngineView::forPage(m_pPage);
+    const QWebEngineView* pView = QWebEngineView::forPage(m_page);
     auto* pBox = new QMessageBox(QMessageBox::Question, Strings::AppTitle(),
                                  Strings::PermissionQuestion(AppSettings::OriginOf(subject.first.toString()), FeatureText(subject.second)),
                                  QMessageBox::Yes | QMessageBox::No, pView ? pView->window() : nullptr);
@@ -169,11 +169,11 @@ QString PagePermissions::EntryOf(const QUrl& origin)
 
 QString PagePermissions::StoredAnswer(const Subject& subject) const
 {
-    return m_pHandler->Store().GetProfileString(SectionOf(subject.second), EntryOf(subject.first), QString());
+    return m_handler->Store().GetProfileString(SectionOf(subject.second), EntryOf(subject.first), QString());
 }
 
 void PagePermissions::StoreAnswer(const Subject& subject, bool bGrant)
 {
-    if (!m_pHandler->Store().WriteProfileString(SectionOf(subject.second), EntryOf(subject.first), bGrant ? kAllow : kDeny))
+    if (!m_handler->Store().WriteProfileString(SectionOf(subject.second), EntryOf(subject.first), bGrant ? kAllow : kDeny))
         qCWarning(lcWeb) << "permission answer not stored:" << PermissionRequest::StoredName(subject.second) << subject.first;
 }

@@ -55,8 +55,8 @@ private:
     static QString SectionOf(PermissionRequest::Kind kind);
     static QString EntryOf(const QUrl& origin);
 
-    QWebEnginePage* m_pPage;
-    const ClientHandler* m_pHandler;
+    QWebEnginePage* m_page;
+    const ClientHandler* m_handler;
     // The open question of each subject.
     std::map<Subject, Question> m_questions;
 };

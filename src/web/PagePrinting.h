@@ -24,7 +24,7 @@ private:
     void Print(QWebEngineView* pView);
     void OnPrintFinished(bool bOk);
 
-    QWebEnginePage* m_pPage;
+    QWebEnginePage* m_page;
     // The printer of the print under way; one at a time.
-    std::unique_ptr<QPrinter> m_pPrinter;
+    std::unique_ptr<QPrinter> m_printer;
 };

@@ -77,12 +77,12 @@ void PageRecovery::WatchPage()
 
 bool PageRecovery::IsHoldingPage() const
 {
-    return m_pNotice || m_bReloadingAfterEnd || m_bBridgeToCheck;
+    return m_notice || m_reloadingAfterEnd || m_bridgeToCheck;
 }
 
 LoadFailureNotice* PageRecovery::Notice() const
 {
-    return m_pNotice;
+    return m_notice;
 }
 
 PageRecovery::Failure PageRecovery::FailureOf(QWebEngineLoadingInfo::ErrorDomain domain, int nErrorCode)
@@ -163,7 +163,7 @@ void PageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         // The engine's own error page is not the page coming back.
         if (info.isErrorPage())
             break;
-        if (m_bBridgeToCheck)
+        if (m_bridgeToCheck)
             CheckBridgeCameBack(info.url());
         else
             OnPageBack(info.url());
@@ -178,7 +178,7 @@ void PageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
             m_lastLogged = failure;
         }
         m_url = info.url();
-        m_bReloadingAfterEnd = false;
+        m_reloadingAfterEnd = false;
         ShowNotice(failure);
         break;
     }
@@ -189,12 +189,12 @@ void PageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 
 void PageRecovery::OnPageBack(const QUrl& url)
 {
-    if (m_pNotice || m_lastLogged != Failure::None)
+    if (m_notice || m_lastLogged != Failure::None)
         qCWarning(lcWeb) << "page loaded again:" << url.toString();
-    m_bReloadingAfterEnd = false;
-    m_bBridgeToCheck = false;
-    m_nBridgeRenewals = 0;
-    m_nAttempt = 0;
+    m_reloadingAfterEnd = false;
+    m_bridgeToCheck = false;
+    m_bridgeRenewals = 0;
+    m_attempt = 0;
     m_lastLogged = Failure::None;
     CloseNotice();
 }
@@ -216,11 +216,11 @@ void PageRecovery::CheckBridgeCameBack(const QUrl& url)
                          [this, pPage, url](const QVariant& result) {
         if (!pPage || pPage != m_pBrowser->page())
             return;
-        if (result.toString() == QLatin1String("object") || m_nBridgeRenewals >= kMostRenewals) {
+        if (result.toString() == QLatin1String("object") || m_bridgeRenewals >= kMostRenewals) {
             OnPageBack(url);
             return;
         }
-        ++m_nBridgeRenewals;
+        ++m_bridgeRenewals;
         qCWarning(lcWeb) << "page came back without its bridge, made anew:" << url.toString();
         m_pBrowser->RenewPage();
         m_pBrowser->LoadUrl(url);
@@ -234,7 +234,7 @@ void PageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermin
     // its zygote, and that is what has gone), and the page is just as gone.
     qCWarning(lcWeb) << "page process ended:" << status << "exit code" << nExitCode << "page"
                      << PageUrl().toString();
-    m_bProcessGone = true;
+    m_processGone = true;
     if (!IsEndOfRunningProcess(status, nExitCode)) {
         // The engine could not start one: it will not for any page now.
         ProgramRestart::Request(QStringLiteral("the web engine cannot start page processes any more"));
@@ -243,13 +243,13 @@ void PageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermin
     }
     const bool bEndedAgain = m_sinceReloadAfterEnd.isValid()
         && m_sinceReloadAfterEnd.elapsed() < Times().nRendererAgainMs;
-    if (bEndedAgain || m_pNotice) {
-        m_bReloadingAfterEnd = false;
+    if (bEndedAgain || m_notice) {
+        m_reloadingAfterEnd = false;
         ShowNotice(Failure::RendererGone);
         return;
     }
     // Once by itself: the page (and its bridge) come back as on a first load.
-    m_bReloadingAfterEnd = true;
+    m_reloadingAfterEnd = true;
     m_sinceReloadAfterEnd.start();
     LoadPageAgain();
 }
@@ -277,9 +277,9 @@ void PageRecovery::LoadPageAgain()
     // The engine starts an ended process again for the same page but does
     // not give it the profile's scripts, the bridge among them; a new page
     // gets a new process that has them.
-    if (m_bProcessGone) {
-        m_bProcessGone = false;
-        m_bBridgeToCheck = true;
+    if (m_processGone) {
+        m_processGone = false;
+        m_bridgeToCheck = true;
         m_pBrowser->RenewPage();
     }
     m_pBrowser->LoadUrl(url);
@@ -287,21 +287,21 @@ void PageRecovery::LoadPageAgain()
 
 void PageRecovery::OnReachabilityChanged(QNetworkInformation::Reachability reachability)
 {
-    if (m_pNotice && reachability == QNetworkInformation::Reachability::Online)
+    if (m_notice && reachability == QNetworkInformation::Reachability::Online)
         RetryNow();
 }
 
 void PageRecovery::RetryNow()
 {
     m_retryTimer.stop();
-    if (m_pNotice)
-        m_pNotice->SetStatus(Strings::NoticeRetrying());
+    if (m_notice)
+        m_notice->SetStatus(Strings::NoticeRetrying());
     LoadPageAgain();
 }
 
 void PageRecovery::ShowNotice(Failure failure)
 {
-    if (!m_pNotice) {
+    if (!m_notice) {
         // The network's return matters only while a notice is up; asking the
         // system for it then, not when the browser is made, keeps a
         // start-up's page from waiting for the system's network service.
@@ -311,51 +311,51 @@ void PageRecovery::ShowNotice(Failure failure)
         // Hiding is offered only to windows of the program, and only where a
         // tray icon brings them back.
         const bool bCanHide = m_pBrowser->parentWidget() && QSystemTrayIcon::isSystemTrayAvailable();
-        m_pNotice = new LoadFailureNotice(m_pBrowser, bCanHide);
-        connect(m_pNotice, &LoadFailureNotice::RetryClicked, this, &PageRecovery::RetryNow);
-        connect(m_pNotice, &LoadFailureNotice::HideClicked, this, [this] { m_pBrowser->window()->hide(); });
-        connect(m_pNotice, &LoadFailureNotice::CloseClicked, this, [this] {
+        m_notice = new LoadFailureNotice(m_pBrowser, bCanHide);
+        connect(m_notice, &LoadFailureNotice::RetryClicked, this, &PageRecovery::RetryNow);
+        connect(m_notice, &LoadFailureNotice::HideClicked, this, [this] { m_pBrowser->window()->hide(); });
+        connect(m_notice, &LoadFailureNotice::CloseClicked, this, [this] {
             if (m_closeAction)
                 m_closeAction();
             else
                 m_pBrowser->window()->close();
         });
         FitNotice();
-        m_pNotice->show();
+        m_notice->show();
     }
-    m_pNotice->SetReason(Describe(failure, PageUrl().host()));
+    m_notice->SetReason(Describe(failure, PageUrl().host()));
     PlanRetry();
 }
 
 void PageRecovery::PlanRetry()
 {
-    const int nDelayMs = RetryDelayMs(m_nAttempt++, Times());
+    const int nDelayMs = RetryDelayMs(m_attempt++, Times());
     m_retryTimer.start(nDelayMs);
-    m_pNotice->SetStatus(Strings::NoticeRetryIn((nDelayMs + 999) / 1000));
+    m_notice->SetStatus(Strings::NoticeRetryIn((nDelayMs + 999) / 1000));
 }
 
 void PageRecovery::CloseNotice()
 {
     m_retryTimer.stop();
-    if (m_pNotice)
-        m_pNotice->deleteLater();
-    m_pNotice = nullptr;
+    if (m_notice)
+        m_notice->deleteLater();
+    m_notice = nullptr;
 }
 
 void PageRecovery::FitNotice()
 {
-    if (!m_pNotice)
+    if (!m_notice)
         return;
-    m_pNotice->setGeometry(m_pBrowser->rect());
-    m_pNotice->raise();
+    m_notice->setGeometry(m_pBrowser->rect());
+    m_notice->raise();
 }
 
 bool PageRecovery::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pBrowser && m_pNotice) {
+    if (pWatched == m_pBrowser && m_notice) {
         if (pEvent->type() == QEvent::Resize)
             FitNotice();
-        else if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child() != m_pNotice)
+        else if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child() != m_notice)
             QMetaObject::invokeMethod(this, &PageRecovery::FitNotice, Qt::QueuedConnection);
     }
     return QObject::eventFilter(pWatched, pEvent);

@@ -80,19 +80,19 @@ private:
     QUrl PageUrl() const;
 
     ClientBrowser* m_pBrowser;
-    QPointer<LoadFailureNotice> m_pNotice;
+    QPointer<LoadFailureNotice> m_notice;
     QTimer m_retryTimer;
-    int m_nAttempt = 0;
+    int m_attempt = 0;
     Failure m_lastLogged = Failure::None;
     // The address of the page this browser is to show.
     QUrl m_url;
-    bool m_bReloadingAfterEnd = false;
+    bool m_reloadingAfterEnd = false;
     // The page's process ended and the page has not been renewed since.
-    bool m_bProcessGone = false;
+    bool m_processGone = false;
     // The page was renewed after its process ended: its load is not the page
     // back until its bridge is seen, and how often it was renewed for that.
-    bool m_bBridgeToCheck = false;
-    int m_nBridgeRenewals = 0;
+    bool m_bridgeToCheck = false;
+    int m_bridgeRenewals = 0;
     QElapsedTimer m_sinceReloadAfterEnd;
     std::function<void()> m_closeAction;
 };

@@ -20,7 +20,7 @@ const QString kSection = QStringLiteral("Zoom");
 PageZoom::PageZoom(ClientBrowser* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
     , m_pBrowser(pBrowser)
-    , m_pStore(pStore)
+    , m_store(pStore)
 {
     // A new document may come at the engine's own zoom: it gets this one.
     connect(pBrowser, &QWebEngineView::loadFinished, this, [this] {
@@ -42,9 +42,9 @@ double PageZoom::Stepped(double factor, int nSteps)
 
 void PageZoom::SetKind(const QString& strKind)
 {
-    m_strKind = strKind;
+    m_kind = strKind;
     bool bOk = false;
-    const double stored = m_pStore->GetProfileString(kSection, strKind, QString()).toDouble(&bOk);
+    const double stored = m_store->GetProfileString(kSection, strKind, QString()).toDouble(&bOk);
     if (bOk && stored >= kSteps.front() && stored <= kSteps.back())
         Apply(stored);
 }
@@ -69,6 +69,6 @@ void PageZoom::Apply(double factor)
 
 void PageZoom::Store()
 {
-    if (!m_strKind.isEmpty())
-        m_pStore->WriteProfileString(kSection, m_strKind, QString::number(m_factor));
+    if (!m_kind.isEmpty())
+        m_store->WriteProfileString(kSection, m_kind, QString::number(m_factor));
 }

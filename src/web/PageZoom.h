@@ -32,7 +32,7 @@ private:
     void Store();
 
     ClientBrowser* m_pBrowser;
-    ProfileStore* m_pStore;
-    QString m_strKind;
+    ProfileStore* m_store;
+    QString m_kind;
     double m_factor = 1.0;
 };

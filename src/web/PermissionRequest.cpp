@@ -47,24 +47,24 @@ Kind KindOf(Type type)
 
 } // namespace
 
-PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_pState->permission.permissionType()); }
-QUrl PermissionRequest::origin() const { return m_pState->permission.origin(); }
-bool PermissionRequest::isOpen() const { return !m_pState->bAnswered && m_pState->permission.isValid(); }
+PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_state->permission.permissionType()); }
+QUrl PermissionRequest::origin() const { return m_state->permission.origin(); }
+bool PermissionRequest::isOpen() const { return !m_state->bAnswered && m_state->permission.isValid(); }
 
 void PermissionRequest::grant() const
 {
     if (!isOpen())
         return;
-    m_pState->bAnswered = true;
-    m_pState->permission.grant();
+    m_state->bAnswered = true;
+    m_state->permission.grant();
 }
 
 void PermissionRequest::deny() const
 {
     if (!isOpen())
         return;
-    m_pState->bAnswered = true;
-    m_pState->permission.deny();
+    m_state->bAnswered = true;
+    m_state->permission.deny();
 }
 
 void PermissionRequest::Watch(QWebEnginePage* pPage, QObject* pContext,
@@ -120,24 +120,24 @@ Kind KindOf(QWebEnginePage::Feature feature)
 
 } // namespace
 
-PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_pState->feature); }
-QUrl PermissionRequest::origin() const { return m_pState->origin; }
-bool PermissionRequest::isOpen() const { return !m_pState->bAnswered && !m_pState->bCanceled && m_pState->pPage; }
+PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_state->feature); }
+QUrl PermissionRequest::origin() const { return m_state->origin; }
+bool PermissionRequest::isOpen() const { return !m_state->bAnswered && !m_state->bCanceled && m_state->pPage; }
 
 void PermissionRequest::grant() const
 {
     if (!isOpen())
         return;
-    m_pState->bAnswered = true;
-    m_pState->pPage->setFeaturePermission(m_pState->origin, m_pState->feature, QWebEnginePage::PermissionGrantedByUser);
+    m_state->bAnswered = true;
+    m_state->pPage->setFeaturePermission(m_state->origin, m_state->feature, QWebEnginePage::PermissionGrantedByUser);
 }
 
 void PermissionRequest::deny() const
 {
     if (!isOpen())
         return;
-    m_pState->bAnswered = true;
-    m_pState->pPage->setFeaturePermission(m_pState->origin, m_pState->feature, QWebEnginePage::PermissionDeniedByUser);
+    m_state->bAnswered = true;
+    m_state->pPage->setFeaturePermission(m_state->origin, m_state->feature, QWebEnginePage::PermissionDeniedByUser);
 }
 
 void PermissionRequest::Watch(QWebEnginePage* pPage, QObject* pContext,
@@ -161,9 +161,9 @@ void PermissionRequest::Watch(QWebEnginePage* pPage, QObject* pContext,
                          std::erase_if(*pOpen, [&](const PermissionRequest& request) {
                              if (!request.isOpen())
                                  return true;
-                             if (request.m_pState->origin != origin || request.m_pState->feature != feature)
+                             if (request.m_state->origin != origin || request.m_state->feature != feature)
                                  return false;
-                             request.m_pState->bCanceled = true;
+                             request.m_state->bCanceled = true;
                              dropped.push_back(request);
                              return true;
                          });
@@ -180,7 +180,7 @@ void PermissionRequest::KeepNoAnswersInEngine(QWebEngineProfile*)
 #endif
 
 PermissionRequest::PermissionRequest(std::shared_ptr<State> pState)
-    : m_pState(std::move(pState))
+    : m_state(std::move(pState))
 {
 }
 

@@ -62,5 +62,5 @@ public:
 
 private:
     explicit PermissionRequest(std::shared_ptr<State> pState);
-    std::shared_ptr<State> m_pState;
+    std::shared_ptr<State> m_state;
 };

@@ -65,8 +65,8 @@ PlainWindow::PlainWindow(ClientBrowser* pBrowser)
 bool PlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     // The window manager moves a window when it frames it.
-    if (!m_bFramed && pEvent->type() == QEvent::Move && !Frame().isNull()) {
-        m_bFramed = true;
+    if (!m_framed && pEvent->type() == QEvent::Move && !Frame().isNull()) {
+        m_framed = true;
         if (!m_requested.isEmpty())
             Place(m_requested);
     }

@@ -52,5 +52,5 @@ private:
     // What the page asked for last, placed again once the window manager
     // has framed the window (its frame is not known before).
     QRect m_requested;
-    bool m_bFramed = false;
+    bool m_framed = false;
 };

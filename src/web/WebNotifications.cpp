@@ -11,7 +11,7 @@
 
 WebNotifications::WebNotifications(QWebEngineProfile* pProfile, QObject* pParent)
     : QObject(pParent)
-    , m_pProfile(pProfile)
+    , m_profile(pProfile)
 {
     pProfile->setNotificationPresenter(
         [this](std::unique_ptr<QWebEngineNotification> pNotification) { Present(std::move(pNotification)); });
@@ -20,7 +20,7 @@ WebNotifications::WebNotifications(QWebEngineProfile* pProfile, QObject* pParent
 WebNotifications::~WebNotifications()
 {
     // The presenter calls into this object: the profile may outlive it.
-    m_pProfile->setNotificationPresenter({});
+    m_profile->setNotificationPresenter({});
 }
 
 void WebNotifications::Notify(const QString& strTitle, const QString& strBody, std::function<void()> onClick)

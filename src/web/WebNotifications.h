@@ -34,5 +34,5 @@ private:
     // one if it does, else the first one found.
     static void RaiseWindowOf(const QUrl& origin);
 
-    QWebEngineProfile* m_pProfile;
+    QWebEngineProfile* m_profile;
 };

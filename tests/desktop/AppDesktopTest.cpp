@@ -29,8 +29,8 @@ class AppDesktopTest : public QObject
 
     FixtureServer m_server;
     ZintarProcess::Home m_home;
-    std::unique_ptr<ZintarProcess> m_pFirst;
-    quint64 m_nMainWindow = 0;
+    std::unique_ptr<ZintarProcess> m_first;
+    quint64 m_mainWindow = 0;
 
     bool WaitLoaded()
     {
@@ -41,17 +41,17 @@ class AppDesktopTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_pFirst = std::make_unique<ZintarProcess>(m_home);
-        m_pFirst->Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
-        m_nMainWindow = WaitForWindow(m_pFirst->Pid(), kMainTitle, 30000);
-        QVERIFY2(m_nMainWindow, m_pFirst->Output().constData());
+        m_first = std::make_unique<ZintarProcess>(m_home);
+        m_first->Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
+        m_mainWindow = WaitForWindow(m_first->Pid(), kMainTitle, 30000);
+        QVERIFY2(m_mainWindow, m_first->Output().constData());
         QVERIFY(WaitLoaded());
     }
 
     void cleanupTestCase()
     {
-        QVERIFY(m_pFirst->Stop());
-        QCOMPARE(m_pFirst->Process().exitCode(), 0);
+        QVERIFY(m_first->Stop());
+        QCOMPARE(m_first->Process().exitCode(), 0);
     }
 
     // Borderless, 1200 x 770, centred in the work area above the panel, and
@@ -60,9 +60,9 @@ private Q_SLOTS:
     {
         const QRect work = WorkArea();
         QVERIFY2(work.height() < 800, "the tray host's panel shrinks the work area");
-        QCOMPARE(Property(m_nMainWindow, QStringLiteral("_NET_FRAME_EXTENTS")), QStringLiteral("0, 0, 0, 0"));
+        QCOMPARE(Property(m_mainWindow, QStringLiteral("_NET_FRAME_EXTENTS")), QStringLiteral("0, 0, 0, 0"));
         const QRect expected((work.x() + work.width() - 1200) / 2, (work.y() + work.height() - 770) / 2, 1200, 770);
-        ZTRY_COMPARE(Geometry(m_nMainWindow), expected);
+        ZTRY_COMPARE(Geometry(m_mainWindow), expected);
 
         QImage shot;
         QVERIFY(WaitFor([&] {
@@ -85,7 +85,7 @@ private Q_SLOTS:
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        ZTRY_VERIFY(ActiveWindow() != m_nMainWindow);
+        ZTRY_VERIFY(ActiveWindow() != m_mainWindow);
 
         ZintarProcess second(m_home);
         second.Start({QStringLiteral("--start-url"), m_server.BaseUrl() + QStringLiteral("colour.html")});
@@ -104,8 +104,8 @@ private Q_SLOTS:
         QVERIFY2(nExitMs < 1000, qPrintable(QStringLiteral("ended %1 ms after the confirmation").arg(nExitMs)));
         QCOMPARE(second.Process().exitCode(), 0);
 
-        ZTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), m_nMainWindow, 5000);
-        QCOMPARE(PidOf(ActiveWindow()), m_pFirst->Pid());
+        ZTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), m_mainWindow, 5000);
+        QCOMPARE(PidOf(ActiveWindow()), m_first->Pid());
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1);  // the first page only
     }
 

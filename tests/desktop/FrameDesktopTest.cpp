@@ -155,9 +155,9 @@ private Q_SLOTS:
         PageWindow* pParent = Open(QStringLiteral("parent"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
         PageWindow* pChild = Open(QStringLiteral("child"), QStringLiteral("<XX>10</XX><YY>300</YY>"));
         QVERIFY(pParent && pChild);
-        pParent->m_pLinkChild = pChild;
-        pChild->m_pLinkParent = pParent;
-        pChild->m_bLinked = true;
+        pParent->m_linkChild = pChild;
+        pChild->m_linkParent = pParent;
+        pChild->m_linked = true;
 
         Send(pParent, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><XX>200</XX><YY>100</YY></PKT>"));
         ZTRY_COMPARE(Geometry(WindowOf(pParent)).topLeft(), QPoint(200, 100));

@@ -43,7 +43,7 @@ QString Levels(const std::set<quint32>& levels)
 class PopupWindow
 {
 public:
-    PopupWindow(qint64 nPid, const QString& strTitle) : m_nPid(nPid), m_strTitle(strTitle) {}
+    PopupWindow(qint64 nPid, const QString& strTitle) : m_pid(nPid), m_title(strTitle) {}
 
     // As soon as it is mapped: the fade has begun by then.
     bool Find(int nTimeoutMs)
@@ -56,9 +56,9 @@ public:
 
     std::optional<quint32> Opacity()
     {
-        std::optional<quint32> level = X11Tools::Opacity(m_nWindow);
+        std::optional<quint32> level = X11Tools::Opacity(m_window);
         if (!level && FindAgain())
-            level = X11Tools::Opacity(m_nWindow);
+            level = X11Tools::Opacity(m_window);
         return level;
     }
 
@@ -66,27 +66,27 @@ public:
     {
         if (!Exists() && !FindAgain())
             return std::nullopt;
-        return Geometry(m_nWindow);
+        return Geometry(m_window);
     }
 
 private:
     bool Exists() const
     {
-        return !Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(m_nWindow)}).isEmpty();
+        return !Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(m_window)}).isEmpty();
     }
 
     bool FindAgain()
     {
-        const QList<quint64> windows = VisibleWindows(m_nPid, m_strTitle);
+        const QList<quint64> windows = VisibleWindows(m_pid, m_title);
         if (windows.size() != 1)
             return false;
-        m_nWindow = windows.front();
+        m_window = windows.front();
         return true;
     }
 
-    qint64 m_nPid;
-    QString m_strTitle;
-    quint64 m_nWindow = 0;
+    qint64 m_pid;
+    QString m_title;
+    quint64 m_window = 0;
 };
 
 } // namespace
@@ -96,7 +96,7 @@ class NoInputDesktopTest : public QObject
     Q_OBJECT
 
     PushedProgram m_program;
-    quint64 m_nMainWindow = 0;
+    quint64 m_mainWindow = 0;
 
     void Push(const QString& strPacket) { m_program.Push(strPacket); }
 
@@ -111,10 +111,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_program.Start(), m_program.Output().constData());
-        m_nMainWindow = m_program.MainWindow();
+        m_mainWindow = m_program.MainWindow();
         // Away from every window of the program, and then left alone.
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")});
-        QVERIFY(!Geometry(m_nMainWindow).contains(5, 300));
+        QVERIFY(!Geometry(m_mainWindow).contains(5, 300));
     }
 
     void cleanupTestCase()
@@ -187,23 +187,23 @@ private Q_SLOTS:
         Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>50</V><RELAY>1</RELAY></PKT>"));
         std::optional<quint32> level;
         const auto isHalf = [&] {
-            level = Opacity(m_nMainWindow);
+            level = Opacity(m_mainWindow);
             return level && qAbs(double(*level) / kOpaque - 127.0 / 255.0) < 0.01;
         };
         QVERIFY2(Poll(isHalf, 3000), qPrintable(Text(level)));
         Push(QStringLiteral("<PKT><GBN>9000</GBN><CMD>21</CMD><V>100</V><RELAY>1</RELAY></PKT>"));
-        QVERIFY2(Poll([&] { return (level = Opacity(m_nMainWindow)) == kOpaque; }, 3000), qPrintable(Text(level)));
+        QVERIFY2(Poll([&] { return (level = Opacity(m_mainWindow)) == kOpaque; }, 3000), qPrintable(Text(level)));
     }
 
     // The server switches always-on-top: the window manager learns it at once.
     void alwaysOnTopReachesTheWindowManager()
     {
         Push(QStringLiteral("<PKT><GBN>7502</GBN><TOP>ON</TOP></PKT>"));
-        QVERIFY2(Poll([&] { return HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
-                 qPrintable(Property(m_nMainWindow, QStringLiteral("_NET_WM_STATE"))));
+        QVERIFY2(Poll([&] { return HasState(m_mainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
+                 qPrintable(Property(m_mainWindow, QStringLiteral("_NET_WM_STATE"))));
         Push(QStringLiteral("<PKT><GBN>7502</GBN><TOP>OFF</TOP></PKT>"));
-        QVERIFY2(Poll([&] { return !HasState(m_nMainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
-                 qPrintable(Property(m_nMainWindow, QStringLiteral("_NET_WM_STATE"))));
+        QVERIFY2(Poll([&] { return !HasState(m_mainWindow, "_NET_WM_STATE_ABOVE"); }, 3000),
+                 qPrintable(Property(m_mainWindow, QStringLiteral("_NET_WM_STATE"))));
     }
 };
 

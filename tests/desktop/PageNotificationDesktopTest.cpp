@@ -48,7 +48,7 @@ class PageNotificationDesktopTest : public QObject
     FixtureServer m_server;
     NotificationServer m_notifications;
     UrlCatcher m_opened;
-    QString m_strFolder;
+    QString m_folder;
 
     ClientBrowser* MainPage()
     {
@@ -77,12 +77,12 @@ private Q_SLOTS:
     {
         QVERIFY2(m_notifications.Register(), "the session runs a notification daemon of its own");
         const QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
-        m_strFolder = QDir::cleanPath(strConfig + QStringLiteral("/../내려받기"));
-        QVERIFY(QDir().mkpath(m_strFolder));
+        m_folder = QDir::cleanPath(strConfig + QStringLiteral("/../내려받기"));
+        QVERIFY(QDir().mkpath(m_folder));
         QVERIFY(QDir().mkpath(strConfig));
         QFile dirs(strConfig + QStringLiteral("/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_strFolder.toUtf8() + "\"\n");
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_folder.toUtf8() + "\"\n");
         dirs.close();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "Open");
         m_server.ServeTheProgram();
@@ -168,11 +168,11 @@ private Q_SLOTS:
         QVERIFY(WaitForNotification(nBefore));
         const NotificationServer::Notification n = m_notifications.Received().at(nBefore);
         QCOMPARE(n.strSummary, QStringLiteral("다운로드 완료: 보고서 2026.txt"));
-        QVERIFY(QFile::exists(m_strFolder + QStringLiteral("/보고서 2026.txt")));
+        QVERIFY(QFile::exists(m_folder + QStringLiteral("/보고서 2026.txt")));
         QVERIFY(ClickUntil(n.nId, [&] { return !m_opened.m_urls.isEmpty(); }));
         Pause(300);
         QCOMPARE(m_opened.m_urls.size(), 1);
-        QCOMPARE(m_opened.m_urls.first(), QUrl::fromLocalFile(m_strFolder));
+        QCOMPARE(m_opened.m_urls.first(), QUrl::fromLocalFile(m_folder));
     }
 
     // A transfer that breaks off is told too, with the reason.

@@ -222,7 +222,7 @@ private Q_SLOTS:
             // Not on screen yet (no geometry): nothing to see.
             if (geometry.isValid() && place != QPoint(0, 0) && (places.isEmpty() || places.last() != place))
                 places.append(place);
-            return pPopup->m_nStep >= 5 && place == corner.topLeft();
+            return pPopup->m_step >= 5 && place == corner.topLeft();
         }, 5000));
         QVERIFY(pPopup);
         QStringList seen;
@@ -343,7 +343,7 @@ private Q_SLOTS:
             QSoundEffect* pEffect = AlarmPopup::AlarmSound();
             QCOMPARE(pEffect->status(), QSoundEffect::Ready);
             QPointer<AlarmPopup> pNext = Open(QStringLiteral("<SOUND>1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
-            ZTRY_VERIFY(pNext->m_nStep > 0);
+            ZTRY_VERIFY(pNext->m_step > 0);
             QCOMPARE(AlarmPopup::AlarmSound(), pEffect);
         } else {
             QVERIFY2(dPeak < 0.001, qPrintable(strStat));

@@ -29,7 +29,7 @@ class TraySniDesktopTest : public QObject
 
     // The item's registration with the session's watcher, e.g.
     // "org.kde.StatusNotifierItem-123-1/StatusNotifierItem".
-    QString m_strItem;
+    QString m_item;
 
     // A property of the program's own item, read by another process while
     // the event loop runs (the program answers it).
@@ -60,7 +60,7 @@ private Q_SLOTS:
                         QStringLiteral("--dest=org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
                         QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("string:org.kde.StatusNotifierWatcher"),
                         QStringLiteral("string:RegisteredStatusNotifierItems")}));
-            m_strItem = match.captured(1);
+            m_item = match.captured(1);
             return match.hasMatch();
         }, 10000));
     }
@@ -70,7 +70,7 @@ private Q_SLOTS:
     // picture goes along for hosts that take pixels.
     void iconIsNamedFromTheTheme()
     {
-        const QString strService = m_strItem.section(QLatin1Char('/'), 0, 0);
+        const QString strService = m_item.section(QLatin1Char('/'), 0, 0);
         const QString strName = ItemProperty(strService, QStringLiteral("IconName"));
         QVERIFY2(strName.contains(QLatin1String("string \"zintar\"")), qPrintable(strName));
         const QString strPixmaps = ItemProperty(strService, QStringLiteral("IconPixmap"));

@@ -23,7 +23,7 @@ class AppKeysTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<QWidget> m_pWindow;
+    std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
     ClientBrowser* Browser() const { return m_pView->m_browser; }
@@ -65,14 +65,14 @@ private Q_SLOTS:
 
     void init()
     {
-        m_pWindow = std::make_unique<QWidget>();
-        m_pWindow->resize(700, 500);
-        m_pView = new PageWindowView(theApp().Context(), m_pWindow.get());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(700, 500);
+        m_pView = new PageWindowView(theApp().Context(), m_window.get());
         m_pView->setGeometry(0, 0, 700, 500);
-        m_pWindow->show();
+        m_window->show();
     }
 
-    void cleanup() { m_pWindow.reset(); }
+    void cleanup() { m_window.reset(); }
 
     void actionOf_data()
     {

@@ -64,7 +64,7 @@ class AppShellTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    QPointer<PageWindow> m_pStartup;
+    QPointer<PageWindow> m_startup;
 
 private Q_SLOTS:
     void initTestCase()
@@ -82,25 +82,25 @@ private Q_SLOTS:
         theApp().CreateMainFrame();
         QVERIFY(Main()->Frames().empty());
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
-        m_pStartup = Main()->Frames().front().pFrame;
-        QVERIFY(m_pStartup);
+        m_startup = Main()->Frames().front().pFrame;
+        QVERIFY(m_startup);
     }
 
     void cleanup() { CloseAllFrames(); }
 
     void startupOpensMainBrowserWindowOnStartPage()
     {
-        QCOMPARE(m_pStartup->m_nType, 1);
-        QCOMPARE(m_pStartup->windowTitle(), QStringLiteral("Zintar"));
-        QVERIFY(m_pStartup->isVisible());
-        QCOMPARE(m_pStartup->m_pPacket->GetText(),
+        QCOMPARE(m_startup->m_type, 1);
+        QCOMPARE(m_startup->windowTitle(), QStringLiteral("Zintar"));
+        QVERIFY(m_startup->isVisible());
+        QCOMPARE(m_startup->m_packet->GetText(),
                  QStringLiteral("<PKT><GBN>0</GBN><DLGTIT>Zintar</DLGTIT><TP>1</TP><URL></URL></PKT>"));
         // The empty URL opens the start page itself.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        QCOMPARE(m_pStartup->m_wndView->m_browser->url().toString(), m_server.BaseUrl());
+        QCOMPARE(m_startup->m_wndView->m_browser->url().toString(), m_server.BaseUrl());
         QCOMPARE(m_server.Requests().front().headers.value("accept-language"), QByteArray("ko-KR,ko"));
         // Asking again finds the same window.
-        QCOMPARE(Main()->GetMainBrowserFrame(), m_pStartup.data());
+        QCOMPARE(Main()->GetMainBrowserFrame(), m_startup.data());
         QCOMPARE(Main()->Frames().size(), size_t(1));
     }
 
@@ -110,15 +110,15 @@ private Q_SLOTS:
         Send(WM_BROWSER_REGISTER, pFrame);
         Send(WM_BROWSER_REGISTER, pFrame);
         QCOMPARE(EntriesFor(pFrame), 1);
-        QCOMPARE(pFrame->m_nType, 3);  // no "TP": an ordinary window
+        QCOMPARE(pFrame->m_type, 3);  // no "TP": an ordinary window
     }
 
     void mainBrowserFrameIsFirstLiveTypeOne()
     {
         PageWindow* pSecond = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
-        QCOMPARE(Main()->GetMainBrowserFrame(), m_pStartup.data());
+        QCOMPARE(Main()->GetMainBrowserFrame(), m_startup.data());
         // Once the first is gone, the next one registered takes its place.
-        delete m_pStartup.data();
+        delete m_startup.data();
         QCOMPARE(Main()->GetMainBrowserFrame(), pSecond);
         QCOMPARE(Main()->Frames().size(), size_t(2));  // the dead entry is only skipped
     }
@@ -155,7 +155,7 @@ private Q_SLOTS:
     {
         QPointer<PageWindow> pGone = OpenFrame(QStringLiteral("<PKT><DLGTIT>t</DLGTIT><TP>1</TP></PKT>"));
         // Moved in front of the startup window, so a walk meets it first.
-        delete m_pStartup.data();
+        delete m_startup.data();
         QPointer<PageWindow> pMain = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
         const int nDead = DeadEntries();
         delete pGone.data();  // its window is gone, its entry is not yet
@@ -193,19 +193,19 @@ private Q_SLOTS:
     void showMainShowsOrMakesTheMainBrowserWindow()
     {
         // Hidden: shown again, no second window.
-        m_pStartup->hide();
+        m_startup->hide();
         QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
-        ZTRY_VERIFY(m_pStartup->isVisible());
+        ZTRY_VERIFY(m_startup->isVisible());
         QCOMPARE(Main()->Frames().size(), size_t(1));
 
         // Gone: a new one is made and shown.
-        m_pStartup->close();
-        ZTRY_VERIFY(m_pStartup.isNull());
+        m_startup->close();
+        ZTRY_VERIFY(m_startup.isNull());
         QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
         ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
         PageWindow* pNew = Main()->Frames().front().pFrame;
         QVERIFY(pNew);
-        QCOMPARE(pNew->m_nType, 1);
+        QCOMPARE(pNew->m_type, 1);
         QCOMPARE(pNew->windowTitle(), QStringLiteral("Zintar"));
         QVERIFY(pNew->isVisible());
     }
@@ -221,11 +221,11 @@ private Q_SLOTS:
         intervals.nVersionCheckMs = 300;
         // The check under way starts over with the short period.
         Main()->SetIntervals(intervals);
-        m_pStartup->hide();
+        m_startup->hide();
         // Three checks or more while hidden.
         Pause(3 * intervals.nVersionCheckMs + 200);
         QCOMPARE(m_server.RequestsFor(strPath).size(), 0);
-        m_pStartup->show();
+        m_startup->show();
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(strPath).size(), 1, intervals.nVersionCheckMs + 2000);
         QCOMPARE(m_server.RequestsFor(strPath).front().query, QStringLiteral("v=1.0"));
         // Three more periods: no second check.

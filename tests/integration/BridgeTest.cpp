@@ -32,7 +32,7 @@ class BridgeTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<HostWindow> m_pHost;
+    std::unique_ptr<HostWindow> m_host;
 
     // The trusted origin is 127.0.0.1; the same server named "localhost" is a
     // foreign site.
@@ -44,11 +44,11 @@ class BridgeTest : public QObject
 
     ClientBrowser* OpenBrowser(const QString& strUrl)
     {
-        if (!Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600))
+        if (!Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600))
             return nullptr;
-        if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }, 5000))
+        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }, 5000))
             return nullptr;
-        return m_pHost->m_created.last().pBrowser;
+        return m_host->m_created.last().pBrowser;
     }
 
     // Tags of the frames that reported whether they see Zintar.isPC() as true.
@@ -79,13 +79,13 @@ private Q_SLOTS:
     void init()
     {
         m_server.Clear();
-        m_pHost = std::make_unique<HostWindow>();
-        m_pHost->show();
+        m_host = std::make_unique<HostWindow>();
+        m_host->show();
     }
 
     void cleanup()
     {
-        m_pHost.reset();
+        m_host.reset();
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
             if (qobject_cast<ClientBrowser*>(pWidget))
                 delete pWidget;  // pop-ups
@@ -95,18 +95,18 @@ private Q_SLOTS:
     // The hosting window hears of its browser once, after the call returned.
     void browserCreationIsAnnouncedOnceAfterTheCall()
     {
-        QVERIFY(Client()->CreateChildBrowser(m_pHost.get(), Trusted(QStringLiteral("index.html")), 10, 20, 410, 320));
-        QVERIFY(m_pHost->m_created.isEmpty());
-        ZTRY_COMPARE(m_pHost->m_created.size(), 1);
-        ClientBrowser* pBrowser = m_pHost->m_created.front().pBrowser;
+        QVERIFY(Client()->CreateChildBrowser(m_host.get(), Trusted(QStringLiteral("index.html")), 10, 20, 410, 320));
+        QVERIFY(m_host->m_created.isEmpty());
+        ZTRY_COMPARE(m_host->m_created.size(), 1);
+        ClientBrowser* pBrowser = m_host->m_created.front().pBrowser;
         QVERIFY(pBrowser);
-        QCOMPARE(m_pHost->m_created.front().nIdentifier, pBrowser->Identifier());
-        QCOMPARE(pBrowser->parentWidget(), m_pHost.get());
+        QCOMPARE(m_host->m_created.front().nIdentifier, pBrowser->Identifier());
+        QCOMPARE(pBrowser->parentWidget(), m_host.get());
         QCOMPARE(pBrowser->geometry(), QRect(10, 20, 400, 300));
         QVERIFY(pBrowser->isVisible());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         Pause(100);
-        QCOMPARE(m_pHost->m_created.size(), 1);
+        QCOMPARE(m_host->m_created.size(), 1);
         QVERIFY(!Client()->CreateChildBrowser(nullptr, Trusted(QStringLiteral("index.html")), 0, 0, 1, 1));
     }
 
@@ -147,10 +147,10 @@ private Q_SLOTS:
         QCOMPARE(RunAndWait(pBrowser->page(), strCall), QVariant(true));
         // A marker packet behind them shows that everything before it has arrived.
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
-        ZTRY_VERIFY(!m_pHost->m_packets.isEmpty() && m_pHost->m_packets.last() == QLatin1String("<PKT>end</PKT>"));
-        m_pHost->m_packets.removeLast();
-        QCOMPARE(m_pHost->m_packets, packets);
-        QVERIFY(std::all_of(m_pHost->m_routes.begin(), m_pHost->m_routes.end(), [](int n) { return n == 0; }));
+        ZTRY_VERIFY(!m_host->m_packets.isEmpty() && m_host->m_packets.last() == QLatin1String("<PKT>end</PKT>"));
+        m_host->m_packets.removeLast();
+        QCOMPARE(m_host->m_packets, packets);
+        QVERIFY(std::all_of(m_host->m_routes.begin(), m_host->m_routes.end(), [](int n) { return n == 0; }));
     }
 
     void callbackIsNeverCalled()
@@ -160,7 +160,7 @@ private Q_SLOTS:
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         RunAndWait(pBrowser->page(), QStringLiteral(
             "window.called = false; Zintar.jsPacket('<PKT>x</PKT>', function () { window.called = true; })"));
-        ZTRY_COMPARE(m_pHost->m_packets.size(), 1);
+        ZTRY_COMPARE(m_host->m_packets.size(), 1);
         Pause(200);
         QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("window.called")), QVariant(false));
     }
@@ -199,14 +199,14 @@ private Q_SLOTS:
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
         // Those that should come have come; then a while for any that should not.
         ZTRY_VERIFY_WITH_TIMEOUT(std::all_of(packets.cbegin(), packets.cend(),
-                                             [&](const QString& strPacket) { return m_pHost->m_packets.contains(strPacket); }),
+                                             [&](const QString& strPacket) { return m_host->m_packets.contains(strPacket); }),
                                  10000);
         Pause(300);
-        QStringList got = m_pHost->m_packets;
+        QStringList got = m_host->m_packets;
         got.removeAll(QStringLiteral("<PKT>end</PKT>"));
         got.sort();
         QCOMPARE(got, packets);
-        QCOMPARE(m_pHost->m_packets.contains(QStringLiteral("<PKT>end</PKT>")), !foreignTop);
+        QCOMPARE(m_host->m_packets.contains(QStringLiteral("<PKT>end</PKT>")), !foreignTop);
     }
 
     // window.open gives a plain window of its own: Zintar is there, but its
@@ -229,9 +229,9 @@ private Q_SLOTS:
         ZTRY_VERIFY_WITH_TIMEOUT(!pPopup->IsLoading(), 10000);
         RunAndWait(pPopup->page(), QStringLiteral("Zintar.jsPacket('<PKT>from popup</PKT>', '')"));
         RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>end</PKT>', '')"));
-        ZTRY_COMPARE(m_pHost->m_packets.size(), 1);
+        ZTRY_COMPARE(m_host->m_packets.size(), 1);
         Pause(300);
-        QCOMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>end</PKT>")});
+        QCOMPARE(m_host->m_packets, QStringList{QStringLiteral("<PKT>end</PKT>")});
         QVERIFY(!pPopup->parentWidget());
     }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));
         RunAndWait(other.m_created.front().pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>2</PKT>', '')"));
-        ZTRY_COMPARE(m_pHost->m_packets, QStringList{QStringLiteral("<PKT>1</PKT>")});
+        ZTRY_COMPARE(m_host->m_packets, QStringList{QStringLiteral("<PKT>1</PKT>")});
         ZTRY_COMPARE(other.m_packets, QStringList{QStringLiteral("<PKT>2</PKT>")});
     }
 

@@ -197,7 +197,7 @@ private Q_SLOTS:
         Dispatch(strOpen, PacketEvent::ROUTE_BROADCAST);
         PageWindow* pNews = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pNews);
-        QVERIFY(!pNews->m_bLinked);
+        QVERIFY(!pNews->m_linked);
         QVERIFY(pNews->isVisible());
         QVERIFY(WaitLoaded(pNews));
         ZTRY_COMPARE(Received(pNews), QStringList{strOpen});
@@ -229,10 +229,10 @@ private Q_SLOTS:
                  PacketEvent::ROUTE_WINDOW, pParent);
         PageWindow* pChild = Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
         QVERIFY(pChild);
-        QVERIFY(pChild->m_bLinked);
-        QCOMPARE(pChild->m_pLinkParent, pParent);
-        QCOMPARE(pParent->m_pLinkChild, pChild);
-        QCOMPARE(pChild->m_nType, 4);
+        QVERIFY(pChild->m_linked);
+        QCOMPARE(pChild->m_linkParent, pParent);
+        QCOMPARE(pParent->m_linkChild, pChild);
+        QCOMPARE(pChild->m_type, 4);
     }
 
     // Asked again for the main window: it comes to the front, restored,
@@ -274,7 +274,7 @@ private Q_SLOTS:
         PageWindow* pLinked = Open(QStringLiteral("<PKT><DLGTIT>linked</DLGTIT><TP>4</TP><URL>requests.html</URL>"
                                                        "<XX>300</XX><YY>50</YY></PKT>"));
         QVERIFY(pLinked);
-        pLinked->m_bLinked = true;
+        pLinked->m_linked = true;
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>linked</DLGTIT><URL>colour.html</URL>%1</PKT>")
                      .arg(geometry),
                  PacketEvent::ROUTE_NONE);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(Main()->Server());
         const QByteArray greeting = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>77</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE(server.Received(0), greeting);
-        ZTRY_VERIFY(Main()->Server()->m_bConnected);
+        ZTRY_VERIFY(Main()->Server()->m_connected);
         QElapsedTimer connected;
         connected.start();
 
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         server.CloseNewest();
-        ZTRY_VERIFY(!Main()->Server()->m_bConnected);
+        ZTRY_VERIFY(!Main()->Server()->m_connected);
         const QByteArray greeting78 = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 5000);
         // The wait is spread by a fifth either way.

@@ -105,16 +105,16 @@ class DownloadTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<HostWindow> m_pHost;
-    QString m_strFolder;
+    std::unique_ptr<HostWindow> m_host;
+    QString m_folder;
 
     ClientBrowser* Open(const QString& strUrl)
     {
-        m_pHost = std::make_unique<HostWindow>();
-        theApp().Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
-        if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
+        m_host = std::make_unique<HostWindow>();
+        theApp().Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600);
+        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }))
             return nullptr;
-        ClientBrowser* pBrowser = m_pHost->m_created.last().pBrowser;
+        ClientBrowser* pBrowser = m_host->m_created.last().pBrowser;
         return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
     }
     ClientBrowser* OpenTrusted() { return Open(m_server.BaseUrl() + QStringLiteral("browser-asks.html")); }
@@ -125,7 +125,7 @@ class DownloadTest : public QObject
 
     QStringList FolderEntries() const
     {
-        return QDir(m_strFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
 private Q_SLOTS:
@@ -134,25 +134,25 @@ private Q_SLOTS:
         // The download folder comes from user-dirs.dirs, as on a desktop
         // whose folders have names of the user's language.
         const QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
-        m_strFolder = strConfig + QStringLiteral("/../받은 파일");
-        m_strFolder = QDir::cleanPath(m_strFolder);
+        m_folder = strConfig + QStringLiteral("/../받은 파일");
+        m_folder = QDir::cleanPath(m_folder);
         QVERIFY(QDir().mkpath(strConfig));
         QFile dirs(strConfig + QStringLiteral("/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_strFolder.toUtf8() + "\"\n");
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_folder.toUtf8() + "\"\n");
         dirs.close();
-        QVERIFY(QDir().mkpath(m_strFolder));
-        QCOMPARE(DownloadManager::Folder(), m_strFolder);
+        QVERIFY(QDir().mkpath(m_folder));
+        QCOMPARE(DownloadManager::Folder(), m_folder);
         m_server.ServeTheProgram();
     }
 
     void init()
     {
-        QDir(m_strFolder).removeRecursively();
-        QVERIFY(QDir().mkpath(m_strFolder));
+        QDir(m_folder).removeRecursively();
+        QVERIFY(QDir().mkpath(m_folder));
     }
 
-    void cleanup() { m_pHost.reset(); }
+    void cleanup() { m_host.reset(); }
 
     // A download of the service's page: under the server's Unicode name,
     // only a partial file while it runs (with its progress), whole once
@@ -173,23 +173,23 @@ private Q_SLOTS:
         QVERIFY(!FolderEntries().isEmpty());
         held.Release();
         ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
-        QCOMPARE(completed.first().first().toString(), m_strFolder + QLatin1Char('/') + strName);
+        QCOMPARE(completed.first().first().toString(), m_folder + QLatin1Char('/') + strName);
         QCOMPARE(FolderEntries(), QStringList{strName});
-        QVERIFY(ReadAll(m_strFolder + QLatin1Char('/') + strName) == body);
+        QVERIFY(ReadAll(m_folder + QLatin1Char('/') + strName) == body);
         QCOMPARE(Downloads()->ProgressText(), QString());
 
         RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
         ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 10000);
-        QCOMPARE(completed.last().first().toString(), m_strFolder + QStringLiteral("/이름 (1).txt"));
+        QCOMPARE(completed.last().first().toString(), m_folder + QStringLiteral("/이름 (1).txt"));
         QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("이름 (1).txt"), strName}));
-        QVERIFY(ReadAll(m_strFolder + QStringLiteral("/이름 (1).txt")) == body);
+        QVERIFY(ReadAll(m_folder + QStringLiteral("/이름 (1).txt")) == body);
     }
 
     // <a download="…"> names the file; a name taken by a file of another
     // program is skipped, and that file is left as it was.
     void downloadAttributeNamesTheFile()
     {
-        QFile other(m_strFolder + QStringLiteral("/보고서 2026.txt"));
+        QFile other(m_folder + QStringLiteral("/보고서 2026.txt"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("the user's own file");
         other.close();
@@ -198,8 +198,8 @@ private Q_SLOTS:
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
         RunAndWait(pBrowser->page(), QStringLiteral("downloadNamed()"));
         ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
-        QCOMPARE(completed.first().first().toString(), m_strFolder + QStringLiteral("/보고서 2026 (1).txt"));
-        QCOMPARE(ReadAll(m_strFolder + QStringLiteral("/보고서 2026 (1).txt")), QByteArray("quarterly figures\n"));
+        QCOMPARE(completed.first().first().toString(), m_folder + QStringLiteral("/보고서 2026 (1).txt"));
+        QCOMPARE(ReadAll(m_folder + QStringLiteral("/보고서 2026 (1).txt")), QByteArray("quarterly figures\n"));
         QCOMPARE(ReadAll(other.fileName()), QByteArray("the user's own file"));
     }
 

@@ -39,7 +39,7 @@ ClientApp& Browsers()
 PageWindowView* MainView()
 {
     for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-        if (entry.pFrame && entry.pFrame->m_nType == 1 && entry.pFrame->m_wndView->m_browser)
+        if (entry.pFrame && entry.pFrame->m_type == 1 && entry.pFrame->m_wndView->m_browser)
             return entry.pFrame->m_wndView;
     }
     return nullptr;
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(pBrowser->parentWidget(), pView);
         QVERIFY(!pEarly);
         QVERIFY(!Browsers().WaitingEarlyBrowser());
-        const WinRect rect = pView->m_pFrame->WindowRect();
+        const WinRect rect = pView->m_frame->WindowRect();
         ZTRY_COMPARE(Received(pBrowser), (QStringList{PlaceReply(1, rect), PlaceReply(2, rect)}));
         ZTRY_VERIFY(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>opened early</DLGTIT></PKT>"))));
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/early.html")).size(), 1);
@@ -154,12 +154,12 @@ private Q_SLOTS:
         ZTRY_VERIFY(MainView());
         PageWindowView* pView = MainView();
         QCOMPARE(pView->m_browser.data(), pBrowser.data());
-        pView->m_pFrame->EnqueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT>queued</PKT>")));
+        pView->m_frame->EnqueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT>queued</PKT>")));
         ZTRY_COMPARE(pView->WaitingCount(), size_t(2));
         QVERIFY(pBrowser->IsLoading());
 
         held.Release();
-        const WinRect rect = pView->m_pFrame->WindowRect();
+        const WinRect rect = pView->m_frame->WindowRect();
         ZTRY_COMPARE_WITH_TIMEOUT(Received(pBrowser), (QStringList{PlaceReply(7, rect), QStringLiteral("<PKT>queued</PKT>")}),
                                   15000);
     }

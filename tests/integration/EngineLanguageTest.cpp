@@ -26,16 +26,16 @@ class EngineLanguageTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<HostWindow> m_pHost;
+    std::unique_ptr<HostWindow> m_host;
 
     ClientBrowser* Open(const QString& strUrl)
     {
-        m_pHost = std::make_unique<HostWindow>();
-        m_pHost->show();
-        theApp().Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
-        if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
+        m_host = std::make_unique<HostWindow>();
+        m_host->show();
+        theApp().Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600);
+        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }))
             return nullptr;
-        return m_pHost->m_created.front().pBrowser;
+        return m_host->m_created.front().pBrowser;
     }
 
     QString PlainText(ClientBrowser* pBrowser)
@@ -57,7 +57,7 @@ private Q_SLOTS:
         m_server.ServeTheProgram();
     }
 
-    void cleanup() { m_pHost.reset(); }
+    void cleanup() { m_host.reset(); }
 
     // alert, confirm (both answers) and the texts as the page gave them.
     void scriptDialogsCarryTheProgramsTitle()

@@ -71,7 +71,7 @@ class LaunchTest : public QObject
     Q_OBJECT
 
 private:
-    QString m_strOldCurrent;
+    QString m_oldCurrent;
     AppSettings m_settings;
     std::optional<QTemporaryDir> m_dir;
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         stored.sync();
         m_settings = AppSettings::Load(stored, QString());
         QCOMPARE(m_settings.strElevateCommand, Fixture(kElevator));
-        m_strOldCurrent = QDir::currentPath();
+        m_oldCurrent = QDir::currentPath();
     }
 
     void init()
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QDir::setCurrent(m_strOldCurrent);
+        QDir::setCurrent(m_oldCurrent);
         theApp().SetSettings(m_settings);
         m_dir.reset();
     }

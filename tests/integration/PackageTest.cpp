@@ -34,12 +34,12 @@ class PackageTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_out;
-    QString m_strDeb;
+    QString m_deb;
     QSet<QString> m_closure;  // every package the Depends bring, recursively
 
     QString Field(const QString& strName) const
     {
-        const ToolRun run = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_strDeb, strName});
+        const ToolRun run = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_deb, strName});
         return QString::fromUtf8(run.output).trimmed();
     }
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY2(cpack.nExitCode == 0, cpack.All().constData());
         const QStringList debs = QDir(m_out.path()).entryList({QStringLiteral("zintar_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
-        m_strDeb = QDir(m_out.path()).filePath(debs.first());
+        m_deb = QDir(m_out.path()).filePath(debs.first());
         m_closure = DependsClosure();
     }
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
     // the demo service, and the program runs and knows its version.
     void unpackedProgramRuns()
     {
-        const ToolRun list = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_strDeb});
+        const ToolRun list = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_deb});
         QCOMPARE(list.nExitCode, 0);
         for (const char* path : {"./usr/bin/zintar", "./usr/share/applications/zintar.desktop",
                                  "./usr/share/metainfo/kr.zintar.zintar.metainfo.xml", "./usr/share/man/man1/zintar.1.gz",
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(!list.output.contains("zintar-demo-server"));
 
         QTemporaryDir root;
-        const ToolRun unpack = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_strDeb, root.path()});
+        const ToolRun unpack = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, root.path()});
         QVERIFY2(unpack.nExitCode == 0, unpack.errors.constData());
         const ToolRun version = ToolRun::Of(root.filePath(QStringLiteral("usr/bin/zintar")), {QStringLiteral("--version")},
                                             QProcessEnvironment::systemEnvironment(), 10000);
@@ -174,7 +174,7 @@ private Q_SLOTS:
     {
         const QString strLintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
         QVERIFY2(!strLintian.isEmpty(), "lintian is missing (scripts/setup.sh installs it)");
-        const ToolRun run = ToolRun::Of(strLintian, {m_strDeb}, QProcessEnvironment::systemEnvironment(), 240000);
+        const ToolRun run = ToolRun::Of(strLintian, {m_deb}, QProcessEnvironment::systemEnvironment(), 240000);
         QVERIFY2(run.nExitCode >= 0, run.errors.constData());
         const QString strReport = QString::fromUtf8(run.output);
         const QStringList faults = strReport.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^[EW]: ")));

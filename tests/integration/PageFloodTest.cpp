@@ -110,22 +110,22 @@ class PageFloodTest : public QObject
     Q_OBJECT
 
     FixtureServer m_pages;
-    std::unique_ptr<LogRecorder> m_pLog;
+    std::unique_ptr<LogRecorder> m_log;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_pages.ServeTheProgram();
-        m_pLog = std::make_unique<LogRecorder>("zintar.web");
+        m_log = std::make_unique<LogRecorder>("zintar.web");
     }
 
-    void cleanupTestCase() { m_pLog.reset(); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void init()
     {
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
-        m_pLog->Clear();
+        m_log->Clear();
     }
 
     // The server reads nothing while the page calls 200,000 times (about
@@ -150,9 +150,9 @@ private Q_SLOTS:
         });
         watch.start(5);
         Flood(pFlooding, kCalls);
-        ZTRY_VERIFY_WITH_TIMEOUT(!m_pLog->m_warnings.isEmpty(), 10000);
-        QVERIFY2(m_pLog->m_warnings.front().contains(QStringLiteral("sends packets faster than they can be passed on")),
-                 qPrintable(m_pLog->m_warnings.front()));
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_log->m_warnings.isEmpty(), 10000);
+        QVERIFY2(m_log->m_warnings.front().contains(QStringLiteral("sends packets faster than they can be passed on")),
+                 qPrintable(m_log->m_warnings.front()));
 
         server.Resume();
         // Everything that was kept arrives; then nothing more comes.
@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QList<int> numbers = FloodNumbers(server.Received(0));
         QVERIFY2(IsPrefix(numbers), "packets lost or out of order");
         QVERIFY2(numbers.size() > 1000 && numbers.size() < kCalls, qPrintable(QString::number(numbers.size())));
-        QCOMPARE(m_pLog->m_warnings.size(), 1);
+        QCOMPARE(m_log->m_warnings.size(), 1);
     }
 
     // While the program passes on a page's flood of a million calls, a push

@@ -45,7 +45,7 @@ class PageRecoveryTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<QWidget> m_pWindow;
+    std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
     ClientBrowser* Browser() const { return m_pView->m_browser; }
@@ -89,14 +89,14 @@ private Q_SLOTS:
     void init()
     {
         PageRecovery::Times() = PageRecovery::Timing();
-        m_pWindow = std::make_unique<QWidget>();
-        m_pWindow->resize(700, 500);
-        m_pView = new PageWindowView(theApp().Context(), m_pWindow.get());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(700, 500);
+        m_pView = new PageWindowView(theApp().Context(), m_window.get());
         m_pView->setGeometry(0, 0, 700, 500);
-        m_pWindow->show();
+        m_window->show();
     }
 
-    void cleanup() { m_pWindow.reset(); }
+    void cleanup() { m_window.reset(); }
 
     // Nothing listens at first: the notice says which host failed and how,
     // tries again after 2 s, then 4 s; a packet waits. Once the service is
@@ -106,7 +106,7 @@ private Q_SLOTS:
         const quint16 nPort = FreePort();
         const QString strOrigin = QStringLiteral("http://127.0.0.1:%1").arg(nPort);
         theApp().Client()->Handler()->SetTrustedOrigins({strOrigin});
-        const QRect geometry = m_pWindow->geometry();
+        const QRect geometry = m_window->geometry();
 
         QVERIFY(Open(strOrigin + QStringLiteral("/requests.html")));
         ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(WaitPage());
         ZTRY_COMPARE(Received(), QStringList{QStringLiteral("<PKT><N>waited</N></PKT>")});
         QVERIFY(BridgeWorks());
-        QCOMPARE(m_pWindow->geometry(), geometry);
+        QCOMPARE(m_window->geometry(), geometry);
         QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 0);
         theApp().Client()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
     }
@@ -184,7 +184,7 @@ private Q_SLOTS:
         auto* pClose = Notice()->findChild<QPushButton*>(QStringLiteral("close"));
         QCOMPARE(pClose->text(), QStringLiteral("닫기"));
         pClose->click();
-        ZTRY_VERIFY(!m_pWindow->isVisible());
+        ZTRY_VERIFY(!m_window->isVisible());
     }
 
     // The notice's 닫기 on the main browser window hides it, as the tray's
@@ -200,7 +200,7 @@ private Q_SLOTS:
                                                                         : theApp().GetMainFrame()->Frames()[0].pFrame);
         ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_wndView->m_browser && pFrame->m_wndView->m_browser->Recovery()->Notice(),
                                  10000);
-        QCOMPARE(pFrame->m_nType, 1);
+        QCOMPARE(pFrame->m_type, 1);
         QVERIFY(pFrame->isVisible());
         pFrame->m_wndView->m_browser->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
         ZTRY_VERIFY(!pFrame->isVisible());

@@ -50,7 +50,7 @@ class PageRequestsTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    PacketRecorder* m_pRecorder = nullptr;
+    PacketRecorder* m_recorder = nullptr;
     QList<QEvent::Type> m_mainEvents;
 
     PageWindow* Open(const QString& strPacket)
@@ -86,15 +86,15 @@ class PageRequestsTest : public QObject
     // everything sent before it has been handled.
     bool Settle(PageWindow* pFrame)
     {
-        const QString strMarker = m_pRecorder->NextMarker();
+        const QString strMarker = m_recorder->NextMarker();
         Send(pFrame, strMarker);
-        return m_pRecorder->WaitForMarker(strMarker);
+        return m_recorder->WaitForMarker(strMarker);
     }
 
     // The forwarded packets, without the markers.
     QList<PacketRecorder::Entry> Forwarded() const
     {
-        return m_pRecorder->WithoutMarkers();
+        return m_recorder->WithoutMarkers();
     }
 
     bool eventFilter(QObject*, QEvent* pEvent) override
@@ -116,9 +116,9 @@ private Q_SLOTS:
         // must not see it come in the middle.
         QVERIFY(WaitFor([] {
             const auto& frames = theApp().GetMainFrame()->Frames();
-            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_nType == 1; });
+            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_type == 1; });
         }, 5000));
-        m_pRecorder = new PacketRecorder(theApp().GetMainFrame(), true);
+        m_recorder = new PacketRecorder(theApp().GetMainFrame(), true);
         m_mainEvents.clear();
         theApp().GetMainFrame()->installEventFilter(this);
     }
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         Send(pFrame, strMax);
         ZTRY_VERIFY(pFrame->isMaximized());
-        QVERIFY(pFrame->m_wndView->m_bMaximized);
+        QVERIFY(pFrame->m_wndView->m_maximized);
         ZTRY_COMPARE(Received(pFrame),
                      QStringList{"<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>MAXIMIZE</WND></PKT>"});
         Send(pFrame, strQuery);
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         Send(pFrame, strMax);
         ZTRY_VERIFY(!pFrame->isMaximized());
-        QVERIFY(!pFrame->m_wndView->m_bMaximized);
+        QVERIFY(!pFrame->m_wndView->m_maximized);
         ZTRY_COMPARE(Received(pFrame).size(), 3);
         QCOMPARE(Received(pFrame).last(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>NORMAL</WND></PKT>"));
         Send(pFrame, strQuery);
@@ -311,17 +311,17 @@ private Q_SLOTS:
             QVERIFY(Settle(pFrame));
         };
         setOpacity(50);
-        QCOMPARE(pFrame->m_nOpacity, 50);
+        QCOMPARE(pFrame->m_opacity, 50);
         QCOMPARE(qRound(pFrame->windowOpacity() * 255), 127);
         setOpacity(0);  // stored as 1, shown as 20 %
-        QCOMPARE(pFrame->m_nOpacity, 1);
+        QCOMPARE(pFrame->m_opacity, 1);
         QCOMPARE(qRound(pFrame->windowOpacity() * 255), 51);
         // Asking for what it is already does nothing.
         pFrame->setWindowOpacity(0.8);
         setOpacity(-5);
         QCOMPARE(qRound(pFrame->windowOpacity() * 255), 204);
         setOpacity(100);
-        QCOMPARE(pFrame->m_nOpacity, 100);
+        QCOMPARE(pFrame->m_opacity, 100);
         QCOMPARE(pFrame->windowOpacity(), 1.0);
     }
 
@@ -364,10 +364,10 @@ private Q_SLOTS:
         QVERIFY(pFrame);
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>1</V></PKT>"));
         QVERIFY(Settle(pFrame));
-        QVERIFY(pFrame->m_bLinked);
+        QVERIFY(pFrame->m_linked);
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>0</V></PKT>"));
         QVERIFY(Settle(pFrame));
-        QVERIFY(!pFrame->m_bLinked);
+        QVERIFY(!pFrame->m_linked);
     }
 
     // Answered at once with the navigation state; a quote in the request
@@ -444,10 +444,10 @@ private Q_SLOTS:
         QPointer<PageWindow> pMiddle = OpenRequests(4, QStringLiteral("b"));
         QPointer<PageWindow> pBottom = OpenRequests(4, QStringLiteral("c"));
         QVERIFY(pTop && pMiddle && pBottom);
-        pTop->m_pLinkChild = pMiddle;
-        pMiddle->m_pLinkParent = pTop;
-        pMiddle->m_pLinkChild = pBottom;
-        pBottom->m_pLinkParent = pMiddle;
+        pTop->m_linkChild = pMiddle;
+        pMiddle->m_linkParent = pTop;
+        pMiddle->m_linkChild = pBottom;
+        pBottom->m_linkParent = pMiddle;
 
         pBottom->close();
         ZTRY_VERIFY(pBottom.isNull());
@@ -456,7 +456,7 @@ private Q_SLOTS:
 
         QPointer<PageWindow> pNewBottom = OpenRequests(4, QStringLiteral("c2"));
         QVERIFY(pNewBottom);
-        pMiddle->m_pLinkChild = pNewBottom;
+        pMiddle->m_linkChild = pNewBottom;
         pTop->close();
         ZTRY_VERIFY(pTop.isNull());
         ZTRY_VERIFY(pMiddle.isNull());

@@ -60,19 +60,19 @@ class PageWindowTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<Window> m_pWindow;
+    std::unique_ptr<Window> m_window;
 
     QString Trusted() const { return m_server.BaseUrl() + QStringLiteral("browser-asks.html"); }
     QString Foreign() const { return QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port()); }
 
     ClientBrowser* Open(const QString& strUrl)
     {
-        m_pWindow = std::make_unique<Window>();
-        m_pWindow->show();
+        m_window = std::make_unique<Window>();
+        m_window->show();
         auto* pBrowser = new ClientBrowser(theApp().Client()->Handler(), theApp().Client()->Profile(),
-                                           m_pWindow.get(), true);
-        m_pWindow->m_pBrowser = pBrowser;
-        pBrowser->setGeometry(m_pWindow->rect());
+                                           m_window.get(), true);
+        m_window->m_pBrowser = pBrowser;
+        pBrowser->setGeometry(m_window->rect());
         pBrowser->show();
         pBrowser->LoadUrl(QUrl(strUrl));
         return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
@@ -111,7 +111,7 @@ class PageWindowTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { m_server.ServeTheProgram(); }
-    void cleanup() { m_pWindow.reset(); }
+    void cleanup() { m_window.reset(); }
 
     void fullScreenLeft_data()
     {
@@ -126,22 +126,22 @@ private Q_SLOTS:
         QFETCH(bool, byEscape);
         ClientBrowser* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
-        const QRect before = m_pWindow->geometry();
+        const QRect before = m_window->geometry();
         QVERIFY(ClickBox(pBrowser));
         ZTRY_COMPARE(FullScreenAnswer(pBrowser), QStringLiteral("entered"));
-        ZTRY_VERIFY(m_pWindow->isFullScreen());
-        ZTRY_COMPARE(m_pWindow->geometry(), m_pWindow->screen()->geometry());
+        ZTRY_VERIFY(m_window->isFullScreen());
+        ZTRY_COMPARE(m_window->geometry(), m_window->screen()->geometry());
         QVERIFY(PageInFullScreen(pBrowser));
 
         if (byEscape)
             QTest::keyClick(pBrowser->focusProxy(), Qt::Key_Escape);
         else
             RunAndWait(pBrowser->page(), QStringLiteral("document.exitFullscreen(); true"));
-        ZTRY_VERIFY(!m_pWindow->isFullScreen());
-        ZTRY_COMPARE(m_pWindow->geometry(), before);
+        ZTRY_VERIFY(!m_window->isFullScreen());
+        ZTRY_COMPARE(m_window->geometry(), before);
         ZTRY_VERIFY(!PageInFullScreen(pBrowser));
-        QCOMPARE(m_pWindow->maximumSize(), QSize(700, 500));
-        QCOMPARE(m_pWindow->minimumSize(), QSize(300, 200));
+        QCOMPARE(m_window->maximumSize(), QSize(700, 500));
+        QCOMPARE(m_window->minimumSize(), QSize(300, 200));
     }
 
     // A foreign page is refused: its window stays as it is.
@@ -149,11 +149,11 @@ private Q_SLOTS:
     {
         ClientBrowser* pBrowser = Open(Foreign());
         QVERIFY(pBrowser);
-        const QRect before = m_pWindow->geometry();
+        const QRect before = m_window->geometry();
         QVERIFY(ClickBox(pBrowser));
         ZTRY_COMPARE(FullScreenAnswer(pBrowser), QStringLiteral("refused"));
-        QVERIFY(!m_pWindow->isFullScreen());
-        QCOMPARE(m_pWindow->geometry(), before);
+        QVERIFY(!m_window->isFullScreen());
+        QCOMPARE(m_window->geometry(), before);
     }
 
     // window.print() in the page; the print dialog that opens is answered
@@ -167,7 +167,7 @@ private Q_SLOTS:
                 return pDialog && pDialog->isVisible();
             }))
             return false;
-        if (pDialog->parentWidget() != m_pWindow.get())
+        if (pDialog->parentWidget() != m_window.get())
             return false;
         if (!strScreenshot.isEmpty())
             pDialog->grab().save(strScreenshot);

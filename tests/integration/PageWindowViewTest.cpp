@@ -36,7 +36,7 @@ class PageWindowViewTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<QWidget> m_pWindow;
+    std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
     bool OpenPage(const QString& strPage = QStringLiteral("recv.html"))
@@ -64,14 +64,14 @@ private Q_SLOTS:
 
     void init()
     {
-        m_pWindow = std::make_unique<QWidget>();
-        m_pWindow->resize(600, 400);
-        m_pView = new PageWindowView(theApp().Context(), m_pWindow.get());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(600, 400);
+        m_pView = new PageWindowView(theApp().Context(), m_window.get());
         m_pView->setGeometry(0, 0, 600, 400);
-        m_pWindow->show();
+        m_window->show();
     }
 
-    void cleanup() { m_pWindow.reset(); }
+    void cleanup() { m_window.reset(); }
 
     // The text arrives as one string, as it is, but for line ends: CR LF and
     // LF become LF, a lone CR goes.
@@ -162,7 +162,7 @@ private Q_SLOTS:
         };
         QVERIFY(WaitFor(restored, 10000));
 
-        m_pView->m_bMaximized = true;
+        m_pView->m_maximized = true;
         m_pView->FitBrowser();
         QCOMPARE(m_pView->m_browser->geometry(), QRect(0, 0, 600, 400));
         const auto maximised = [&] {
@@ -204,11 +204,11 @@ private Q_SLOTS:
         QMimeData mime;
         mime.setUrls({QUrl(m_server.BaseUrl() + QStringLiteral("colour.html"))});
         const QPoint at(200, 200);
-        QWidget* pTarget = m_pWindow->childAt(at);
+        QWidget* pTarget = m_window->childAt(at);
         while (pTarget && !pTarget->acceptDrops())
             pTarget = pTarget->parentWidget();
         if (pTarget) {
-            const QPoint local = pTarget->mapFrom(m_pWindow.get(), at);
+            const QPoint local = pTarget->mapFrom(m_window.get(), at);
             QDragEnterEvent enter(local, Qt::CopyAction, &mime, Qt::LeftButton, {});
             QApplication::sendEvent(pTarget, &enter);
             QDragMoveEvent move(local, Qt::CopyAction, &mime, Qt::LeftButton, {});
@@ -275,8 +275,8 @@ private Q_SLOTS:
         QFETCH(int, percent);
         QFETCH(int, alpha);
         WindowOpacity helper;
-        QVERIFY(helper.SetOpacityPercent(m_pWindow.get(), percent));
-        QCOMPARE(qRound(m_pWindow->windowOpacity() * 255), alpha);
+        QVERIFY(helper.SetOpacityPercent(m_window.get(), percent));
+        QCOMPARE(qRound(m_window->windowOpacity() * 255), alpha);
     }
 };
 

@@ -21,20 +21,20 @@ class PermissionTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<HostWindow> m_pHost;
+    std::unique_ptr<HostWindow> m_host;
 
     QString Trusted() const { return m_server.BaseUrl() + QStringLiteral("browser-asks.html"); }
     QString Foreign() const { return QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port()); }
 
     ClientBrowser* Open(const QString& strUrl)
     {
-        m_pHost = std::make_unique<HostWindow>();
+        m_host = std::make_unique<HostWindow>();
         // A page asks for its location only while it can be seen.
-        m_pHost->show();
-        theApp().Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 800, 600);
-        if (!WaitFor([&] { return !m_pHost->m_created.isEmpty(); }))
+        m_host->show();
+        theApp().Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600);
+        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }))
             return nullptr;
-        ClientBrowser* pBrowser = m_pHost->m_created.last().pBrowser;
+        ClientBrowser* pBrowser = m_host->m_created.last().pBrowser;
         return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
     }
 
@@ -58,7 +58,7 @@ class PermissionTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { m_server.ServeTheProgram(); }
-    void cleanup() { m_pHost.reset(); }
+    void cleanup() { m_host.reset(); }
 
     void notifications_data()
     {

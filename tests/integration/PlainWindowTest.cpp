@@ -48,8 +48,8 @@ class PlainWindowTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    std::unique_ptr<HostWindow> m_pHost;
-    QPointer<ClientBrowser> m_pOpener;
+    std::unique_ptr<HostWindow> m_host;
+    QPointer<ClientBrowser> m_opener;
 
     // A page of the service in a window of the test's, which opens
     // plain.html with these features.
@@ -60,7 +60,7 @@ class PlainWindowTest : public QObject
         if (!strTitle.isEmpty())
             query.addQueryItem(QStringLiteral("title"), strTitle);
         const QString strUrl = m_server.BaseUrl() + QStringLiteral("opener.html?") + query.toString(QUrl::FullyEncoded);
-        if (!Client()->CreateChildBrowser(m_pHost.get(), strUrl, 0, 0, 400, 300))
+        if (!Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 400, 300))
             return nullptr;
         if (!WaitFor([&] { return PlainWindows().size() == 1; }, 15000))
             return nullptr;
@@ -88,13 +88,13 @@ private Q_SLOTS:
     void init()
     {
         m_server.Clear();
-        m_pHost = std::make_unique<HostWindow>();
-        m_pHost->show();
+        m_host = std::make_unique<HostWindow>();
+        m_host->show();
     }
 
     void cleanup()
     {
-        m_pHost.reset();
+        m_host.reset();
         qDeleteAll(PlainWindows());
         QVERIFY(WaitFor([] { return PlainWindow::OpenCount() == 0; }, 5000));
     }
@@ -192,17 +192,17 @@ private Q_SLOTS:
         }
         ZTRY_VERIFY(!pWindow);
         QCOMPARE(PlainWindow::OpenCount(), 0);
-        QCOMPARE(m_pHost->m_created.size(), 1);
-        QVERIFY(m_pHost->m_created.front().pBrowser);
+        QCOMPARE(m_host->m_created.size(), 1);
+        QVERIFY(m_host->m_created.front().pBrowser);
     }
 
     // A page that opens windows in a loop gets kMaxOpen of them; once one is
     // closed, the next may open.
     void boundedNumber()
     {
-        QVERIFY(Client()->CreateChildBrowser(m_pHost.get(), m_server.BaseUrl() + QStringLiteral("frame.html"), 0, 0, 400, 300));
-        ZTRY_COMPARE(m_pHost->m_created.size(), 1);
-        ClientBrowser* pOpener = m_pHost->m_created.front().pBrowser;
+        QVERIFY(Client()->CreateChildBrowser(m_host.get(), m_server.BaseUrl() + QStringLiteral("frame.html"), 0, 0, 400, 300));
+        ZTRY_COMPARE(m_host->m_created.size(), 1);
+        ClientBrowser* pOpener = m_host->m_created.front().pBrowser;
         ZTRY_VERIFY_WITH_TIMEOUT(!pOpener->IsLoading(), 15000);
         const QString strLoop = QStringLiteral(
             "let opened = 0;"

@@ -88,7 +88,7 @@ class PopupTest : public QObject
 
     FixtureServer m_server;
     // Packets handed to the main frame stop there: no dispatching gets in the way.
-    PacketRecorder* m_pRecorder = nullptr;
+    PacketRecorder* m_recorder = nullptr;
     UrlCatcher m_urls;
 
     static AlarmPopup* Open(const QString& strPacket) { return AlarmPopup::CreateFromPacket(theApp().Context(), Packet(strPacket)); }
@@ -122,14 +122,14 @@ class PopupTest : public QObject
     // that everything the page sent before it has been handled.
     bool Settle(AlarmPopup* pPopup)
     {
-        const QString strMarker = m_pRecorder->NextMarker();
+        const QString strMarker = m_recorder->NextMarker();
         Send(pPopup, strMarker);
-        return m_pRecorder->WaitForMarker(strMarker);
+        return m_recorder->WaitForMarker(strMarker);
     }
 
     QList<PacketRecorder::Entry> Forwarded() const
     {
-        return m_pRecorder->WithoutMarkers();
+        return m_recorder->WithoutMarkers();
     }
 
     static void ClearChatProfile()
@@ -153,7 +153,7 @@ private Q_SLOTS:
         m_server.ServeTheProgram();
         // The main frame opens the main browser window shortly after it is made.
         theApp().CreateMainFrame();
-        m_pRecorder = new PacketRecorder(theApp().GetMainFrame(), true);
+        m_recorder = new PacketRecorder(theApp().GetMainFrame(), true);
         ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
         // Its page has loaded before the first case begins.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_pRecorder->m_entries.clear();
+        m_recorder->m_entries.clear();
         m_urls.m_urls.clear();
         m_server.Clear();
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(pFirst->frameGeometry(), corner);
         QCOMPARE(pSecond->frameGeometry(), corner);
         QCOMPARE(pFirst->windowTitle(), QString());
-        QCOMPARE(pFirst->m_nType, 3);
+        QCOMPARE(pFirst->m_type, 3);
         QCOMPARE(Alpha(pFirst), 51);
         QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
         // Three seconds after the appearance, give or take a loaded machine.
         QVERIFY2(clock.elapsed() - nOpaqueMs > 2000, qPrintable(QString::number(clock.elapsed() - nOpaqueMs)));
         QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
-        QVERIFY(m_pRecorder->m_entries.isEmpty());
+        QVERIFY(m_recorder->m_entries.isEmpty());
     }
 
     void tags_data()
@@ -341,7 +341,7 @@ private Q_SLOTS:
         ClearChatProfile();
         QPointer<AlarmPopup> pChat = OpenRequests(QStringLiteral("<TP>2</TP><XX>30</XX><YY>40</YY><WW>300</WW><HH>200</HH>"));
         QVERIFY(pChat);
-        QCOMPARE(pChat->m_nType, 2);
+        QCOMPARE(pChat->m_type, 2);
         QCOMPARE(pChat->frameGeometry(), QRect(30, 40, 300, 200));
         pChat->setGeometry(60, 70, 320, 210);
         Send(pChat, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));

@@ -116,27 +116,27 @@ class PushSocketTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<PushTestServer> m_pServer;
-    std::unique_ptr<PushSocket> m_pSocket;
-    std::unique_ptr<SessionWatch> m_pSink;
+    std::unique_ptr<PushTestServer> m_server;
+    std::unique_ptr<PushSocket> m_socket;
+    std::unique_ptr<SessionWatch> m_sink;
     // Bytes the test server has written on the session's connection.
-    qint64 m_nWritten = 0;
+    qint64 m_written = 0;
 
     // A session connected to the test server, past its greeting.
     void ConnectSession()
     {
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
-        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pServer->Received(0).startsWith(kGreetingPrefix), 5000);
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->Received(0).startsWith(kGreetingPrefix), 5000);
     }
 
     // Writes bytes and waits until the session has read all of them.
     void WriteAndWaitForRead(const QByteArray& bytes, int nTimeoutMs = 5000)
     {
-        m_nWritten += bytes.size();
-        m_pServer->Write(bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSocket->ReceivedBytes(), m_nWritten, nTimeoutMs);
+        m_written += bytes.size();
+        m_server->Write(bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(m_socket->ReceivedBytes(), m_written, nTimeoutMs);
     }
 
     // Starts the demo server on free ports; the push port, or 0.
@@ -171,17 +171,17 @@ class PushSocketTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_pServer = std::make_unique<PushTestServer>();
-        m_pSocket = std::make_unique<PushSocket>();
-        m_pSink = std::make_unique<SessionWatch>(m_pSocket.get());
-        m_nWritten = 0;
+        m_server = std::make_unique<PushTestServer>();
+        m_socket = std::make_unique<PushSocket>();
+        m_sink = std::make_unique<SessionWatch>(m_socket.get());
+        m_written = 0;
     }
 
     void cleanup()
     {
-        m_pSocket.reset();
-        m_pSink.reset();
-        m_pServer.reset();
+        m_socket.reset();
+        m_sink.reset();
+        m_server.reset();
     }
 
     // How the byte stream from the server is cut into packets, over a live
@@ -198,35 +198,35 @@ private Q_SLOTS:
 
         QStringList expected;
         for (qsizetype i = 0; i < chunks.size(); ++i) {
-            const qsizetype nBefore = m_pSink->deliveries.size();
+            const qsizetype nBefore = m_sink->deliveries.size();
             CHECKED(WriteAndWaitForRead(chunks[i]));
             expected += delivered[i];
-            QCOMPARE(m_pSink->Texts(), expected);
+            QCOMPARE(m_sink->Texts(), expected);
             // Told in the read that completed them, none left for later.
-            for (qsizetype k = nBefore; k < m_pSink->deliveries.size(); ++k)
-                QCOMPARE(m_pSink->deliveries[k].nReadBytes, m_nWritten);
+            for (qsizetype k = nBefore; k < m_sink->deliveries.size(); ++k)
+                QCOMPARE(m_sink->deliveries[k].nReadBytes, m_written);
         }
-        QVERIFY(m_pSocket->m_bConnected);
+        QVERIFY(m_socket->m_connected);
     }
 
     void greetingOpensEveryConnection()
     {
-        m_pSocket->SetServerSeq(4711);
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
-        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(4711), 5000);
+        m_socket->SetServerSeq(4711);
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(4711), 5000);
 
         // A new connection (by name this time) greets again, with the number
         // as it is now; the old connection is closed.
-        m_pSocket->SetServerSeq(12);
-        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->nConnected, 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(12), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
-        QCOMPARE(m_pServer->Received(0), Greeting(4711));
+        m_socket->SetServerSeq(12);
+        m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(12), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
+        QCOMPARE(m_server->Received(0), Greeting(4711));
         // The old connection was left, not lost: nothing told of it.
-        QCOMPARE(m_pSink->losses.size(), 0);
-        QCOMPARE(m_pServer->ConnectionCount(), 2);
+        QCOMPARE(m_sink->losses.size(), 0);
+        QCOMPARE(m_server->ConnectionCount(), 2);
     }
 
     void sentPacketsEndInTwoZeroBytes()
@@ -234,12 +234,12 @@ private Q_SLOTS:
         CHECKED(ConnectSession());
         const QString keepAlive = QStringLiteral("<PKT><GBN>900000</GBN></PKT>");
         const QString hangul = QStringLiteral("<PKT><GBN>9000</GBN><MSG>안녕</MSG></PKT>");
-        QCOMPARE(m_pSocket->SendPacket(Packet(keepAlive)), int(keepAlive.size()) + 2);
-        QCOMPARE(m_pSocket->SendPacket(Packet(hangul)), int(hangul.toUtf8().size()) + 2);
+        QCOMPARE(m_socket->SendPacket(Packet(keepAlive)), int(keepAlive.size()) + 2);
+        QCOMPARE(m_socket->SendPacket(Packet(hangul)), int(hangul.toUtf8().size()) + 2);
         const QByteArray expected = Greeting(0) + keepAlive.toUtf8() + Bytes("\0\0") + hangul.toUtf8()
             + Bytes("\0\0");
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), expected, 5000);
-        QVERIFY(m_pSocket->m_bConnected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), expected, 5000);
+        QVERIFY(m_socket->m_connected);
     }
 
     // A failed connection is told once, as a failed attempt, with the
@@ -257,57 +257,57 @@ private Q_SLOTS:
     {
         QFETCH(QString, host);
         QFETCH(QStringList, reasons);
-        m_pSocket->ConnectServer(host, PushTestServer::UnusedPort());
-        QVERIFY(m_pSocket->IsConnecting() || !m_pSink->losses.isEmpty());
+        m_socket->ConnectServer(host, PushTestServer::UnusedPort());
+        QVERIFY(m_socket->IsConnecting() || !m_sink->losses.isEmpty());
         // The resolver may take its time over a name; the wait is bounded.
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->losses.size(), 1, 15000);
-        QCOMPARE(m_pSink->losses.front().bWasConnected, false);
-        QVERIFY2(reasons.contains(m_pSink->losses.front().strReason), qPrintable(m_pSink->losses.front().strReason));
-        QCOMPARE(m_pSink->nConnected, 0);
-        QVERIFY(!m_pSocket->m_bConnected);
-        QVERIFY(!m_pSocket->IsConnecting());
-        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->losses.size(), 1, 15000);
+        QCOMPARE(m_sink->losses.front().bWasConnected, false);
+        QVERIFY2(reasons.contains(m_sink->losses.front().strReason), qPrintable(m_sink->losses.front().strReason));
+        QCOMPARE(m_sink->nConnected, 0);
+        QVERIFY(!m_socket->m_connected);
+        QVERIFY(!m_socket->IsConnecting());
+        QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
     }
 
     void serverClosingEndsSession()
     {
         CHECKED(ConnectSession());
         // What the server sent right before closing still arrives.
-        m_pServer->Write(Bytes("<PKT><A>last</A></PKT>\0"));
-        m_pServer->CloseNewest();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pSocket->m_bConnected, 5000);
-        QCOMPARE(m_pSink->losses.size(), 1);
-        QCOMPARE(m_pSink->losses.front().bWasConnected, true);
-        QCOMPARE(m_pSink->losses.front().strReason, QStringLiteral("closed by the server"));
-        QCOMPARE(m_pSink->Texts(), QStringList{QStringLiteral("<PKT><A>last</A></PKT>")});
-        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
+        m_server->Write(Bytes("<PKT><A>last</A></PKT>\0"));
+        m_server->CloseNewest();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_socket->m_connected, 5000);
+        QCOMPARE(m_sink->losses.size(), 1);
+        QCOMPARE(m_sink->losses.front().bWasConnected, true);
+        QCOMPARE(m_sink->losses.front().strReason, QStringLiteral("closed by the server"));
+        QCOMPARE(m_sink->Texts(), QStringList{QStringLiteral("<PKT><A>last</A></PKT>")});
+        QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
 
         // The main frame's reconnect works on the same object.
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
-        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
     }
 
     // Closed, or never connected, the session sends nothing, holds nothing
     // and tells nothing; it connects again on request.
     void closedSessionIsQuiet()
     {
-        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
-        QVERIFY(!m_pSocket->IsConnecting());
+        QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
+        QVERIFY(!m_socket->IsConnecting());
         CHECKED(ConnectSession());
-        m_pServer->Pause();
-        QVERIFY(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><V>%1</V></PKT>").arg(QString(1 << 20, 'v')))) > 0);
-        QVERIFY(m_pSocket->WaitingBytes() > 0);
-        m_pSocket->Close();
-        QVERIFY(!m_pSocket->m_bConnected);
-        QCOMPARE(m_pSocket->WaitingBytes(), 0);
-        QCOMPARE(m_pSocket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
-        QCOMPARE(m_pSink->losses.size(), 0);
+        m_server->Pause();
+        QVERIFY(m_socket->SendPacket(Packet(QStringLiteral("<PKT><V>%1</V></PKT>").arg(QString(1 << 20, 'v')))) > 0);
+        QVERIFY(m_socket->WaitingBytes() > 0);
+        m_socket->Close();
+        QVERIFY(!m_socket->m_connected);
+        QCOMPARE(m_socket->WaitingBytes(), 0);
+        QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
+        QCOMPARE(m_sink->losses.size(), 0);
 
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
-        QCOMPARE(m_pSink->nConnected, 2);
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
+        QCOMPARE(m_sink->nConnected, 2);
     }
 
     // ConnectServer() answers at once: a name is being looked up when it
@@ -325,39 +325,39 @@ private Q_SLOTS:
     {
         QFETCH(QString, host);
         QFETCH(bool, lookup);
-        m_pSocket->ConnectServer(host, m_pServer->Port());
+        m_socket->ConnectServer(host, m_server->Port());
         if (lookup)
-            QVERIFY(m_pSocket->IsConnecting() && !m_pSocket->m_bConnected);
+            QVERIFY(m_socket->IsConnecting() && !m_socket->m_connected);
         else
-            QVERIFY(m_pSocket->IsConnecting() || m_pSocket->m_bConnected);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->nConnected, 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(0), 5000);
-        QCOMPARE(m_pSink->nConnected, 1);
-        QCOMPARE(m_pServer->ConnectionCount(), 1);
-        QCOMPARE(m_pSink->losses.size(), 0);
+            QVERIFY(m_socket->IsConnecting() || m_socket->m_connected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
+        QCOMPARE(m_sink->nConnected, 1);
+        QCOMPARE(m_server->ConnectionCount(), 1);
+        QCOMPARE(m_sink->losses.size(), 0);
     }
 
     void closeCancelsPendingLookup()
     {
-        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
-        QVERIFY(m_pSocket->IsConnecting());
-        m_pSocket->Close();
-        QVERIFY(!m_pSocket->IsConnecting());
+        m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
+        QVERIFY(m_socket->IsConnecting());
+        m_socket->Close();
+        QVERIFY(!m_socket->IsConnecting());
         // Long enough for a lookup of localhost to have answered.
         QTest::qWait(500);
-        QCOMPARE(m_pSink->nConnected, 0);
-        QCOMPARE(m_pSink->losses.size(), 0);
-        QCOMPARE(m_pServer->ConnectionCount(), 0);
+        QCOMPARE(m_sink->nConnected, 0);
+        QCOMPARE(m_sink->losses.size(), 0);
+        QCOMPARE(m_server->ConnectionCount(), 0);
 
         // Cancelled and started again at once: only the second one connects.
-        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
-        m_pSocket->Close();
-        m_pSocket->ConnectServer(QStringLiteral("localhost"), m_pServer->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->nConnected, 1, 10000);
+        m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
+        m_socket->Close();
+        m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
         QTest::qWait(300);
-        QCOMPARE(m_pSink->nConnected, 1);
-        QCOMPARE(m_pSink->losses.size(), 0);
-        QCOMPARE(m_pServer->ConnectionCount(), 1);
+        QCOMPARE(m_sink->nConnected, 1);
+        QCOMPARE(m_sink->losses.size(), 0);
+        QCOMPARE(m_server->ConnectionCount(), 1);
     }
 
     // Bytes held without a complete packet are capped: past the cap they are
@@ -384,16 +384,16 @@ private Q_SLOTS:
         QFETCH(QStringList, delivered);
         CHECKED(ConnectSession());
         CHECKED(WriteAndWaitForRead(bytes, 20000));
-        QCOMPARE(m_pSink->deliveries.size(), delivered.size());
+        QCOMPARE(m_sink->deliveries.size(), delivered.size());
         // Compared without printing megabytes on failure.
         for (qsizetype i = 0; i < delivered.size(); ++i)
-            QVERIFY2(m_pSink->deliveries[i].text == delivered[i],
+            QVERIFY2(m_sink->deliveries[i].text == delivered[i],
                      qPrintable(QStringLiteral("packet %1: %2 characters, %3 expected")
-                                    .arg(i).arg(m_pSink->deliveries[i].text.size()).arg(delivered[i].size())));
-        QVERIFY(m_pSocket->m_bConnected);
+                                    .arg(i).arg(m_sink->deliveries[i].text.size()).arg(delivered[i].size())));
+        QVERIFY(m_socket->m_connected);
         CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>2</GBN></PKT>\0")));
-        QCOMPARE(m_pSink->deliveries.size(), delivered.size() + 1);
-        QCOMPARE(m_pServer->ConnectionCount(), 1);
+        QCOMPARE(m_sink->deliveries.size(), delivered.size() + 1);
+        QCOMPARE(m_server->ConnectionCount(), 1);
     }
 
     // Everything that arrives is read, even when Qt has announced it only
@@ -405,11 +405,11 @@ private Q_SLOTS:
         QByteArray burst;
         for (int i = 0; i < kPackets; ++i)
             burst += "<PKT><GBN>1</GBN><N>" + QByteArray::number(i) + "</N></PKT>" + Bytes("\0");
-        m_pServer->Write(burst);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), kPackets, 20000);
+        m_server->Write(burst);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->deliveries.size(), kPackets, 20000);
         for (int i = 0; i < kPackets; i += 499)
-            QCOMPARE(m_pSink->deliveries[i].text, QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(i));
-        QCOMPARE(m_pSink->deliveries.last().text,
+            QCOMPARE(m_sink->deliveries[i].text, QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(i));
+        QCOMPARE(m_sink->deliveries.last().text,
                  QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(kPackets - 1));
     }
 
@@ -434,19 +434,19 @@ private Q_SLOTS:
         CHECKED(ConnectSession());
         int nPushed = 0;
         auto push = [&] {
-            const qsizetype nBefore = m_pSink->deliveries.size();
+            const qsizetype nBefore = m_sink->deliveries.size();
             QElapsedTimer clock;
             clock.start();
-            m_pServer->Write("<PKT><GBN>1</GBN><N>" + QByteArray::number(nPushed++) + "</N></PKT>" + Bytes("\0"));
-            WaitFor([&] { return m_pSink->deliveries.size() > nBefore; }, 2000);
+            m_server->Write("<PKT><GBN>1</GBN><N>" + QByteArray::number(nPushed++) + "</N></PKT>" + Bytes("\0"));
+            WaitFor([&] { return m_sink->deliveries.size() > nBefore; }, 2000);
             return clock.elapsed();
         };
         auto send = [&] {
-            const qsizetype nBefore = m_pServer->Received(0).size();
+            const qsizetype nBefore = m_server->Received(0).size();
             QElapsedTimer clock;
             clock.start();
-            m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><GBN>9000</GBN></PKT>")));
-            WaitFor([&] { return m_pServer->Received(0).size() > nBefore; }, 2000);
+            m_socket->SendPacket(Packet(QStringLiteral("<PKT><GBN>9000</GBN></PKT>")));
+            WaitFor([&] { return m_server->Received(0).size() > nBefore; }, 2000);
             return clock.elapsed();
         };
         QList<qint64> delays;
@@ -461,7 +461,7 @@ private Q_SLOTS:
             Pause(2);
             delays.append(fromServer ? push() : send());
         }
-        QCOMPARE(m_pSink->deliveries.size(), nPushed);
+        QCOMPARE(m_sink->deliveries.size(), nPushed);
         std::sort(delays.begin(), delays.end());
         QStringList shown;
         for (qint64 nMs : delays)
@@ -475,8 +475,8 @@ private Q_SLOTS:
     void sendThatCannotGoAtOnceIsKept()
     {
         CHECKED(ConnectSession());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0), Greeting(0), 5000);
-        m_pServer->Pause();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
+        m_server->Pause();
         QByteArray expected = Greeting(0);
         const QString big = QStringLiteral("<PKT><GBN>9000</GBN><V>%1</V></PKT>")
                                 .arg(QString(8 * 1024 * 1024, QLatin1Char('z')));
@@ -484,18 +484,18 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             packets.append(QStringLiteral("<PKT><GBN>900000</GBN><N>%1</N></PKT>").arg(i));
         for (const QString& text : packets) {
-            QCOMPARE(m_pSocket->SendPacket(Packet(text)), int(text.size()) + 2);
+            QCOMPARE(m_socket->SendPacket(Packet(text)), int(text.size()) + 2);
             expected += Wire(text);
         }
         QTest::qWait(200);
         // The system's buffers really were full: the rest waits in the socket.
-        QVERIFY(m_pSocket->WaitingBytes() > 0);
-        QVERIFY(m_pSocket->m_bConnected);
+        QVERIFY(m_socket->WaitingBytes() > 0);
+        QVERIFY(m_socket->m_connected);
 
-        m_pServer->Resume();
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(0).size(), expected.size(), 20000);
-        QVERIFY(m_pServer->Received(0) == expected);
-        QVERIFY(m_pSocket->m_bConnected);
+        m_server->Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0).size(), expected.size(), 20000);
+        QVERIFY(m_server->Received(0) == expected);
+        QVERIFY(m_socket->m_connected);
     }
 
     // The dispatch may end the session (the program quits, or the session
@@ -512,23 +512,23 @@ private Q_SLOTS:
     {
         QFETCH(bool, destroy);
         CHECKED(ConnectSession());
-        m_pSink->onPacket = [&](const QString&) {
+        m_sink->onPacket = [&](const QString&) {
             if (destroy)
-                m_pSocket.reset();
+                m_socket.reset();
             else
-                m_pSocket->Close();
+                m_socket->Close();
         };
-        m_pServer->Write(Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->deliveries.size(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pServer->IsOpen(0), 5000);
+        m_server->Write(Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->deliveries.size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
         QTest::qWait(100);  // deferred deletions run
-        QCOMPARE(m_pSink->Texts(), QStringList{QStringLiteral("<PKT><A>1</A></PKT>")});
+        QCOMPARE(m_sink->Texts(), QStringList{QStringLiteral("<PKT><A>1</A></PKT>")});
         if (destroy)
             return;
-        m_pSink->onPacket = nullptr;
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), m_pServer->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->ConnectionCount(), 2, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pServer->Received(1), Greeting(0), 5000);
+        m_sink->onPacket = nullptr;
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
     }
 
     // The demo service's push server: prints what a client sends, keeps
@@ -540,18 +540,18 @@ private Q_SLOTS:
         const quint16 nPort = StartDemoServer(demo, output, {});
         QVERIFY2(nPort != 0, output.constData());
 
-        m_pSocket->SetServerSeq(5);
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pSocket->m_bConnected, 5000);
+        m_socket->SetServerSeq(5);
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>7501</GBN><ZINTARSEQ>5</ZINTARSEQ></PKT>"),
                  output.constData());
-        m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));
-        m_pSocket->SendPacket(Packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>")));
+        m_socket->SendPacket(Packet(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));
+        m_socket->SendPacket(Packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>")));
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>9000</GBN><CMD>99</CMD></PKT>"), output.constData());
         QVERIFY2(!output.contains("900000"), output.constData());
 
         demo.write(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>안녕</MSG></PKT>\n").toUtf8());
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->Texts(),
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->Texts(),
                                   QStringList{QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>안녕</MSG></PKT>")},
                                   10000);
 
@@ -583,13 +583,13 @@ private Q_SLOTS:
         const quint16 nPort = StartDemoServer(demo, output, {QStringLiteral("--script"), script.fileName()});
         QVERIFY2(nPort != 0, output.constData());
 
-        m_pSocket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pSink->Texts(),
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sink->Texts(),
                                   (QStringList{QStringLiteral("<PKT><GBN>1</GBN></PKT>"),
                                                QStringLiteral("<PKT><GBN>2</GBN></PKT>")}),
                                   10000);
         // "sleep 200" stood between them.
-        QVERIFY(m_pSink->deliveries[1].nAtMs - m_pSink->deliveries[0].nAtMs >= 150);
+        QVERIFY(m_sink->deliveries[1].nAtMs - m_sink->deliveries[0].nAtMs >= 150);
         StopDemoServer(demo);
     }
 };

@@ -105,22 +105,22 @@ public:
         if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 16) != 0
             || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &nLength) != 0)
             qFatal("resetting server: no loopback port");
-        m_nPort = ntohs(address.sin_port);
+        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this, nResets] { Run(nResets); });
     }
     ~ResettingServer()
     {
-        m_bStop = true;
+        m_stop = true;
         m_thread.join();
     }
-    quint16 Port() const { return m_nPort; }
-    int Resets() const { return m_nResets; }
-    bool Listening() const { return !m_bDone; }
+    quint16 Port() const { return m_port; }
+    int Resets() const { return m_resets; }
+    bool Listening() const { return !m_done; }
 
 private:
     void Run(int nResets)
     {
-        while (m_nResets < nResets && !m_bStop) {
+        while (m_resets < nResets && !m_stop) {
             pollfd waiting{m_fd, POLLIN, 0};
             if (poll(&waiting, 1, 100) <= 0)
                 continue;
@@ -134,17 +134,17 @@ private:
             const linger reset{1, 0};
             setsockopt(nClient, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             close(nClient);
-            ++m_nResets;
+            ++m_resets;
         }
         close(m_fd);
-        m_bDone = true;
+        m_done = true;
     }
 
     int m_fd = -1;
-    quint16 m_nPort = 0;
-    std::atomic<int> m_nResets{0};
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bDone{false};
+    quint16 m_port = 0;
+    std::atomic<int> m_resets{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
     std::thread m_thread;
 };
 
@@ -156,22 +156,22 @@ class ServerConnectionTest : public QObject
 
     FixtureServer m_pages;
     // Made once the test runs: the test library installs its own handler first.
-    std::unique_ptr<LogRecorder> m_pLog;
+    std::unique_ptr<LogRecorder> m_log;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_pages.ServeTheProgram();
-        m_pLog = std::make_unique<LogRecorder>("zintar.net");
+        m_log = std::make_unique<LogRecorder>("zintar.net");
     }
 
-    void cleanupTestCase() { m_pLog.reset(); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void init()
     {
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
-        m_pLog->Clear();
+        m_log->Clear();
     }
 
     // What the server sends is dispatched by the main frame and passed on to
@@ -242,10 +242,10 @@ private Q_SLOTS:
         pResetting.reset();
         PushTestServer server(nPort);
         ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(3), 5000);
-        QVERIFY(Main()->Server()->m_bConnected);
+        QVERIFY(Main()->Server()->m_connected);
         // 200 failures, each of a few kinds, told once each.
-        QVERIFY2(!m_pLog->m_warnings.isEmpty() && m_pLog->m_warnings.size() <= 4, qPrintable(m_pLog->m_warnings.join('\n')));
-        for (const QString& strWarning : m_pLog->m_warnings)
+        QVERIFY2(!m_log->m_warnings.isEmpty() && m_log->m_warnings.size() <= 4, qPrintable(m_log->m_warnings.join('\n')));
+        for (const QString& strWarning : m_log->m_warnings)
             QVERIFY2(strWarning.contains(QStringLiteral("127.0.0.1:%1").arg(nPort)), qPrintable(strWarning));
     }
 
@@ -261,10 +261,10 @@ private Q_SLOTS:
         const quint16 nPort = PushTestServer::UnusedPort();
         NameServer(nPort, 4);
         ZTRY_VERIFY_WITH_TIMEOUT(Main()->ConnectAttempts() >= 8, 5000);
-        QCOMPARE(m_pLog->m_warnings.size(), 1);
-        QVERIFY2(m_pLog->m_warnings.front().startsWith(
+        QCOMPARE(m_log->m_warnings.size(), 1);
+        QVERIFY2(m_log->m_warnings.front().startsWith(
                      QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused; next attempt in 0.").arg(nPort)),
-                 qPrintable(m_pLog->m_warnings.front()));
+                 qPrintable(m_log->m_warnings.front()));
 
         intervals.reconnect.nFirstMs = 20000;
         intervals.reconnect.nMaxMs = 30000;
@@ -283,7 +283,7 @@ private Q_SLOTS:
         NameServer(nPort, 5);
         ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(5), 5000);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(m_pLog->m_infos, QStringList{QStringLiteral("connected to 127.0.0.1:%1").arg(nPort)});
+        QCOMPARE(m_log->m_infos, QStringList{QStringLiteral("connected to 127.0.0.1:%1").arg(nPort)});
     }
 
     // A server that takes the connection and then reads nothing while the
@@ -314,8 +314,8 @@ private Q_SLOTS:
         // The bound was reached: the page sent more than it holds.
         QVERIFY2(nMostWaiting > PushSocket::kMaxUnsent - 2 * nBigBytes, qPrintable(QString::number(nMostWaiting)));
         ZTRY_COMPARE(server.Received(1), Greeting(6));
-        QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral("takes no data: packets are dropped")).size(), 1);
-        QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral("lost: the server took no data for 30 s")).size(), 1);
+        QCOMPARE(m_log->m_warnings.filter(QStringLiteral("takes no data: packets are dropped")).size(), 1);
+        QCOMPARE(m_log->m_warnings.filter(QStringLiteral("lost: the server took no data for 30 s")).size(), 1);
     }
 };
 

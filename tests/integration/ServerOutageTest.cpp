@@ -41,13 +41,13 @@ class ServerOutageTest : public QObject
 
     FixtureServer m_pages;
     // Made once the test runs: the test library installs its own handler first.
-    std::unique_ptr<LogRecorder> m_pLog;
+    std::unique_ptr<LogRecorder> m_log;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_pages.ServeTheProgram();
-        m_pLog = std::make_unique<LogRecorder>("zintar.net");
+        m_log = std::make_unique<LogRecorder>("zintar.net");
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
         AppShell::Intervals intervals;
@@ -58,7 +58,7 @@ private Q_SLOTS:
         Main()->SetIntervals(intervals);
     }
 
-    void cleanupTestCase() { m_pLog.reset(); }
+    void cleanupTestCase() { m_log.reset(); }
 
     // A server restarted after 40 s, later after 25 s (a fifth of each
     // here): the program keeps trying with growing waits (a few attempts,
@@ -86,7 +86,7 @@ private Q_SLOTS:
         for (const Outage& outage : {Outage{40, 4, 5}, Outage{25, 0, 1}}) {
             const int nTriesBefore = Main()->ConnectAttempts();
             pServer.reset();
-            ZTRY_VERIFY(!Main()->Server()->m_bConnected);
+            ZTRY_VERIFY(!Main()->Server()->m_connected);
             Pause(outage.nSeconds * 1000 / kScale);
             const int nTries = Main()->ConnectAttempts() - nTriesBefore;
             QVERIFY2(nTries >= outage.nMinTries && nTries <= outage.nMaxTries,
@@ -99,16 +99,16 @@ private Q_SLOTS:
             QVERIFY2(back.elapsed() <= nLongestMs + 500, qPrintable(QString::number(back.elapsed())));
             ZTRY_COMPARE(pServer->Received(0), Greeting(9));
             ZTRY_COMPARE_WITH_TIMEOUT(pServer->Received(0), Greeting(9) + KeepAlive(), intervals.nKeepAliveMs + kLateMs);
-            QVERIFY(Main()->Server()->m_bConnected);
+            QVERIFY(Main()->Server()->m_connected);
         }
         // Told: each loss, the refusals once per outage (the second one may
         // have had no attempt), and each return.
-        QCOMPARE(m_pLog->m_warnings.filter(QStringLiteral(" lost: ")).size(), 2);
+        QCOMPARE(m_log->m_warnings.filter(QStringLiteral(" lost: ")).size(), 2);
         const qsizetype nRefusals =
-            m_pLog->m_warnings.filter(QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused").arg(nPort)).size();
-        QVERIFY2(nRefusals == 1 || nRefusals == 2, qPrintable(m_pLog->m_warnings.join('\n')));
-        QCOMPARE(m_pLog->m_warnings.size(), 2 + nRefusals);
-        QCOMPARE(m_pLog->m_infos.filter(QStringLiteral("connected to 127.0.0.1:%1").arg(nPort)).size(), 2);
+            m_log->m_warnings.filter(QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused").arg(nPort)).size();
+        QVERIFY2(nRefusals == 1 || nRefusals == 2, qPrintable(m_log->m_warnings.join('\n')));
+        QCOMPARE(m_log->m_warnings.size(), 2 + nRefusals);
+        QCOMPARE(m_log->m_infos.filter(QStringLiteral("connected to 127.0.0.1:%1").arg(nPort)).size(), 2);
     }
 
 };

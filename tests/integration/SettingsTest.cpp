@@ -50,18 +50,18 @@ class SettingsTest : public QObject
 {
     Q_OBJECT
 
-    QString m_strFile;
+    QString m_file;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_strFile = QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar")).fileName();
+        m_file = QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar")).fileName();
     }
 
     void init()
     {
-        QFile::remove(m_strFile);
-        QFile::remove(m_strFile + QStringLiteral(".bad"));
+        QFile::remove(m_file);
+        QFile::remove(m_file + QStringLiteral(".bad"));
     }
 
     // Not a case of its own: the program that chatGeometryIsWrittenWhole
@@ -114,12 +114,12 @@ private Q_SLOTS:
     // instead of waiting for it to age with the program frozen.
     void emptySettingsLockIsTakenOver()
     {
-        QVERIFY(WriteAll(m_strFile + QStringLiteral(".lock"), QByteArray()));
+        QVERIFY(WriteAll(m_file + QStringLiteral(".lock"), QByteArray()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("removed a stale lock of the settings file")));
         QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QStringLiteral("<PKT></PKT>")));
         QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QString()),
                  QStringLiteral("<PKT></PKT>"));
-        QVERIFY(!QFile::exists(m_strFile + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(m_file + QStringLiteral(".lock")));
     }
 
     // A file whose start is damaged may hide entries after it from the
@@ -144,15 +144,15 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, damaged);
-        QVERIFY(WriteAll(m_strFile, content));
+        QVERIFY(WriteAll(m_file, content));
         if (damaged)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read cleanly")));
         QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("CHAT"), QStringLiteral("XX"), QStringLiteral("17")));
         QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), 17);
         if (damaged)
-            QCOMPARE(ReadAll(m_strFile + QStringLiteral(".bad")), content);
+            QCOMPARE(ReadAll(m_file + QStringLiteral(".bad")), content);
         else
-            QVERIFY(!QFile::exists(m_strFile + QStringLiteral(".bad")));
+            QVERIFY(!QFile::exists(m_file + QStringLiteral(".bad")));
     }
 };
 
