@@ -42,9 +42,9 @@ int main(int argc, char* argv[])
     int nStatus = 0;
     {
         ZintarApp app(argc, argv);
-        if (app.InitInstance())
+        if (app.Start())
             app.exec();
-        nStatus = app.ExitInstance();
+        nStatus = app.Finish();
     }
     ProgramRestart::ExecIfRequested(argv);
     return nStatus;

@@ -62,6 +62,6 @@ int StartupCheck::Refuse(int& argc, char** argv, const QString& strProblem)
     ZintarApp::PrepareProcess();
     ZintarApp app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        AfxMessageBox(strProblem.trimmed(), QMessageBox::Ok, QMessageBox::Critical);
+        ShowMessageBox(strProblem.trimmed(), QMessageBox::Ok, QMessageBox::Critical);
     return kRefusedExitCode;
 }

@@ -85,10 +85,10 @@ ZintarApp::ZintarApp(int& argc, char** argv)
 
 ZintarApp::~ZintarApp()
 {
-    ExitInstance();
+    Finish();
 }
 
-bool ZintarApp::InitInstance()
+bool ZintarApp::Start()
 {
     // main() has refused a wrong command line before the application existed.
     const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
@@ -189,7 +189,7 @@ void ZintarApp::CreateMainFrame()
     m_context.SetHub(m_mainWnd);
 }
 
-int ZintarApp::ExitInstance()
+int ZintarApp::Finish()
 {
     // Pages first, then the profile that they use. The main frame goes
     // first: it owns the tray icon and its menu.

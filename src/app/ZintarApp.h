@@ -26,9 +26,9 @@ public:
     ~ZintarApp() override;
 
     // Start-up; false means the program ends (with ExitCode()) before its loop.
-    bool InitInstance();
+    bool Start();
     // Shutdown: every window and page goes before the web profile.
-    int ExitInstance();
+    int Finish();
     int ExitCode() const { return m_exitCode; }
 
     void OnAppAbout();

@@ -45,14 +45,14 @@ int FrameGeometry::MaxTrackHeight(const WinRect& desktop, const std::optional<Wi
     // Only a panel at the bottom limits the height; one at the top or a side
     // would otherwise leave no height at all.
     const int nBottom = taskbar && taskbar->top > desktop.top ? taskbar->top : desktop.bottom;
-    return (nBottom - desktop.top) + 2 * kFrameBorder;
+    return nBottom - desktop.top;
 }
 
 FrameGeometry::Beside FrameGeometry::LinkedChild(const WinRect& frame, const WinRect& work)
 {
     Beside result;
     result.rcFrame = frame;
-    const int nLeft = frame.right - kFrameBorder;
+    const int nLeft = frame.right;
     result.rcChild = {nLeft, frame.top, nLeft + frame.Width(), frame.bottom};
     if (result.rcChild.right > work.right) {
         const int dx = work.right - result.rcChild.right;
@@ -68,7 +68,7 @@ FrameGeometry::Beside FrameGeometry::LinkedChild(const WinRect& frame, const Win
 std::optional<WinRect> FrameGeometry::FollowParent(const WinRect& parent, const WinRect& own,
                                                     const WinRect& desktop)
 {
-    const int nLeft = parent.right - kFrameBorder;
+    const int nLeft = parent.right;
     const WinRect moved{nLeft, parent.top, own.right + (nLeft - own.left), own.bottom + (parent.top - own.top)};
     if (!desktop.Contains(moved.right, moved.bottom))
         return std::nullopt;

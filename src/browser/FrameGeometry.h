@@ -16,8 +16,6 @@ class FrameGeometry
 public:
     static constexpr int kDefaultWidth = 1200;
     static constexpr int kDefaultHeight = 770;
-    // The width of a frame's sizing border: none, the frames have no border.
-    static constexpr int kFrameBorder = 0;
 
     // A stored value of section "CHAT" by entry, or the default given.
     using ChatProfile = std::function<int(const QString& strEntry, int nDefault)>;

@@ -56,7 +56,6 @@ void PageWindow::PlaceFromPacket()
     const int nMaxHeight = FrameGeometry::MaxTrackHeight(WorkArea::DesktopRect(), WorkArea::TaskbarRect());
     setMaximumHeight(std::max(nMaxHeight, FrameGeometry::kDefaultHeight));
     setGeometry(rect.ToQRect());
-    m_last = WindowRect();
 }
 
 WinRect PageWindow::WindowRect() const
@@ -132,16 +131,12 @@ void PageWindow::resizeEvent(QResizeEvent* pEvent)
         m_wndView->FitBrowser();
         m_wndView->update();
     }
-    // A resize is not reported to a linked child as a move.
-    m_last = WindowRect();
 }
 
 void PageWindow::NotifyLinkChild()
 {
-    const WinRect now = WindowRect();
     if (m_linkChild)
         QCoreApplication::postEvent(m_linkChild, new QEvent(EventType(WM_PARENT_MOVED)));
-    m_last = now;
 }
 
 void PageWindow::OnParentMoved()

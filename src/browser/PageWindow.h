@@ -48,7 +48,6 @@ public:
     QPointer<PageWindow> m_linkParent;
     QPointer<PageWindow> m_linkChild;
     bool m_linked = false;
-    WinRect m_last;
     WindowOpacity m_layered;
     int m_opacity = 100;
 

@@ -61,7 +61,7 @@ void AppShell::OnCreate()
     m_trayIcon->Create(Strings::TrayTip());
     m_trayIcon->SetIconFromResource();
     connect(m_trayIcon.get(), &TrayIcon::Clicked, this, &AppShell::OnTrayClicked);
-    connect(m_trayIcon.get(), &TrayIcon::Command, this, &AppShell::OnTrayCommand);
+    connect(m_trayIcon.get(), &TrayIcon::ActionChosen, this, &AppShell::OnTrayAction);
     m_startupTimer.start();
 }
 
@@ -190,12 +190,12 @@ void AppShell::OnTrayClicked()
     pFrame->activateWindow();
 }
 
-void AppShell::OnTrayCommand(int nId)
+void AppShell::OnTrayAction(TrayIcon::Action action)
 {
-    if (nId == TrayIcon::ID_TRAY_HIDE) {
+    if (action == TrayIcon::Action::Hide) {
         GetMainBrowserFrame()->hide();
-    } else if (nId == TrayIcon::ID_TRAY_EXIT) {
-        if (AfxMessageBox(Strings::ConfirmExit(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+    } else if (action == TrayIcon::Action::Exit) {
+        if (ShowMessageBox(Strings::ConfirmExit(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             == QMessageBox::Yes)
             QTimer::singleShot(0, this, &QWidget::close);
     }

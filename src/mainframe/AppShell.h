@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/ReconnectPolicy.h"
+#include "mainframe/TrayIcon.h"
 #include "packet/Commands.h"
 #include "platform/Messages.h"
 
@@ -18,7 +19,6 @@ class AppContext;
 class PageWindow;
 class PageWindowView;
 class Packet;
-class TrayIcon;
 class PushSocket;
 class PacketEvent;
 
@@ -38,12 +38,12 @@ public:
     // Everything the main frame times, in one place; tests shorten it.
     struct Intervals
     {
-        // From the frame's creation to the main browser window (IDT_STARTUP, 50000).
+        // From the hub's creation to the main browser window.
         int nStartupMs = 100;
         // Until the main page hears the program's version, and again for as
-        // long as the main browser window is hidden (IDT_VERSION_CHECK, 50003).
+        // long as the main browser window is hidden.
         int nVersionCheckMs = 15000;
-        // Between keep-alives of a live connection (IDT_KEEPALIVE, 50002).
+        // Between keep-alives of a live connection.
         int nKeepAliveMs = 10000;
         // The waits before the push server is tried again.
         ReconnectPolicy::Intervals reconnect;
@@ -122,7 +122,7 @@ private:
 
     // The tray icon's clicks and menu.
     void OnTrayClicked();
-    void OnTrayCommand(int nId);
+    void OnTrayAction(TrayIcon::Action action);
     void OnBrowserRegister(PageWindow* pFrame);
     void OnBrowserUnregister(PageWindow* pFrame);
     // Who asked for a packet's command: the requesting window's page, or the

@@ -69,7 +69,7 @@ void ReportLaunchFailure(const QString& strText)
         return;
     }
     s_bShowing = true;
-    AfxMessageBox(strText);
+    ShowMessageBox(strText);
     s_bShowing = false;
 }
 

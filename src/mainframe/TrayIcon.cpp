@@ -22,10 +22,10 @@ bool TrayIcon::Create(const QString& strTip)
 
     m_menu = new QMenu;
     connect(m_menu->addAction(Strings::TrayHide()), &QAction::triggered, this,
-            [this] { Q_EMIT Command(ID_TRAY_HIDE); });
+            [this] { Q_EMIT ActionChosen(Action::Hide); });
     m_menu->addSeparator();
     connect(m_menu->addAction(Strings::TrayExit()), &QAction::triggered, this,
-            [this] { Q_EMIT Command(ID_TRAY_EXIT); });
+            [this] { Q_EMIT ActionChosen(Action::Exit); });
     m_icon->setContextMenu(m_menu);
 
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

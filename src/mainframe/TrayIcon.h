@@ -17,7 +17,8 @@ class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    enum { ID_TRAY_EXIT = 32773, ID_TRAY_HIDE = 32776 };
+    // What the icon's menu offers.
+    enum class Action { Hide, Exit };
 
     TrayIcon();
     ~TrayIcon() override;
@@ -41,8 +42,8 @@ public:
 Q_SIGNALS:
     // A left click (or double click) on the icon.
     void Clicked();
-    // A menu item was chosen: ID_TRAY_HIDE or ID_TRAY_EXIT.
-    void Command(int nId);
+    // A menu item was chosen.
+    void ActionChosen(TrayIcon::Action action);
 
 private:
     std::unique_ptr<QSystemTrayIcon> m_icon;

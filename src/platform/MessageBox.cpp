@@ -2,7 +2,7 @@
 
 #include "app/Strings.h"
 
-QMessageBox::StandardButton AfxMessageBox(const QString& strText,
+QMessageBox::StandardButton ShowMessageBox(const QString& strText,
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::Icon icon)
 {

@@ -7,6 +7,6 @@
 // that no page window takes input until the user has answered. Returns the
 // button pressed (Escape or closing the box gives the escape button, or
 // NoButton when the box has none).
-QMessageBox::StandardButton AfxMessageBox(const QString& strText,
+QMessageBox::StandardButton ShowMessageBox(const QString& strText,
                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                           QMessageBox::Icon icon = QMessageBox::Warning);

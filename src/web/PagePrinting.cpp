@@ -62,5 +62,5 @@ void PagePrinting::OnPrintFinished(bool bOk)
     if (bOk)
         return;
     qCWarning(lcWeb) << "printing failed:" << m_page->url().toString();
-    AfxMessageBox(Strings::PrintFailed());
+    ShowMessageBox(Strings::PrintFailed());
 }

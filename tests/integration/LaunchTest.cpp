@@ -518,7 +518,7 @@ private Q_SLOTS:
     {
         {
             MessageBoxCatcher catcher(QMessageBox::No);
-            QCOMPARE(AfxMessageBox("종료하시겠습니까?", QMessageBox::Yes | QMessageBox::No,
+            QCOMPARE(ShowMessageBox("종료하시겠습니까?", QMessageBox::Yes | QMessageBox::No,
                                    QMessageBox::Question),
                      QMessageBox::No);
             QCOMPARE(catcher.m_seen.size(), 1);
@@ -526,7 +526,7 @@ private Q_SLOTS:
             QCOMPARE(catcher.m_seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         }
         MessageBoxCatcher catcher(QMessageBox::Ok);
-        QCOMPARE(AfxMessageBox("줄 하나\r\n줄 둘"), QMessageBox::Ok);
+        QCOMPARE(ShowMessageBox("줄 하나\r\n줄 둘"), QMessageBox::Ok);
         QCOMPARE(catcher.m_seen.size(), 1);
         const MessageBoxCatcher::Seen& seen = catcher.m_seen[0];
         QCOMPARE(seen.strText, QStringLiteral("줄 하나\r\n줄 둘"));
