@@ -71,8 +71,8 @@ AlarmPopup* AlarmPopup::CreateFromPacket(const AppContext& context, const Packet
 bool AlarmPopup::Create(const Packet& packet)
 {
     m_packet = std::make_unique<Packet>(packet.GetText());
-    m_type = m_packet->GetTagInt(QStringLiteral("TP"), 3);
-    m_target = PopupGeometry::Target(*m_packet, m_type, GetWorkArea(), m_context.Profile().ChatGeometryReader());
+    m_kind = WindowKindOf(*m_packet);
+    m_target = PopupGeometry::Target(*m_packet, m_kind, GetWorkArea(), m_context.Profile().ChatGeometryReader());
     setGeometry(PopupGeometry::Creation(m_target, Anim()).ToQRect());
     // Faint from the start: the page comes only with the first timer, and
     // until then the window would show as an empty opaque box.
@@ -187,7 +187,7 @@ void AlarmPopup::OnCommand(int nCommand, Packet& packet)
         StartSystemMoveOrResize(nCommand);
         break;
     case 20:
-        if (m_type == 2)
+        if (m_kind == WindowKind::Chat)
             OnCompanion(packet);
         else
             ForwardToMain(packet, PacketEvent::ROUTE_NONE);
@@ -237,7 +237,7 @@ void AlarmPopup::closeEvent(QCloseEvent* pEvent)
 {
     // Opaque while it goes.
     setWindowOpacity(1.0);
-    if (m_type == 2)
+    if (m_kind == WindowKind::Chat)
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The window goes, the page with it, and then the object itself.
     OpenList().removeAll(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/BrowserHost.h"
+#include "browser/WindowKind.h"
 #include "browser/WindowOpacity.h"
 #include "platform/WinRect.h"
 
@@ -54,7 +55,7 @@ public:
     int m_step = 0;
     WinRect m_target;
     WindowOpacity m_layered;
-    int m_type = 3;
+    WindowKind m_kind = WindowKind::Ordinary;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

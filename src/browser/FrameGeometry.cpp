@@ -20,14 +20,14 @@ WinRect CentredDefault(const WinRect& work)
 
 } // namespace
 
-WinRect FrameGeometry::Creation(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat)
+WinRect FrameGeometry::Creation(const Packet& packet, WindowKind kind, const WinRect& work, const ChatProfile& chat)
 {
     const WinRect centred = CentredDefault(work);
     int x = packet.GetTagInt(QStringLiteral("XX"), centred.left);
     int y = packet.GetTagInt(QStringLiteral("YY"), centred.top);
     int nWidth = packet.GetTagInt(QStringLiteral("WW"), kDefaultWidth);
     int nHeight = packet.GetTagInt(QStringLiteral("HH"), kDefaultHeight);
-    if (nType == 2 && chat) {
+    if (kind == WindowKind::Chat && chat) {
         x = chat(QStringLiteral("XX"), x);
         y = chat(QStringLiteral("YY"), y);
         nWidth = chat(QStringLiteral("WW"), nWidth);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/WindowKind.h"
 #include "platform/WinRect.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
     // "HH"); a type-2 frame takes the stored chat geometry instead. A place
     // left or above the work area, or below its bottom, gives the centred
     // default.
-    static WinRect Creation(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat);
+    static WinRect Creation(const Packet& packet, WindowKind kind, const WinRect& work, const ChatProfile& chat);
 
     // The largest height a frame may be: from the top of the screen down to
     // a panel at the bottom.

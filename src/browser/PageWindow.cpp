@@ -26,7 +26,7 @@ PageWindow::~PageWindow() = default;
 bool PageWindow::CreateFromPacket(const Packet& packet)
 {
     m_packet = std::make_unique<Packet>(packet.GetText());
-    m_type = m_packet->GetTagInt(QStringLiteral("TP"), 3);
+    m_kind = WindowKindOf(*m_packet);
     PlaceFromPacket();
 
     auto* pLayout = new QVBoxLayout(this);
@@ -48,7 +48,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
 void PageWindow::PlaceFromPacket()
 {
-    const WinRect rect = FrameGeometry::Creation(*m_packet, m_type, GetWorkArea(),
+    const WinRect rect = FrameGeometry::Creation(*m_packet, m_kind, GetWorkArea(),
                                                   m_context.Profile().ChatGeometryReader());
     // No frame is smaller than the page needs, none taller than the screen
     // above a panel at the bottom.
@@ -165,7 +165,7 @@ void PageWindow::closeEvent(QCloseEvent* pEvent)
     // Closing a link parent closes its child, and so on down the chain.
     if (m_linkChild)
         QTimer::singleShot(0, m_linkChild.data(), &QWidget::close);
-    if (m_type == 2 && !isMinimized())
+    if (m_kind == WindowKind::Chat && !isMinimized())
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The registry learns of it after the frame is gone and then drops the
     // entry whose window no longer exists.

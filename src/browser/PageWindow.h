@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/WindowKind.h"
 #include "browser/WindowOpacity.h"
 #include "platform/WinRect.h"
 
@@ -41,7 +42,7 @@ public:
     void SetWindowPos(const WinRect& rect);
     WinRect WindowRect() const;
 
-    int m_type = 3;
+    WindowKind m_kind = WindowKind::Ordinary;
     std::unique_ptr<Packet> m_packet;
     PageWindowView* m_wndView = nullptr;
     // Null once the linked window is gone.

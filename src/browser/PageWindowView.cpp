@@ -67,7 +67,7 @@ size_t PageWindowView::WaitingCount() const
 
 Asker PageWindowView::Kind() const
 {
-    return m_frame && m_frame->m_type == 1 ? Asker::MainPage : Asker::FramePage;
+    return m_frame && m_frame->m_kind == WindowKind::Main ? Asker::MainPage : Asker::FramePage;
 }
 
 std::unique_ptr<Packet> PageWindowView::TakeHead()
@@ -93,12 +93,12 @@ void PageWindowView::OnBrowserArrived()
 {
     // Inside a frame, right clicks do nothing: the frame consumes them.
     m_browser->SetRightButtonBlocked(m_frame != nullptr);
-    m_browser->Keys()->Zoom()->SetKind(m_frame && m_frame->m_type == 1 ? QStringLiteral("Main")
+    m_browser->Keys()->Zoom()->SetKind(m_frame && m_frame->m_kind == WindowKind::Main ? QStringLiteral("Main")
                                                                          : QStringLiteral("Frame"));
     // The notice's close button closes as the page's own would: the main
     // browser window only hides, as from the tray's menu.
     m_browser->Recovery()->SetCloseAction([this] {
-        if (m_frame && m_frame->m_type == 1)
+        if (m_frame && m_frame->m_kind == WindowKind::Main)
             m_frame->hide();
         else if (m_frame)
             m_frame->close();
@@ -232,7 +232,7 @@ void PageWindowView::OnHide(const Packet& packet)
         break;
     default:
         // The main browser window only hides: the program lives on in the tray.
-        if (m_frame->m_type == 1)
+        if (m_frame->m_kind == WindowKind::Main)
             m_frame->hide();
         else
             m_frame->close();
@@ -277,7 +277,7 @@ void PageWindowView::OnGeometry(const Packet& packet)
 void PageWindowView::OnOpenWindow(const Packet& packet)
 {
     Packet request(packet.GetText());
-    if (m_frame->m_type != 2 && request.GetTagInt(QStringLiteral("TP"), 0) != 4) {
+    if (m_frame->m_kind != WindowKind::Chat && WindowKindOf(request) != WindowKind::Beside) {
         ForwardToMain(request, PacketEvent::ROUTE_NONE);
         return;
     }

@@ -18,14 +18,14 @@ int Part(int nLength, int nStep, int nSteps)
 
 } // namespace
 
-WinRect PopupGeometry::Target(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat)
+WinRect PopupGeometry::Target(const Packet& packet, WindowKind kind, const WinRect& work, const ChatProfile& chat)
 {
     int nWidth = packet.GetTagInt(QStringLiteral("WW"), kDefaultWidth);
     int nHeight = packet.GetTagInt(QStringLiteral("HH"), kDefaultHeight);
     // The corner's defaults use the size just read, so any size sits in it.
     int x = packet.GetTagInt(QStringLiteral("XX"), work.right - nWidth);
     int y = packet.GetTagInt(QStringLiteral("YY"), work.bottom - nHeight);
-    if (nType == 2 && chat) {
+    if (kind == WindowKind::Chat && chat) {
         x = chat(QStringLiteral("XX"), x);
         y = chat(QStringLiteral("YY"), y);
         nWidth = chat(QStringLiteral("WW"), nWidth);

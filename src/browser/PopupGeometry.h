@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/WindowKind.h"
 #include "platform/WinRect.h"
 
 #include <QPoint>
@@ -34,7 +35,7 @@ public:
     // at "XX", "YY", by default in the work area's bottom-right corner. A
     // chat pop-up (type 2) takes the stored chat geometry instead, with the
     // packet's values as defaults.
-    static WinRect Target(const Packet& packet, int nType, const WinRect& work, const ChatProfile& chat);
+    static WinRect Target(const Packet& packet, WindowKind kind, const WinRect& work, const ChatProfile& chat);
 
     // Where the window is made: at its place when it only fades in; for every
     // other appearance one height below, so it does not show at its place

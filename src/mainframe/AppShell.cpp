@@ -154,7 +154,7 @@ void AppShell::OnShowMain()
 PageWindow* AppShell::GetMainBrowserFrame()
 {
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->m_type == 1)
+        if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Main)
             return entry.pFrame;
     }
     Packet packet(0);

@@ -102,7 +102,7 @@ void AppShell::OnOpenFrame(const Packet& packet, QObject* pRequester)
     if (pFrame) {
         // A linked window opened again: new page, and the new place when it
         // stays (about) on screen.
-        if ((pFrame->m_type == 3 || pFrame->m_type == 4) && pFrame->m_linked) {
+        if ((pFrame->m_kind == WindowKind::Ordinary || pFrame->m_kind == WindowKind::Beside) && pFrame->m_linked) {
             const WinRect r = pFrame->WindowRect();
             const int nLeft = packet.GetTagInt(QStringLiteral("XX"), r.left);
             const int nTop = packet.GetTagInt(QStringLiteral("YY"), r.top);
@@ -151,7 +151,7 @@ void AppShell::Activate(PageWindow* pFrame)
 void AppShell::OnCloseGroup()
 {
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->m_type == 2)
+        if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Chat)
             QTimer::singleShot(0, entry.pFrame.data(), &QWidget::close);
     }
 }

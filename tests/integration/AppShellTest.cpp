@@ -90,7 +90,7 @@ private Q_SLOTS:
 
     void startupOpensMainBrowserWindowOnStartPage()
     {
-        QCOMPARE(m_startup->m_type, 1);
+        QCOMPARE(m_startup->m_kind, WindowKind::Main);
         QCOMPARE(m_startup->windowTitle(), QStringLiteral("Zintar"));
         QVERIFY(m_startup->isVisible());
         QCOMPARE(m_startup->m_packet->GetText(),
@@ -110,7 +110,7 @@ private Q_SLOTS:
         Send(WM_BROWSER_REGISTER, pFrame);
         Send(WM_BROWSER_REGISTER, pFrame);
         QCOMPARE(EntriesFor(pFrame), 1);
-        QCOMPARE(pFrame->m_type, 3);  // no "TP": an ordinary window
+        QCOMPARE(pFrame->m_kind, WindowKind::Ordinary);  // no "TP": an ordinary window
     }
 
     void mainBrowserFrameIsFirstLiveTypeOne()
@@ -205,7 +205,7 @@ private Q_SLOTS:
         ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
         PageWindow* pNew = Main()->Frames().front().pFrame;
         QVERIFY(pNew);
-        QCOMPARE(pNew->m_type, 1);
+        QCOMPARE(pNew->m_kind, WindowKind::Main);
         QCOMPARE(pNew->windowTitle(), QStringLiteral("Zintar"));
         QVERIFY(pNew->isVisible());
     }

@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(pChild->m_linked);
         QCOMPARE(pChild->m_linkParent, pParent);
         QCOMPARE(pParent->m_linkChild, pChild);
-        QCOMPARE(pChild->m_type, 4);
+        QCOMPARE(pChild->m_kind, WindowKind::Beside);
     }
 
     // Asked again for the main window: it comes to the front, restored,

@@ -39,7 +39,7 @@ ClientApp& Browsers()
 PageWindowView* MainView()
 {
     for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-        if (entry.pFrame && entry.pFrame->m_type == 1 && entry.pFrame->m_wndView->m_browser)
+        if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Main && entry.pFrame->m_wndView->m_browser)
             return entry.pFrame->m_wndView;
     }
     return nullptr;

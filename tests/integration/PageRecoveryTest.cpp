@@ -200,7 +200,7 @@ private Q_SLOTS:
                                                                         : theApp().GetMainFrame()->Frames()[0].pFrame);
         ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_wndView->m_browser && pFrame->m_wndView->m_browser->Recovery()->Notice(),
                                  10000);
-        QCOMPARE(pFrame->m_type, 1);
+        QCOMPARE(pFrame->m_kind, WindowKind::Main);
         QVERIFY(pFrame->isVisible());
         pFrame->m_wndView->m_browser->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
         ZTRY_VERIFY(!pFrame->isVisible());

@@ -116,7 +116,7 @@ private Q_SLOTS:
         // must not see it come in the middle.
         QVERIFY(WaitFor([] {
             const auto& frames = theApp().GetMainFrame()->Frames();
-            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_type == 1; });
+            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_kind == WindowKind::Main; });
         }, 5000));
         m_recorder = new PacketRecorder(theApp().GetMainFrame(), true);
         m_mainEvents.clear();

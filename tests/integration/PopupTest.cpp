@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(pFirst->frameGeometry(), corner);
         QCOMPARE(pSecond->frameGeometry(), corner);
         QCOMPARE(pFirst->windowTitle(), QString());
-        QCOMPARE(pFirst->m_type, 3);
+        QCOMPARE(pFirst->m_kind, WindowKind::Ordinary);
         QCOMPARE(Alpha(pFirst), 51);
         QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         ClearChatProfile();
         QPointer<AlarmPopup> pChat = OpenRequests(QStringLiteral("<TP>2</TP><XX>30</XX><YY>40</YY><WW>300</WW><HH>200</HH>"));
         QVERIFY(pChat);
-        QCOMPARE(pChat->m_type, 2);
+        QCOMPARE(pChat->m_kind, WindowKind::Chat);
         QCOMPARE(pChat->frameGeometry(), QRect(30, 40, 300, 200));
         pChat->setGeometry(60, 70, 320, 210);
         Send(pChat, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));

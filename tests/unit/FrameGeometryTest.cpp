@@ -59,17 +59,17 @@ private Q_SLOTS:
             static const QHash<QString, int> stored{{"XX", 50}, {"YY", 60}, {"WW", 1300}, {"HH", 800}};
             return stored.value(strEntry, nDefault);
         };
-        QTEST(FrameGeometry::Creation(Packet(packet), type, kWork, chat), "rect");
+        QTEST(FrameGeometry::Creation(Packet(packet), WindowKind(type), kWork, chat), "rect");
     }
 
     void centringTruncatesTowardZero()
     {
         // A work area narrower than the default gives a negative half, cut toward zero.
         const WinRect small{0, 0, 1199, 771};
-        QCOMPARE(FrameGeometry::Creation(Packet(QStringLiteral("<PKT></PKT>")), 3, small, {}),
+        QCOMPARE(FrameGeometry::Creation(Packet(QStringLiteral("<PKT></PKT>")), WindowKind::Ordinary, small, {}),
                  (WinRect{0, 0, 1200, 770}));
         const WinRect odd{0, 0, 1921, 1041};
-        QCOMPARE(FrameGeometry::Creation(Packet(QStringLiteral("<PKT></PKT>")), 3, odd, {}),
+        QCOMPARE(FrameGeometry::Creation(Packet(QStringLiteral("<PKT></PKT>")), WindowKind::Ordinary, odd, {}),
                  (WinRect{360, 135, 1560, 905}));
     }
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
         const PopupGeometry::ChatProfile chat = [&](const QString& strEntry, int nDefault) {
             return values.value(strEntry, nDefault);
         };
-        QTEST(PopupGeometry::Target(Packet(packet), type, work, chat), "rect");
+        QTEST(PopupGeometry::Target(Packet(packet), WindowKind(type), work, chat), "rect");
     }
 
     void creationAndStart_data()
