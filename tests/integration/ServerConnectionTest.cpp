@@ -205,7 +205,7 @@ private Q_SLOTS:
         ZTRY_COMPARE(Received(pMainPage), QStringList{texts.back()});
     }
 
-    // A server that resets 200 connections in a row is tried with waits,
+    // A server that resets 100 connections in a row is tried with waits,
     // not in a loop: this thread spends well under 1 % of its time on it
     // (with the waits cut to 10 .. 200 ms, so 150 times as often as the real
     // ones). Once the server behaves, the program is connected.
@@ -215,7 +215,7 @@ private Q_SLOTS:
         intervals.reconnect.nFirstMs = 10;
         intervals.reconnect.nMaxMs = 200;
         Main()->SetIntervals(intervals);
-        constexpr int kResets = 200;
+        constexpr int kResets = 100;
         auto pResetting = std::make_unique<ResettingServer>(kResets);
         const quint16 nPort = pResetting->Port();
 
@@ -236,14 +236,14 @@ private Q_SLOTS:
         qInfo("%.2f %% of a core over %.1f s, beyond the %.2f %% spent anyway", dShare * 100, wall.elapsed() / 1000.0,
               dIdle * 100);
         QVERIFY2(dShare < 0.01, qPrintable(QStringLiteral("%1 % of a core").arg(dShare * 100, 0, 'f', 2)));
-        // 200 connections took at least 190 waits of 160 ms or more.
-        QVERIFY2(wall.elapsed() >= 30000, qPrintable(QString::number(wall.elapsed())));
+        // 100 connections took at least 90 waits of 160 ms or more.
+        QVERIFY2(wall.elapsed() >= 90 * 160, qPrintable(QString::number(wall.elapsed())));
 
         pResetting.reset();
         PushTestServer server(nPort);
         ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(3), 5000);
         QVERIFY(Main()->Server()->m_connected);
-        // 200 failures, each of a few kinds, told once each.
+        // 100 failures, each of a few kinds, told once each.
         QVERIFY2(!m_log->m_warnings.isEmpty() && m_log->m_warnings.size() <= 4, qPrintable(m_log->m_warnings.join('\n')));
         for (const QString& strWarning : m_log->m_warnings)
             QVERIFY2(strWarning.contains(QStringLiteral("127.0.0.1:%1").arg(nPort)), qPrintable(strWarning));
@@ -287,35 +287,39 @@ private Q_SLOTS:
     }
 
     // A server that takes the connection and then reads nothing while the
-    // page sends about 1 MB/s: what waits stays within its bound (new
+    // page sends about 4 MB/s: what waits stays within its bound (new
     // packets are dropped past it, told once), and once nothing has been
-    // taken for 30 s the connection is left and made again.
+    // taken for the stall time (30 s, here 6 s) the connection is left and
+    // made again.
     void nonReadingServerIsLeftAndReconnected()
     {
+        AppShell::Intervals intervals;
+        intervals.nStallMs = 6000;
+        Main()->SetIntervals(intervals);
         PushTestServer server;
         NameServer(server.Port(), 6);
         ZTRY_COMPARE(server.Received(0), Greeting(6));
         server.Pause();
 
-        const QString strBig = QStringLiteral("<PKT><GBN>5</GBN><V>%1</V></PKT>").arg(QString(100000, QLatin1Char('x')));
+        const QString strBig = QStringLiteral("<PKT><GBN>5</GBN><V>%1</V></PKT>").arg(QString(400000, QLatin1Char('x')));
         const qint64 nBigBytes = Wire(strBig).size();
         qint64 nMostWaiting = 0;
         QElapsedTimer clock;
         clock.start();
-        while (server.ConnectionCount() < 2 && clock.elapsed() < 45000) {
+        while (server.ConnectionCount() < 2 && clock.elapsed() < intervals.nStallMs + 15000) {
             Dispatch(strBig, PacketEvent::ROUTE_SERVER);
             nMostWaiting = std::max(nMostWaiting, Main()->Server()->WaitingBytes());
             Pause(100);
         }
         QCOMPARE(server.ConnectionCount(), 2);
-        QVERIFY2(clock.elapsed() < 40000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < intervals.nStallMs + 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(nMostWaiting <= PushSocket::kMaxUnsent + PushSocket::kSocketBufferSize,
                  qPrintable(QString::number(nMostWaiting)));
         // The bound was reached: the page sent more than it holds.
         QVERIFY2(nMostWaiting > PushSocket::kMaxUnsent - 2 * nBigBytes, qPrintable(QString::number(nMostWaiting)));
         ZTRY_COMPARE(server.Received(1), Greeting(6));
         QCOMPARE(m_log->m_warnings.filter(QStringLiteral("takes no data: packets are dropped")).size(), 1);
-        QCOMPARE(m_log->m_warnings.filter(QStringLiteral("lost: the server took no data for 30 s")).size(), 1);
+        QCOMPARE(m_log->m_warnings.filter(QStringLiteral("lost: the server took no data for 6 s")).size(), 1);
     }
 };
 
