@@ -12,7 +12,6 @@
 #include "app/ZintarApp.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 
 #include <QTimer>
 
@@ -141,13 +140,10 @@ public:
     qint64 m_burstEndNs = 0;
     std::vector<qint64> m_latenciesNs;
 
-protected:
-    bool event(QEvent* pEvent) override
+    // As the shell takes a pushed packet.
+    void FromServer(const Packet& packet)
     {
-        if (pEvent->type() != EventType(WM_PACKET))
-            return QObject::event(pEvent);
         const qint64 nNow = NowNs();
-        const Packet& packet = *static_cast<PacketEvent*>(pEvent)->packet();
         switch (packet.GetTagInt(QStringLiteral("GBN"), 0)) {
         case kKindBurst:
             if (++m_burst == kBurstPackets) {
@@ -161,7 +157,6 @@ protected:
                 QCoreApplication::quit();
             break;
         }
-        return true;
     }
 
 private:
@@ -188,9 +183,7 @@ int main(int argc, char* argv[])
     PushSocket session;
     // As the main frame takes them: each packet sent to its dispatch.
     QObject::connect(&session, &PushSocket::PacketReceived, &receiver, [&receiver](const QString& strText) {
-        Packet packet(strText);
-        PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
-        QCoreApplication::sendEvent(&receiver, &event);
+        receiver.FromServer(Packet(strText));
     });
     server.Start();
     session.ConnectServer(QStringLiteral("127.0.0.1"), server.Port());

@@ -4,14 +4,17 @@
 #include <QPointer>
 
 class ClientApp;
+class PacketRouter;
 class ProfileStore;
+class WindowRegistry;
 struct AppSettings;
 
 // What the program's windows need of the program, handed to each window
 // when it is made: the settings, the store of kept values, the maker of
-// browsers, and the hub (the hidden main frame) that their requests go up to
-// as posted or sent events. The application object owns it; a window keeps
-// a reference, so a hub made anew (tests do) is the one it reaches.
+// browsers, the router that takes the packets they do not handle, and the
+// registry of page windows (both the application shell). The application
+// object owns it; a window keeps a reference, so a shell made anew (tests
+// do) is the one it reaches.
 class AppContext
 {
 public:
@@ -25,15 +28,33 @@ public:
     ProfileStore& Profile() const { return m_profile; }
     // Null until the web engine runs, and in a process without one.
     ClientApp* Client() const { return m_client; }
-    // Null while no main frame exists (start-up, shutdown).
+    // Null while no application shell exists (start-up, shutdown).
     QObject* Hub() const { return m_hub; }
+    PacketRouter* Router() const { return m_hub ? m_router : nullptr; }
+    WindowRegistry* Windows() const { return m_hub ? m_windows : nullptr; }
 
     void SetClient(ClientApp* pClient) { m_client = pClient; }
-    void SetHub(QObject* pHub) { m_hub = pHub; }
+    // The shell: the object that ends the program when it closes, its
+    // router and its registry.
+    void SetHub(QObject* pHub, PacketRouter* pRouter, WindowRegistry* pWindows)
+    {
+        m_hub = pHub;
+        m_router = pRouter;
+        m_windows = pWindows;
+    }
+    // A test's router in place of the shell's; returns the one it replaces.
+    PacketRouter* SetRouter(PacketRouter* pRouter)
+    {
+        PacketRouter* pBefore = m_router;
+        m_router = pRouter;
+        return pBefore;
+    }
 
 private:
     const AppSettings& m_settings;
     ProfileStore& m_profile;
     ClientApp* m_client = nullptr;
     QPointer<QObject> m_hub;
+    PacketRouter* m_router = nullptr;
+    WindowRegistry* m_windows = nullptr;
 };

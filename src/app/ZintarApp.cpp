@@ -2,17 +2,17 @@
 
 #include "app/AboutDialog.h"
 #include "app/AppHelpers.h"
-#include "app/ProgramRestart.h"
 #include "app/CommandLine.h"
 #include "app/Logging.h"
+#include "app/ProgramRestart.h"
 #include "app/SingleInstance.h"
 #include "app/Strings.h"
 #include "browser/BrowserHost.h"
 #include "browser/FrameGeometry.h"
 #include "mainframe/AppShell.h"
+#include "mainframe/TrayIcon.h"
 #include "net/NetLogging.h"
 #include "net/ProxyConfig.h"
-#include "mainframe/TrayIcon.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSystem.h"
@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 
@@ -156,7 +157,7 @@ bool ZintarApp::ClaimSingleInstance()
     }
     m_singleInstance->Listen([this] {
         if (m_mainWnd)
-            QCoreApplication::postEvent(m_mainWnd, new QEvent(EventType(WM_SHOW_MAIN)));
+            QTimer::singleShot(0, m_mainWnd, &AppShell::ShowMain);
     });
     return true;
 }
@@ -186,7 +187,7 @@ void ZintarApp::CreateMainFrame()
     delete m_mainWnd;
     m_mainWnd = new AppShell(m_context);
     connect(m_mainWnd, &AppShell::AboutRequested, this, &ZintarApp::OnAppAbout);
-    m_context.SetHub(m_mainWnd);
+    m_context.SetHub(m_mainWnd, m_mainWnd, m_mainWnd);
 }
 
 int ZintarApp::Finish()

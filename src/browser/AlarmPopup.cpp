@@ -1,13 +1,13 @@
 #include "browser/AlarmPopup.h"
 
 #include "app/AppContext.h"
-#include "platform/WorkArea.h"
 #include "app/AppSettings.h"
 #include "app/Logging.h"
 #include "app/ProfileStore.h"
 #include "browser/PopupGeometry.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
+#include "platform/WorkArea.h"
 #include "web/AppKeys.h"
 #include "web/ClientBrowser.h"
 #include "web/PageZoom.h"
@@ -169,15 +169,15 @@ void AlarmPopup::OnPacket(std::unique_ptr<Packet> pPacket)
     if (pPacket->GetTagInt(QStringLiteral("GBN"), 0) == GBN_COMMAND)
         OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
     else
-        ForwardToMain(*pPacket, PacketEvent::ROUTE_SERVER);
+        ToRouter(*pPacket);
 }
 
 void AlarmPopup::OnCommand(int nCommand, Packet& packet)
 {
     // What a frame's page may pass on to the main frame (programs, other
     // pop-ups, the server's address) a pop-up's page may not.
-    // Nobody is linked to a pop-up: the main frame needs no requester.
-    if (!TakesCommand(nCommand, packet, PacketEvent::ROUTE_NONE))
+    // Nobody is linked to a pop-up, but for its companion.
+    if (!TakesCommand(nCommand, packet))
         return;
     switch (nCommand) {
     case 1: PostClose(); break;
@@ -190,7 +190,7 @@ void AlarmPopup::OnCommand(int nCommand, Packet& packet)
         if (m_kind == WindowKind::Chat)
             OnCompanion(packet);
         else
-            ForwardToMain(packet, PacketEvent::ROUTE_NONE);
+            ToRouter(packet);
         break;
     case 23: OpenAddress(packet); break;
     case 24: QApplication::alert(this); break;
@@ -225,7 +225,7 @@ void AlarmPopup::OnCompanion(const Packet& packet)
     request.SetTagInt(QStringLiteral("HH"), beside.rcCompanion.Height());
     // The main frame opens the companion (or moves the one with that title)
     // there; the pop-up keeps nothing of it.
-    ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
+    ToRouter(request, true);
 }
 
 void AlarmPopup::PostClose()

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/AppSettings.h"
 #include "app/Logging.h"
+#include "app/PacketRouter.h"
 #include "packet/Packet.h"
 #include "packet/PacketEvent.h"
 #include "platform/Shell.h"
@@ -54,7 +55,7 @@ bool BrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
     return pClient && pClient->CreateChildBrowser(this, CompleteUrl(strUrl), 0, 0, size.width(), size.height());
 }
 
-bool BrowserHost::TakesCommand(int nCommand, const Packet& packet, int nRoute)
+bool BrowserHost::TakesCommand(int nCommand, const Packet& packet)
 {
     if (!Commands::MayAsk(nCommand, Kind())) {
         qCDebug(lcApp) << "ignored command" << nCommand << "from a page that may not ask for it";
@@ -62,18 +63,14 @@ bool BrowserHost::TakesCommand(int nCommand, const Packet& packet, int nRoute)
     }
     if (Commands::Find(nCommand)->doer != Commands::Doer::MainFrame)
         return true;
-    ForwardToMain(packet, nRoute);
+    ToRouter(packet);
     return false;
 }
 
-void BrowserHost::ForwardToMain(const Packet& packet, int nRoute)
+void BrowserHost::ToRouter(const Packet& packet, bool bLinksNewWindow)
 {
-    QObject* pMain = m_context.Hub();
-    if (!pMain)
-        return;
-    Packet copy(packet.GetText());
-    PacketEvent forward(&copy, nRoute, nRoute == PacketEvent::ROUTE_WINDOW ? window() : nullptr);
-    QCoreApplication::sendEvent(pMain, &forward);
+    if (PacketRouter* pRouter = m_context.Router())
+        pRouter->FromPage(packet, {Kind(), window(), bLinksNewWindow});
 }
 
 void BrowserHost::StartSystemMoveOrResize(int nCommand)

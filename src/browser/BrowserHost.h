@@ -50,12 +50,12 @@ protected:
 
     QString CompleteUrl(const QString& strUrl) const;
     // True for a command this window carries out itself. A command the
-    // page may not ask for is dropped (logged); one the main frame carries
-    // out is handed on to it with nRoute.
-    bool TakesCommand(int nCommand, const Packet& packet, int nRoute);
-    // Sends a copy to the main frame; the copy lives for the call. With
-    // ROUTE_WINDOW the main frame learns which window asked.
-    void ForwardToMain(const Packet& packet, int nRoute);
+    // page may not ask for is dropped (logged); one that the program
+    // carries out for the whole program goes to the router.
+    bool TakesCommand(int nCommand, const Packet& packet);
+    // Hands the packet to the router as this window's page's. With
+    // bLinksNewWindow, a window that it opens is linked to this one.
+    void ToRouter(const Packet& packet, bool bLinksNewWindow = false);
     // The requests every hosted page may make of its window.
     void StartSystemMoveOrResize(int nCommand);
     void OpenAddress(const Packet& packet);

@@ -2,8 +2,9 @@
 
 #include "app/AppContext.h"
 #include "app/ProfileStore.h"
-#include "browser/PageWindowView.h"
+#include "app/WindowRegistry.h"
 #include "browser/FrameGeometry.h"
+#include "browser/PageWindowView.h"
 #include "packet/Packet.h"
 #include "platform/Messages.h"
 #include "platform/WorkArea.h"
@@ -37,10 +38,8 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
     setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
 
-    if (QObject* pMain = m_context.Hub()) {
-        FrameEvent reg(WM_BROWSER_REGISTER, this);
-        QCoreApplication::sendEvent(pMain, &reg);
-    }
+    if (WindowRegistry* pWindows = m_context.Windows())
+        pWindows->Enter(this);
 
     QTimer::singleShot(10, this, &PageWindow::OpenPage);
     return true;
@@ -169,7 +168,7 @@ void PageWindow::closeEvent(QCloseEvent* pEvent)
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The registry learns of it after the frame is gone and then drops the
     // entry whose window no longer exists.
-    if (QObject* pMain = m_context.Hub())
-        QCoreApplication::postEvent(pMain, new FrameEvent(WM_BROWSER_UNREGISTER, this));
+    if (WindowRegistry* pWindows = m_context.Windows())
+        pWindows->Leave(this);
     pEvent->accept();
 }

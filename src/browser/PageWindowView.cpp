@@ -188,13 +188,13 @@ void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
         // Past the queue, at once.
         SendToPage(*pPacket);
     } else {
-        ForwardToMain(*pPacket, PacketEvent::ROUTE_SERVER);
+        ToRouter(*pPacket);
     }
 }
 
 void PageWindowView::OnCommand(int nCommand, Packet& packet)
 {
-    if (!m_frame || !TakesCommand(nCommand, packet, PacketEvent::ROUTE_WINDOW))
+    if (!m_frame || !TakesCommand(nCommand, packet))
         return;
     switch (nCommand) {
     case 1: OnHide(packet); break;
@@ -278,7 +278,7 @@ void PageWindowView::OnOpenWindow(const Packet& packet)
 {
     Packet request(packet.GetText());
     if (m_frame->m_kind != WindowKind::Chat && WindowKindOf(request) != WindowKind::Beside) {
-        ForwardToMain(request, PacketEvent::ROUTE_NONE);
+        ToRouter(request);
         return;
     }
     // Opened beside this frame as its linked child; its title differs from
@@ -290,7 +290,7 @@ void PageWindowView::OnOpenWindow(const Packet& packet)
     request.SetTagInt(QStringLiteral("WW"), beside.rcChild.Width());
     request.SetTagInt(QStringLiteral("HH"), beside.rcChild.Height());
     QPointer<PageWindow> pFrame = m_frame;
-    ForwardToMain(request, PacketEvent::ROUTE_WINDOW);
+    ToRouter(request, true);
     // The child exists now and follows the frame as it makes room.
     if (pFrame && beside.bMoveFrame) {
         pFrame->move(beside.rcFrame.left, beside.rcFrame.top);

@@ -9,7 +9,6 @@
 #include "mainframe/TrayIcon.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/MessageBox.h"
 
 #include <QCloseEvent>
@@ -80,26 +79,6 @@ void AppShell::CreateMenu()
     connect(pHelp->addAction(Strings::MenuAbout()), &QAction::triggered, this, &AppShell::AboutRequested);
 }
 
-bool AppShell::event(QEvent* pEvent)
-{
-    switch (static_cast<int>(pEvent->type())) {
-    case WM_BROWSER_REGISTER:
-        OnBrowserRegister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_frame));
-        return true;
-    case WM_BROWSER_UNREGISTER:
-        OnBrowserUnregister(qobject_cast<PageWindow*>(static_cast<FrameEvent*>(pEvent)->m_frame));
-        return true;
-    case WM_SHOW_MAIN:
-        OnShowMain();
-        return true;
-    case WM_PACKET:
-        OnPacket(*static_cast<PacketEvent*>(pEvent));
-        return true;
-    default:
-        return QMainWindow::event(pEvent);
-    }
-}
-
 void AppShell::OnTimerStartup()
 {
     // Once, at start: the server is named later, by a page.
@@ -117,7 +96,7 @@ void AppShell::OnTimerVersionCheck()
     }
 }
 
-void AppShell::OnBrowserRegister(PageWindow* pFrame)
+void AppShell::Enter(PageWindow* pFrame)
 {
     if (!pFrame)
         return;
@@ -128,7 +107,12 @@ void AppShell::OnBrowserRegister(PageWindow* pFrame)
     m_frames.push_back({pFrame});
 }
 
-void AppShell::OnBrowserUnregister(PageWindow* pFrame)
+void AppShell::Leave(PageWindow* pFrame)
+{
+    QTimer::singleShot(0, this, [this, pWindow = QPointer<PageWindow>(pFrame)] { OnLeft(pWindow); });
+}
+
+void AppShell::OnLeft(PageWindow* pFrame)
 {
     for (qsizetype i = qsizetype(m_frames.size()) - 1; i >= 0; --i) {
         FrameEntry& entry = m_frames[size_t(i)];
@@ -142,7 +126,7 @@ void AppShell::OnBrowserUnregister(PageWindow* pFrame)
     }
 }
 
-void AppShell::OnShowMain()
+void AppShell::ShowMain()
 {
     PageWindow* pFrame = GetMainBrowserFrame();
     if (!pFrame->isVisible())

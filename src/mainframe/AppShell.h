@@ -1,9 +1,10 @@
 #pragma once
 
-#include "net/ReconnectPolicy.h"
+#include "app/PacketRouter.h"
+#include "app/WindowRegistry.h"
 #include "mainframe/TrayIcon.h"
+#include "net/ReconnectPolicy.h"
 #include "packet/Commands.h"
-#include "platform/Messages.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -20,13 +21,12 @@ class PageWindow;
 class PageWindowView;
 class Packet;
 class PushSocket;
-class PacketEvent;
 
 // The hidden hub of the program. It keeps the registry of open browser
 // frames, the stored alarm configuration, the server session and the tray
-// icon; every other window reaches it with the program's messages, as the
-// hub of their context.
-class AppShell : public QMainWindow
+// icon, and routes the packets that windows do not handle themselves and
+// those the server pushes; every window reaches it through its context.
+class AppShell : public QMainWindow, public PacketRouter, public WindowRegistry
 {
     Q_OBJECT
 public:
@@ -81,12 +81,18 @@ public:
     };
     const std::vector<FrameEntry>& Frames() const { return m_frames; }
 
+    void FromPage(const Packet& packet, const Sender& sender) override;
+    void FromServer(const Packet& packet) override;
+    void Enter(PageWindow* pFrame) override;
+    void Leave(PageWindow* pFrame) override;
+    // Shows the main browser window and brings it to the front.
+    void ShowMain();
+
 Q_SIGNALS:
     // The menu's About entry: the application shows its box.
     void AboutRequested();
 
 protected:
-    bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
@@ -108,10 +114,13 @@ private:
     void WatchNetwork();
     void OnNetworkReachable();
 
-    // The dispatcher: acts on a packet, then routes it.
-    void OnPacket(PacketEvent& event);
-    void OnCommand(int nCommand, const Packet& packet, const PacketEvent& event);
-    void OnOpenFrame(const Packet& packet, QObject* pRequester);
+    // Carries out a command when this asker may ask for it. A program
+    // starts only at a page's request, from a window that is there; a
+    // window that the command opens is linked to linkTo.
+    void OnCommand(int nCommand, const Packet& packet, Asker asker, QWidget* pWindow, QWidget* pLinkTo);
+    // Opens the frame the packet asks for, or finds the one with its title;
+    // a new one opened at a window's request is linkTo's linked child.
+    void OnOpenFrame(const Packet& packet, QWidget* pLinkTo);
     int OpenFrameCount() const;
     void OnCloseGroup();
     void OnStoreAlarmConfig(const Packet& packet);
@@ -123,12 +132,7 @@ private:
     // The tray icon's clicks and menu.
     void OnTrayClicked();
     void OnTrayAction(TrayIcon::Action action);
-    void OnBrowserRegister(PageWindow* pFrame);
-    void OnBrowserUnregister(PageWindow* pFrame);
-    // Who asked for a packet's command: the requesting window's page, or the
-    // server when no window asked.
-    static Asker AskerOf(const PacketEvent& event);
-    void OnShowMain();
+    void OnLeft(PageWindow* pFrame);
 
     AppContext& m_context;
     // The push server as the last command 40 named it, and the sequence

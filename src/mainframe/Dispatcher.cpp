@@ -1,5 +1,6 @@
-// The main frame's dispatcher (AppShell::OnPacket): what the program does
-// with a packet from a page or the server, and where the packet goes next.
+// The shell's router (AppShell::FromPage, AppShell::FromServer): what the
+// program does with a packet from a page or the server, and where the packet
+// goes next.
 
 #include "mainframe/AppShell.h"
 
@@ -7,15 +8,14 @@
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
 #include "app/ProfileStore.h"
+#include "browser/AlarmPopup.h"
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
-#include "browser/AlarmPopup.h"
 #include "mainframe/AutoStart.h"
 #include "mainframe/Launch.h"
 #include "mainframe/TrayIcon.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/WorkArea.h"
 
 #include <QTimer>
@@ -33,47 +33,43 @@ enum : int {
 
 } // namespace
 
-void AppShell::OnPacket(PacketEvent& event)
+void AppShell::FromPage(const Packet& packet, const Sender& sender)
 {
-    const Packet* pPacket = event.packet();
-    if (!pPacket)
+    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
+    if (nKind == GBN_COMMAND) {
+        QWidget* pWindow = sender.window;
+        OnCommand(packet.GetTagInt(QStringLiteral("CMD"), 0), packet, sender.asker, pWindow,
+                  sender.bLinksNewWindow ? pWindow : nullptr);
         return;
-    const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
+    }
+    if (nKind == GBN_SETTINGS)
+        OnSettings(packet);
+    if (m_server)
+        m_server->SendPacket(packet);
+}
+
+void AppShell::FromServer(const Packet& packet)
+{
+    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
     if (nKind == GBN_COMMAND)
-        OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket, event);
+        OnCommand(packet.GetTagInt(QStringLiteral("CMD"), 0), packet, Asker::Server, nullptr, nullptr);
     else if (nKind == GBN_SETTINGS)
-        OnSettings(*pPacket);
-
-    if (event.Route() == PacketEvent::ROUTE_BROADCAST)
-        Broadcast(*pPacket);
-    else if (event.Route() == PacketEvent::ROUTE_SERVER && m_server)
-        m_server->SendPacket(*pPacket);
+        OnSettings(packet);
+    Broadcast(packet);
 }
 
-Asker AppShell::AskerOf(const PacketEvent& event)
+void AppShell::OnCommand(int nCommand, const Packet& packet, Asker asker, QWidget* pWindow, QWidget* pLinkTo)
 {
-    // The requester is the asking page's window: a pop-up is its own host,
-    // a frame hosts its page in its view.
-    QObject* pRequester = event.Requester();
-    if (auto* pPopup = qobject_cast<AlarmPopup*>(pRequester))
-        return pPopup->Kind();
-    if (auto* pFrame = qobject_cast<PageWindow*>(pRequester); pFrame && pFrame->m_wndView)
-        return pFrame->m_wndView->Kind();
-    return Asker::Server;
-}
-
-void AppShell::OnCommand(int nCommand, const Packet& packet, const PacketEvent& event)
-{
-    if (!Commands::MayAsk(nCommand, AskerOf(event)))
+    if (!Commands::MayAsk(nCommand, asker))
         return;
     switch (nCommand) {
     case 6:
         // Programs start only when a page asked: never on the server's word.
-        if (event.Route() == PacketEvent::ROUTE_WINDOW && event.Requester())
+        if (asker != Asker::Server && pWindow)
             LaunchProgram(packet, m_context.Settings());
         break;
     case 20:
-        OnOpenFrame(packet, event.Route() == PacketEvent::ROUTE_WINDOW ? event.Requester() : nullptr);
+        OnOpenFrame(packet, pLinkTo);
         break;
     case 22:
         AlarmPopup::CreateFromPacket(m_context, packet);
@@ -96,7 +92,7 @@ void AppShell::OnCommand(int nCommand, const Packet& packet, const PacketEvent& 
     }
 }
 
-void AppShell::OnOpenFrame(const Packet& packet, QObject* pRequester)
+void AppShell::OnOpenFrame(const Packet& packet, QWidget* pLinkTo)
 {
     PageWindow* pFrame = FindFrameByTitle(packet);
     if (pFrame) {
@@ -122,9 +118,9 @@ void AppShell::OnOpenFrame(const Packet& packet, QObject* pRequester)
         pFrame = new PageWindow(m_context);
         pFrame->CreateFromPacket(packet);
         // Opened at a window's request: it is that window's linked child.
-        if (pRequester) {
+        if (pLinkTo) {
             pFrame->m_linked = true;
-            if (auto* pParentFrame = qobject_cast<PageWindow*>(pRequester)) {
+            if (auto* pParentFrame = qobject_cast<PageWindow*>(pLinkTo)) {
                 pFrame->m_linkParent = pParentFrame;
                 pParentFrame->m_linkChild = pFrame;
             }

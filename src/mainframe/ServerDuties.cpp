@@ -13,7 +13,6 @@
 #include "net/NetLogging.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/InputMethod.h"
 
 #include <QCoreApplication>
@@ -94,8 +93,7 @@ void AppShell::OnServerPacket(const QString& strText, const QPointer<PageWindowV
     Packet packet(strText);
     const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
     const QPointer<AppShell> pSelf(this);
-    PacketEvent event(&packet, PacketEvent::ROUTE_BROADCAST);
-    QCoreApplication::sendEvent(this, &event);
+    FromServer(packet);
     // After the dispatch and broadcast, so that what the broadcast has just
     // queued for the main page goes too.
     if (pSelf && nKind == kKindClearQueue && pMainView)

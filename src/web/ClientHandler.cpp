@@ -52,5 +52,5 @@ void ClientHandler::OnJsPacket(ClientBrowser* pBrowser, const QString& strTopOri
         return;
     qCDebug(lcPacket) << "from page:" << strText;
     QCoreApplication::postEvent(
-        pHost, new PacketEvent(std::make_unique<Packet>(strText), PacketEvent::ROUTE_NONE));
+        pHost, new PacketEvent(std::make_unique<Packet>(strText)));
 }

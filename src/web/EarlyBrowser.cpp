@@ -55,7 +55,7 @@ ClientBrowser* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
     pBrowser->show();
     m_handler->OnAfterCreated(pBrowser);
     for (std::unique_ptr<Packet>& pPacket : m_kept)
-        QCoreApplication::postEvent(pHost, new PacketEvent(std::move(pPacket), PacketEvent::ROUTE_NONE));
+        QCoreApplication::postEvent(pHost, new PacketEvent(std::move(pPacket)));
     m_kept.clear();
     return pBrowser;
 }

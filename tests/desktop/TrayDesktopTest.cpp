@@ -13,7 +13,6 @@
 #include "mainframe/AppShell.h"
 #include "mainframe/TrayIcon.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
 #include "web/ClientHandler.h"
 
@@ -147,8 +146,7 @@ private Q_SLOTS:
     void balloonShowsTheText()
     {
         Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 알림 abc</MSG></PKT>"));
-        PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, Main()->GetMainBrowserFrame());
-        QCoreApplication::sendEvent(Main(), &event);
+        Main()->FromPage(packet, {Asker::MainPage, Main()->GetMainBrowserFrame(), false});
         QStringList texts;
         QVERIFY(WaitFor([&] {
             texts.clear();

@@ -8,9 +8,9 @@
 #include "X11Tools.h"
 
 #include "app/AppSettings.h"
+#include "browser/PageWindow.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
 #include "web/ClientHandler.h"
 
@@ -82,8 +82,7 @@ private Q_SLOTS:
     void balloonReachesTheNotificationDaemon()
     {
         Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 쪽지가 왔습니다 abc</MSG></PKT>"));
-        PacketEvent event(&packet, PacketEvent::ROUTE_WINDOW, theApp().GetMainFrame());
-        QCoreApplication::sendEvent(theApp().GetMainFrame(), &event);
+        theApp().GetMainFrame()->FromPage(packet, {Asker::MainPage, theApp().GetMainFrame()->GetMainBrowserFrame(), false});
         QVERIFY(WaitFor([] { return Run(QStringLiteral("dunstctl"), {QStringLiteral("count"), QStringLiteral("displayed")}).toInt() >= 1; },
                         10000));
         Run(QStringLiteral("dunstctl"), {QStringLiteral("close-all")});
@@ -99,8 +98,7 @@ private Q_SLOTS:
     void longBalloonIsCut()
     {
         Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>%1</MSG></PKT>").arg(QString(1 << 20, u'Z')));
-        PacketEvent event(&packet, PacketEvent::ROUTE_NONE, nullptr);
-        QCoreApplication::sendEvent(theApp().GetMainFrame(), &event);
+        theApp().GetMainFrame()->FromServer(packet);
         QString strHistory;
         QVERIFY(WaitFor([&] {
             strHistory = Run(QStringLiteral("dunstctl"), {QStringLiteral("history")});

@@ -29,12 +29,6 @@ PageWindow* OpenFrame(const QString& strPacket)
     return pFrame;
 }
 
-void Send(int nMessage, QWidget* pFrame)
-{
-    FrameEvent event(nMessage, pFrame);
-    QCoreApplication::sendEvent(Main(), &event);
-}
-
 int EntriesFor(const PageWindow* pFrame)
 {
     int n = 0;
@@ -107,8 +101,8 @@ private Q_SLOTS:
     void registeringTwiceKeepsOneEntry()
     {
         PageWindow* pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>a</DLGTIT></PKT>"));
-        Send(WM_BROWSER_REGISTER, pFrame);
-        Send(WM_BROWSER_REGISTER, pFrame);
+        Main()->Enter(pFrame);
+        Main()->Enter(pFrame);
         QCOMPARE(EntriesFor(pFrame), 1);
         QCOMPARE(pFrame->m_kind, WindowKind::Ordinary);  // no "TP": an ordinary window
     }
@@ -164,14 +158,14 @@ private Q_SLOTS:
         QCOMPARE(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))),
                  nullptr);
 
-        // Any unregister prunes the dead entries and leaves the live ones,
-        // also one for a window that is gone before its message came.
-        Send(WM_BROWSER_UNREGISTER, nullptr);
-        QCOMPARE(DeadEntries(), 0);
+        // Any leaving prunes the dead entries and leaves the live ones,
+        // also one for a window that is gone before it could leave.
+        Main()->Leave(nullptr);
+        ZTRY_COMPARE(DeadEntries(), 0);
         QCOMPARE(EntriesFor(pMain), 1);
     }
 
-    void closingAFrameUnregistersAndDeletesIt()
+    void closingAFrameLeavesAndIsDeleted()
     {
         QPointer<PageWindow> pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"));
         const size_t nEntries = Main()->Frames().size();
@@ -182,11 +176,13 @@ private Q_SLOTS:
         QCOMPARE(DeadEntries(), 0);
     }
 
-    void unregisterOfALiveFrameDeletesIt()
+    void leavingOfALiveFrameDeletesIt()
     {
         QPointer<PageWindow> pFrame = OpenFrame(QStringLiteral("<PKT></PKT>"));
-        Send(WM_BROWSER_UNREGISTER, pFrame);
-        QVERIFY(pFrame.isNull());
+        Main()->Leave(pFrame);
+        // After the current event, as the window that leaves may be in its own close.
+        QVERIFY(!pFrame.isNull());
+        ZTRY_VERIFY(pFrame.isNull());
         QCOMPARE(Main()->Frames().size(), size_t(1));
     }
 
@@ -194,14 +190,14 @@ private Q_SLOTS:
     {
         // Hidden: shown again, no second window.
         m_startup->hide();
-        QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
+        Main()->ShowMain();
         ZTRY_VERIFY(m_startup->isVisible());
         QCOMPARE(Main()->Frames().size(), size_t(1));
 
         // Gone: a new one is made and shown.
         m_startup->close();
         ZTRY_VERIFY(m_startup.isNull());
-        QCoreApplication::postEvent(Main(), new QEvent(EventType(WM_SHOW_MAIN)));
+        Main()->ShowMain();
         ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
         PageWindow* pNew = Main()->Frames().front().pFrame;
         QVERIFY(pNew);

@@ -150,7 +150,6 @@ private Q_SLOTS:
         ZTRY_VERIFY(!m_host->m_packets.isEmpty() && m_host->m_packets.last() == QLatin1String("<PKT>end</PKT>"));
         m_host->m_packets.removeLast();
         QCOMPARE(m_host->m_packets, packets);
-        QVERIFY(std::all_of(m_host->m_routes.begin(), m_host->m_routes.end(), [](int n) { return n == 0; }));
     }
 
     void callbackIsNeverCalled()

@@ -13,11 +13,10 @@
 #include "app/AppSettings.h"
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
-#include "mainframe/AutoStart.h"
 #include "mainframe/AppShell.h"
+#include "mainframe/AutoStart.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
@@ -32,6 +31,8 @@
 
 #include <algorithm>
 
+using namespace ServerSteps;
+
 namespace {
 
 AppShell* Main()
@@ -39,22 +40,12 @@ AppShell* Main()
     return theApp().GetMainFrame();
 }
 
-void Dispatch(const QString& strText, int nRoute, QWidget* pRequester = nullptr)
-{
-    Packet packet(strText);
-    PacketEvent event(&packet, nRoute, pRequester);
-    QCoreApplication::sendEvent(Main(), &event);
-}
 
 QStringList Received(PageWindow* pFrame)
 {
     return RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.received")).toStringList();
 }
 
-QByteArray Wire(const QString& strText)
-{
-    return Packet(strText).ToUtf8();
-}
 
 } // namespace
 
@@ -115,7 +106,7 @@ private Q_SLOTS:
         QWebEnginePage* pMainPage = MainWindow()->m_wndView->m_browser->page();
         const qint64 nMainRenderer = pMainPage->renderProcessPid();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>gone</DLGTIT><URL>recv.html</URL></PKT>"),
-                 PacketEvent::ROUTE_NONE);
+                 Via::Page);
         QPointer<PageWindow> pFrame;
         QVERIFY(WaitFor([&] {
             for (const AppShell::FrameEntry& entry : Main()->Frames()) {
@@ -148,7 +139,7 @@ private Q_SLOTS:
             if (i >= 32)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped a request for a new window")));
             Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>w%1</DLGTIT></PKT>").arg(i),
-                     PacketEvent::ROUTE_NONE);
+                     Via::Page);
         }
         const auto live = [] {
             return int(std::count_if(Main()->Frames().begin(), Main()->Frames().end(),
@@ -159,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(Main()->FindFrameByTitle(known));
         Packet dropped(QStringLiteral("<PKT><DLGTIT>w32</DLGTIT></PKT>"));
         QVERIFY(!Main()->FindFrameByTitle(dropped));
-        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>w5</DLGTIT></PKT>"), PacketEvent::ROUTE_NONE);
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>w5</DLGTIT></PKT>"), Via::Page);
         QCOMPARE(live(), 32);
     }
 
@@ -178,13 +169,13 @@ private Q_SLOTS:
         PageWindow* pOther = Open(QStringLiteral("<PKT><DLGTIT>o</DLGTIT><URL>requests.html</URL></PKT>"));
         QVERIFY(pOther);
         MessageBoxCatcher boxes;  // a started updater would say so
-        Dispatch(packet, PacketEvent::ROUTE_BROADCAST);
+        Dispatch(packet, Via::Server);
         ZTRY_COMPARE(Received(MainWindow()), QStringList{packet});
         ZTRY_COMPARE(Received(pOther), QStringList{packet});
         QCOMPARE(Main()->Frames().size(), size_t(2));  // nothing opened
         QCOMPARE(boxes.Texts(), QStringList());
-        // Route 0: acted on, passed nowhere.
-        Dispatch(packet, PacketEvent::ROUTE_NONE);
+        // From a page: acted on, handed to no window.
+        Dispatch(packet, Via::Page);
         Pause(200);
         QCOMPARE(Received(pOther).size(), 1);
     }
@@ -194,7 +185,7 @@ private Q_SLOTS:
     void openFromServer()
     {
         const QString strOpen = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>news</DLGTIT><URL>requests.html</URL></PKT>");
-        Dispatch(strOpen, PacketEvent::ROUTE_BROADCAST);
+        Dispatch(strOpen, Via::Server);
         PageWindow* pNews = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pNews);
         QVERIFY(!pNews->m_linked);
@@ -210,7 +201,7 @@ private Q_SLOTS:
     void keyboardGoesToTheNewFramesPage()
     {
         const QString strOpen = QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>typing</DLGTIT><URL>type.html</URL></PKT>");
-        Dispatch(strOpen, PacketEvent::ROUTE_NONE);
+        Dispatch(strOpen, Via::Page);
         PageWindow* pFrame = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pFrame);
         QVERIFY(!pFrame->m_wndView->m_browser);
@@ -226,7 +217,7 @@ private Q_SLOTS:
     {
         PageWindow* pParent = MainWindow();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>child</DLGTIT><TP>4</TP></PKT>"),
-                 PacketEvent::ROUTE_WINDOW, pParent);
+                 Via::LinkingPage, pParent);
         PageWindow* pChild = Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
         QVERIFY(pChild);
         QVERIFY(pChild->m_linked);
@@ -246,7 +237,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(pMain->isMinimized());
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>Zintar</DLGTIT><URL>colour.html</URL>"
                                 "<XX>5</XX><YY>5</YY></PKT>"),
-                 PacketEvent::ROUTE_NONE);
+                 Via::Page);
         ZTRY_VERIFY(!pMain->isMinimized());
         Pause(300);
         QCOMPARE(pMain->m_wndView->m_browser->url(), page);
@@ -277,7 +268,7 @@ private Q_SLOTS:
         pLinked->m_linked = true;
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>linked</DLGTIT><URL>colour.html</URL>%1</PKT>")
                      .arg(geometry),
-                 PacketEvent::ROUTE_NONE);
+                 Via::Page);
         ZTRY_COMPARE(pLinked->m_wndView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("colour.html"));
         ZTRY_COMPARE(pLinked->WindowRect(), rect);
     }
@@ -288,7 +279,7 @@ private Q_SLOTS:
         QPointer<PageWindow> pChat2 = Open(QStringLiteral("<PKT><DLGTIT>c2</DLGTIT><TP>2</TP><URL>requests.html</URL></PKT>"));
         QPointer<PageWindow> pPlain = Open(QStringLiteral("<PKT><DLGTIT>p</DLGTIT><URL>requests.html</URL></PKT>"));
         QVERIFY(pChat1 && pChat2 && pPlain);
-        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>25</CMD></PKT>"), PacketEvent::ROUTE_WINDOW, pPlain);
+        Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>25</CMD></PKT>"), Via::LinkingPage, pPlain);
         ZTRY_VERIFY(pChat1.isNull() && pChat2.isNull());
         QVERIFY(pPlain);
         QVERIFY(MainWindow()->isVisible());
@@ -298,7 +289,7 @@ private Q_SLOTS:
     void alarmConfigurationSurvivesARestart()
     {
         const QString strConfig = QStringLiteral("<PKT><GBN>9000</GBN><CMD>30</CMD><SOUND>1</SOUND><V>50%</V></PKT>");
-        Dispatch(strConfig, PacketEvent::ROUTE_WINDOW, MainWindow());
+        Dispatch(strConfig, Via::LinkingPage, MainWindow());
         QCOMPARE(Main()->AlarmConfig().GetText(), Packet(strConfig).GetText());
         theApp().CreateMainFrame();
         QCOMPARE(Main()->AlarmConfig().GetText(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>30</CMD><SOUND>1</SOUND><V>50％</V></PKT>"));
@@ -320,7 +311,7 @@ private Q_SLOTS:
         PushTestServer server;
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>77</ZINTARSEQ><SVR>127.0.0.1</SVR>"
                                 "<PORT>%1</PORT></PKT>").arg(server.Port()),
-                 PacketEvent::ROUTE_WINDOW, MainWindow());
+                 Via::LinkingPage, MainWindow());
         QVERIFY(Main()->Server());
         const QByteArray greeting = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>77</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE(server.Received(0), greeting);
@@ -330,11 +321,11 @@ private Q_SLOTS:
 
         // Again while connected: the values change, the connection stays.
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR></PKT>"),
-                 PacketEvent::ROUTE_WINDOW, MainWindow());
+                 Via::LinkingPage, MainWindow());
         QCOMPARE(Main()->ServerPort(), 8484);
         QCOMPARE(Main()->ServerSeq(), 78);
-        // Route 2 goes out on the session.
-        Dispatch(QStringLiteral("<PKT><GBN>5</GBN></PKT>"), PacketEvent::ROUTE_SERVER);
+        // A page's packet that is no command goes out on the session.
+        Dispatch(QStringLiteral("<PKT><GBN>5</GBN></PKT>"), Via::Page);
         const QByteArray keepAlive = Wire(QStringLiteral("<PKT><GBN>900000</GBN></PKT>"));
         // Then one keep-alive per interval, counted from the connection, and nothing else.
         const QByteArray sent = greeting + Wire(QStringLiteral("<PKT><GBN>5</GBN></PKT>"));
@@ -359,7 +350,7 @@ private Q_SLOTS:
         // server's, by the page as before, so the reconnection can succeed).
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR>"
                                 "<PORT>%1</PORT></PKT>").arg(server.Port()),
-                 PacketEvent::ROUTE_WINDOW, MainWindow());
+                 Via::LinkingPage, MainWindow());
         QCOMPARE(Main()->ServerPort(), server.Port());
         QCOMPARE(server.ConnectionCount(), 1);
         QElapsedTimer clock;
@@ -385,14 +376,14 @@ private Q_SLOTS:
     {
         QFile::remove(AutoStartEntryPath());
         PageWindow* pMain = MainWindow();
-        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>ON</START><TOP>ON</TOP></PKT>"), PacketEvent::ROUTE_NONE);
+        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>ON</START><TOP>ON</TOP></PKT>"), Via::Page);
         QVERIFY(QFile::exists(AutoStartEntryPath()));
         QVERIFY(pMain->windowHandle() && (pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
         // Exact words only.
-        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>off</START><TOP>Off</TOP></PKT>"), PacketEvent::ROUTE_NONE);
+        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>off</START><TOP>Off</TOP></PKT>"), Via::Page);
         QVERIFY(QFile::exists(AutoStartEntryPath()));
         QVERIFY(pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>OFF</START><TOP>OFF</TOP></PKT>"), PacketEvent::ROUTE_NONE);
+        Dispatch(QStringLiteral("<PKT><GBN>7502</GBN><START>OFF</START><TOP>OFF</TOP></PKT>"), Via::Page);
         QVERIFY(!QFile::exists(AutoStartEntryPath()));
         QVERIFY(!(pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
     }
@@ -412,11 +403,11 @@ private Q_SLOTS:
         QFile::remove(strNote);
         const QString strStart = QStringLiteral("<PKT><GBN>9000</GBN><CMD>6</CMD><PATH>%1</PATH><EXEFILE>record-args.sh</EXEFILE>"
                                                 "<PARAM>from</PARAM></PKT>").arg(strDir);
-        Dispatch(strStart, PacketEvent::ROUTE_BROADCAST);
+        Dispatch(strStart, Via::Server);
         Pause(1000);
         QVERIFY(!QFile::exists(strNote));
 
-        Dispatch(strStart, PacketEvent::ROUTE_WINDOW, MainWindow());
+        Dispatch(strStart, Via::LinkingPage, MainWindow());
         ZTRY_VERIFY(QFile::exists(strNote));
         QFile note(strNote);
         QVERIFY(note.open(QIODevice::ReadOnly));

@@ -17,7 +17,6 @@
 #include "mainframe/AppShell.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "web/ClientBrowser.h"
 
 #include <QElapsedTimer>
@@ -34,18 +33,12 @@ AppShell* Main()
     return theApp().GetMainFrame();
 }
 
-void Dispatch(const QString& strText, int nRoute)
-{
-    Packet packet(strText);
-    PacketEvent event(&packet, nRoute);
-    QCoreApplication::sendEvent(Main(), &event);
-}
 
 // A new window on recv.html, once its page has loaded.
 QWebEnginePage* OpenWindow(const QString& strTitle)
 {
     Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>%1</DLGTIT><URL>recv.html</URL></PKT>").arg(strTitle),
-             PacketEvent::ROUTE_NONE);
+             Via::Page);
     QWebEnginePage* pPage = nullptr;
     WaitFor([&] {
         for (const AppShell::FrameEntry& entry : Main()->Frames()) {

@@ -7,13 +7,12 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "platform/WorkArea.h"
 #include "app/AppSettings.h"
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
+#include "platform/WorkArea.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
@@ -50,7 +49,7 @@ class PageRequestsTest : public QObject
     Q_OBJECT
 
     FixtureServer m_server;
-    PacketRecorder* m_recorder = nullptr;
+    std::unique_ptr<PacketRecorder> m_recorder;
     QList<QEvent::Type> m_mainEvents;
 
     PageWindow* Open(const QString& strPacket)
@@ -118,13 +117,14 @@ private Q_SLOTS:
             const auto& frames = theApp().GetMainFrame()->Frames();
             return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_kind == WindowKind::Main; });
         }, 5000));
-        m_recorder = new PacketRecorder(theApp().GetMainFrame(), true);
+        m_recorder = std::make_unique<PacketRecorder>(theApp().Context(), true);
         m_mainEvents.clear();
         theApp().GetMainFrame()->installEventFilter(this);
     }
 
     void cleanup()
     {
+        m_recorder.reset();
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
             if (qobject_cast<PageWindow*>(pWidget))
                 delete pWidget;
@@ -209,35 +209,37 @@ private Q_SLOTS:
     void forwarded_data()
     {
         QTest::addColumn<QString>("packet");
-        QTest::addColumn<int>("route");  // -1: nothing reaches the main frame
+        QTest::addColumn<bool>("routed");  // false: nothing reaches the router
         for (int nCommand : {6, 22, 25, 26, 30, 40})
-            QTest::addRow("command %d with the window", nCommand)
-                << QStringLiteral("<PKT><GBN>9000</GBN><CMD>%1</CMD><X>1</X></PKT>").arg(nCommand)
-                << int(PacketEvent::ROUTE_WINDOW);
-        QTest::newRow("other kind to the server") << "<PKT><GBN>5000</GBN><Q>\"x\"</Q></PKT>" << int(PacketEvent::ROUTE_SERVER);
-        QTest::newRow("no kind to the server") << "<PKT><Q>1</Q></PKT>" << int(PacketEvent::ROUTE_SERVER);
-        QTest::newRow("unknown command dropped") << "<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>" << -1;
-        QTest::newRow("command 20 from an ordinary window, as it is")
-            << "<PKT><GBN>9000</GBN><CMD>20</CMD><XX>5</XX><DLGTIT>d</DLGTIT></PKT>" << int(PacketEvent::ROUTE_NONE);
+            QTest::addRow("command %d for the program", nCommand)
+                << QStringLiteral("<PKT><GBN>9000</GBN><CMD>%1</CMD><X>1</X></PKT>").arg(nCommand) << true;
+        QTest::newRow("other kind, for the server") << "<PKT><GBN>5000</GBN><Q>\"x\"</Q></PKT>" << true;
+        QTest::newRow("no kind, for the server") << "<PKT><Q>1</Q></PKT>" << true;
+        QTest::newRow("unknown command dropped") << "<PKT><GBN>9000</GBN><CMD>99</CMD></PKT>" << false;
+        QTest::newRow("command 20 from an ordinary window, as it is, not linked")
+            << "<PKT><GBN>9000</GBN><CMD>20</CMD><XX>5</XX><DLGTIT>d</DLGTIT></PKT>" << true;
     }
 
     void forwarded()
     {
         QFETCH(QString, packet);
-        QFETCH(int, route);
+        QFETCH(bool, routed);
         PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         Send(pFrame, packet);
         QVERIFY(Settle(pFrame));
         const auto forwarded = Forwarded();
-        if (route < 0) {
+        if (!routed) {
             QCOMPARE(forwarded.size(), 0);
             return;
         }
+        // As the page of this window, an ordinary frame's.
         QCOMPARE(forwarded.size(), 1);
         QCOMPARE(forwarded.front().strText, Packet(packet).GetText());
-        QCOMPARE(forwarded.front().nRoute, route);
-        QCOMPARE(forwarded.front().pRequester.data(), route == PacketEvent::ROUTE_WINDOW ? pFrame : nullptr);
+        QVERIFY(!forwarded.front().bFromServer);
+        QCOMPARE(forwarded.front().asker, Asker::FramePage);
+        QCOMPARE(forwarded.front().window.data(), pFrame);
+        QVERIFY(!forwarded.front().bLinksNewWindow);
     }
 
     void geometry()
@@ -286,8 +288,8 @@ private Q_SLOTS:
         QVERIFY(Settle(pFrame));
         const auto forwarded = Forwarded();
         QCOMPARE(forwarded.size(), 1);
-        QCOMPARE(forwarded.front().nRoute, int(PacketEvent::ROUTE_WINDOW));
-        QCOMPARE(forwarded.front().pRequester.data(), pFrame);
+        QVERIFY(forwarded.front().bLinksNewWindow);
+        QCOMPARE(forwarded.front().window.data(), pFrame);
         const Packet sent(forwarded.front().strText);
         QCOMPARE(sent.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("chat,s"));
         QCOMPARE(sent.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("x.html"));

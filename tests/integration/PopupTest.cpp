@@ -10,18 +10,17 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "platform/WorkArea.h"
 #include "app/AppSettings.h"
 #include "browser/AlarmPopup.h"
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/HeapTrim.h"
+#include "platform/WorkArea.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
-#include "browser/PageWindow.h"
-#include "browser/PageWindowView.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -88,7 +87,7 @@ class PopupTest : public QObject
 
     FixtureServer m_server;
     // Packets handed to the main frame stop there: no dispatching gets in the way.
-    PacketRecorder* m_recorder = nullptr;
+    std::unique_ptr<PacketRecorder> m_recorder;
     UrlCatcher m_urls;
 
     static AlarmPopup* Open(const QString& strPacket) { return AlarmPopup::CreateFromPacket(theApp().Context(), Packet(strPacket)); }
@@ -153,7 +152,7 @@ private Q_SLOTS:
         m_server.ServeTheProgram();
         // The main frame opens the main browser window shortly after it is made.
         theApp().CreateMainFrame();
-        m_recorder = new PacketRecorder(theApp().GetMainFrame(), true);
+        m_recorder = std::make_unique<PacketRecorder>(theApp().Context(), true);
         ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
         // Its page has loaded before the first case begins.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
@@ -163,6 +162,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_recorder.reset();
         for (const QString& strScheme : kCaughtSchemes)
             QDesktopServices::unsetUrlHandler(strScheme);
     }
@@ -366,38 +366,39 @@ private Q_SLOTS:
     void forwarding_data()
     {
         QTest::addColumn<QStringList>("requests");
-        QTest::addColumn<int>("route");  // of every forwarded packet; -1: nothing is forwarded
-        QTest::newRow("a server query goes to the server") << QStringList{"<PKT><GBN>7502</GBN><Q>가 1</Q></PKT>"} << 2;
-        QTest::newRow("a max-state query too") << QStringList{"<PKT><GBN>7503</GBN></PKT>"} << 2;
-        QTest::newRow("no kind too") << QStringList{"<PKT><A>1</A></PKT>"} << 2;
-        QTest::newRow("26 to the main frame") << QStringList{"<PKT><GBN>9000</GBN><CMD>26</CMD><V>1</V></PKT>"} << 0;
+        QTest::addColumn<bool>("routed");  // false: nothing reaches the router
+        QTest::newRow("a server query goes to the server") << QStringList{"<PKT><GBN>7502</GBN><Q>가 1</Q></PKT>"} << true;
+        QTest::newRow("a max-state query too") << QStringList{"<PKT><GBN>7503</GBN></PKT>"} << true;
+        QTest::newRow("no kind too") << QStringList{"<PKT><A>1</A></PKT>"} << true;
+        QTest::newRow("26 for the program") << QStringList{"<PKT><GBN>9000</GBN><CMD>26</CMD><V>1</V></PKT>"} << true;
         QTest::newRow("20 of an alarm, as it is")
-            << QStringList{"<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>x</DLGTIT><XX>5</XX></PKT>"} << 0;
+            << QStringList{"<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>x</DLGTIT><XX>5</XX></PKT>"} << true;
         QStringList ignored;
         for (const char* command : {"", "<CMD>0</CMD>", "<CMD>4</CMD>", "<CMD>6</CMD>", "<CMD>19</CMD>", "<CMD>21</CMD>",
                                     "<CMD>22</CMD>", "<CMD>25</CMD>", "<CMD>29</CMD>", "<CMD>30</CMD>", "<CMD>40</CMD>",
                                     "<CMD>41</CMD>", "<CMD>99</CMD>"})
             ignored.append(QStringLiteral("<PKT><GBN>9000</GBN>%1<PROG>/bin/true</PROG></PKT>").arg(QLatin1String(command)));
-        QTest::newRow("commands a pop-up does not pass on") << ignored << -1;
+        QTest::newRow("commands a pop-up does not pass on") << ignored << false;
     }
 
-    // A copy of the request, unchanged, on the route the request calls for;
-    // none of these names the pop-up as the window that asked.
+    // A copy of the request, unchanged, as the pop-up's page's: none links
+    // a window that it opens to the pop-up.
     void forwarding()
     {
         QFETCH(QStringList, requests);
-        QFETCH(int, route);
+        QFETCH(bool, routed);
         AlarmPopup* pPopup = OpenRequests();
         QVERIFY(pPopup);
         for (const QString& strRequest : requests)
             Send(pPopup, strRequest);
         QVERIFY(Settle(pPopup));
         const QList<PacketRecorder::Entry> forwarded = Forwarded();
-        QCOMPARE(forwarded.size(), route < 0 ? 0 : requests.size());
+        QCOMPARE(forwarded.size(), routed ? requests.size() : 0);
         for (qsizetype i = 0; i < forwarded.size(); ++i) {
             QCOMPARE(forwarded[i].strText, requests[i]);
-            QCOMPARE(forwarded[i].nRoute, route);
-            QCOMPARE(forwarded[i].pRequester.data(), nullptr);
+            QCOMPARE(forwarded[i].asker, Asker::PopupPage);
+            QCOMPARE(forwarded[i].window.data(), pPopup);
+            QVERIFY(!forwarded[i].bLinksNewWindow);
         }
         QVERIFY(pPopup->isVisible());
         QVERIFY(Received(pPopup).isEmpty());
@@ -438,8 +439,10 @@ private Q_SLOTS:
         QCOMPARE(companion.GetTagInt(QStringLiteral("HH"), -1), 150);
         if (shift)
             QCOMPARE(companion.GetTagInt(QStringLiteral("XX"), -1) + 220, work.right);
-        QCOMPARE(forwarded[0].nRoute, int(PacketEvent::ROUTE_WINDOW));
-        QCOMPARE(forwarded[0].pRequester.data(), pPopup);
+        // The companion is the pop-up's linked window.
+        QVERIFY(forwarded[0].bLinksNewWindow);
+        QCOMPARE(forwarded[0].asker, Asker::PopupPage);
+        QCOMPARE(forwarded[0].window.data(), pPopup);
         ClearChatProfile();
     }
 

@@ -16,7 +16,6 @@
 #include "mainframe/AppShell.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "web/ClientBrowser.h"
 
 #include <QElapsedTimer>
@@ -44,12 +43,6 @@ AppShell* Main()
     return theApp().GetMainFrame();
 }
 
-void Dispatch(const QString& strText, int nRoute)
-{
-    Packet packet(strText);
-    PacketEvent event(&packet, nRoute);
-    QCoreApplication::sendEvent(Main(), &event);
-}
 
 // A window's page, once it has loaded.
 QWebEnginePage* LoadedPage(PageWindow* pFrame)
@@ -185,7 +178,7 @@ private Q_SLOTS:
         QWebEnginePage* pMainPage = LoadedPage(Main()->GetMainBrowserFrame());
         QVERIFY(pMainPage);
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>other</DLGTIT><URL>recv.html</URL></PKT>"),
-                 PacketEvent::ROUTE_NONE);
+                 Via::Page);
         ZTRY_COMPARE(Main()->Frames().size(), size_t(2));
         QWebEnginePage* pOtherPage = LoadedPage(Main()->Frames().back().pFrame);
         QVERIFY(pOtherPage);
@@ -307,7 +300,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         while (server.ConnectionCount() < 2 && clock.elapsed() < intervals.nStallMs + 15000) {
-            Dispatch(strBig, PacketEvent::ROUTE_SERVER);
+            Dispatch(strBig, Via::Page);
             nMostWaiting = std::max(nMostWaiting, Main()->Server()->WaitingBytes());
             Pause(100);
         }
