@@ -135,12 +135,19 @@ void AppShell::ShowMain()
     pFrame->activateWindow();
 }
 
-PageWindow* AppShell::GetMainBrowserFrame()
+PageWindow* AppShell::FindMainBrowserFrame() const
 {
     for (const FrameEntry& entry : m_frames) {
         if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Main)
             return entry.pFrame;
     }
+    return nullptr;
+}
+
+PageWindow* AppShell::GetMainBrowserFrame()
+{
+    if (PageWindow* pMain = FindMainBrowserFrame())
+        return pMain;
     Packet packet(0);
     packet.AddTag(QStringLiteral("DLGTIT"), QStringLiteral("Zintar"));
     packet.AddTagInt(QStringLiteral("TP"), 1);

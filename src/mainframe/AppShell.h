@@ -62,6 +62,8 @@ public:
 
     // The first registered live frame of type 1; made (and shown) when there is none.
     PageWindow* GetMainBrowserFrame();
+    // The same, or null when there is none.
+    PageWindow* FindMainBrowserFrame() const;
     // The first registered live frame whose title is the packet's "DLGTIT", exactly.
     PageWindow* FindFrameByTitle(const Packet& packet) const;
 
@@ -108,7 +110,7 @@ private:
     void TryConnect();
     void OnTimerReconnect();
     void OnServerConnected();
-    void OnServerPacket(const QString& strText, const QPointer<PageWindowView>& pMainView);
+    void OnServerPacket(const QString& strText);
     void OnServerDown(bool bWasConnected, const QString& strReason);
     void LogServerDown(bool bWasConnected, const QString& strReason, int nDelay);
     void WatchNetwork();

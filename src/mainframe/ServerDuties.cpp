@@ -47,17 +47,18 @@ void AppShell::CreateServer()
 {
     m_server = std::make_unique<PushSocket>();
     m_server->SetStallTimeout(m_intervals.nStallMs);
-    // The main browser window's view as it is now; it may go away.
-    const QPointer<PageWindowView> pMainView = GetMainBrowserFrame()->m_wndView;
-    connect(m_server.get(), &PushSocket::Connected, this, [this, pMainView] {
+    // The main browser window is looked up each time: it may have been
+    // made anew since.
+    connect(m_server.get(), &PushSocket::Connected, this, [this] {
         // The service's users type Korean: the main window starts in Hangul
         // input.
-        InputMethod::SwitchToNativeInput(pMainView);
+        if (PageWindow* pMain = FindMainBrowserFrame())
+            InputMethod::SwitchToNativeInput(pMain->m_wndView);
         OnServerConnected();
     });
     connect(m_server.get(), &PushSocket::Down, this, &AppShell::OnServerDown);
     connect(m_server.get(), &PushSocket::PacketReceived, this,
-            [this, pMainView](const QString& strText) { OnServerPacket(strText, pMainView); });
+            [this](const QString& strText) { OnServerPacket(strText); });
     m_keepAliveTimer.start();
     WatchNetwork();
 }
@@ -88,7 +89,7 @@ void AppShell::OnTimerReconnect()
 
 // Sent, not posted: the packet lives for the call, and its dispatch and
 // broadcast finish before the socket cuts the next one.
-void AppShell::OnServerPacket(const QString& strText, const QPointer<PageWindowView>& pMainView)
+void AppShell::OnServerPacket(const QString& strText)
 {
     Packet packet(strText);
     const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
@@ -96,8 +97,10 @@ void AppShell::OnServerPacket(const QString& strText, const QPointer<PageWindowV
     FromServer(packet);
     // After the dispatch and broadcast, so that what the broadcast has just
     // queued for the main page goes too.
-    if (pSelf && nKind == kKindClearQueue && pMainView)
-        pMainView->ClearQueue();
+    if (!pSelf || nKind != kKindClearQueue)
+        return;
+    if (PageWindow* pMain = FindMainBrowserFrame(); pMain && pMain->m_wndView)
+        pMain->m_wndView->ClearQueue();
 }
 
 void AppShell::OnServerDown(bool bWasConnected, const QString& strReason)

@@ -196,6 +196,17 @@ private Q_SLOTS:
         expected[0].replace(QLatin1Char('%'), QChar(0xFF05));
         ZTRY_COMPARE_WITH_TIMEOUT(Received(pOtherPage), expected, 10000);
         ZTRY_COMPARE(Received(pMainPage), QStringList{texts.back()});
+
+        // A main window made anew since the server was named is the one
+        // whose queue empties.
+        QPointer<PageWindow> pOldMain = Main()->GetMainBrowserFrame();
+        pOldMain->close();
+        ZTRY_VERIFY(pOldMain.isNull());
+        pMainPage = LoadedPage(Main()->GetMainBrowserFrame());
+        QVERIFY(pMainPage);
+        server.Write(oneRead);
+        ZTRY_COMPARE_WITH_TIMEOUT(Received(pOtherPage), expected + expected, 10000);
+        ZTRY_COMPARE(Received(pMainPage), QStringList{texts.back()});
     }
 
     // A server that resets 100 connections in a row is tried with waits,
