@@ -241,7 +241,11 @@ private Q_SLOTS:
         QCOMPARE(*cancelledState, QWebEngineDownloadRequest::DownloadCancelled);
         QCOMPARE(completed.size(), 1);
         QCOMPARE(QDir(chosenDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chosen.bin")});
-        QCOMPARE(FolderEntries(), QStringList{});
+        // The engine may have begun the transfer into a file of its own in the
+        // download folder while the dialog was open; it removes that file
+        // once the request is cancelled, on a thread of its own.
+        WaitFor([&] { return FolderEntries().isEmpty(); }, 5000);
+        QVERIFY2(FolderEntries().isEmpty(), qPrintable(FolderEntries().join(QLatin1Char(' '))));
     }
 
     // A transfer the server breaks off is reported with its reason and
