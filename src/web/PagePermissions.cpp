@@ -100,13 +100,11 @@ void PagePermissions::OnRequested(const PermissionRequest& request)
 
 void PagePermissions::OnCanceled(const PermissionRequest& request)
 {
+    // Every request of the same origin and feature is gone with it: nobody
+    // waits for the answer any more.
     const auto it = m_questions.find(SubjectOf(request));
     if (it == m_questions.end())
         return;
-    std::erase_if(it->second.waiting, [](const PermissionRequest& waiting) { return !waiting.isOpen(); });
-    if (!it->second.waiting.empty())
-        return;
-    // Nobody waits for the answer any more.
     delete it->second.pBox.data();
     m_questions.erase(it);
 }

@@ -5,7 +5,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include <vector>
 
 // Qt 6.8 hands the program a permission object to grant or deny; before it,
 // a signal named the origin and feature, and the answer went to the page.
@@ -96,7 +95,6 @@ struct PermissionRequest::State
     QUrl origin;
     QWebEnginePage::Feature feature;
     bool bAnswered = false;
-    bool bCanceled = false;
 };
 
 namespace {
@@ -122,7 +120,7 @@ Kind KindOf(QWebEnginePage::Feature feature)
 
 PermissionRequest::Kind PermissionRequest::kind() const { return KindOf(m_state->feature); }
 QUrl PermissionRequest::origin() const { return m_state->origin; }
-bool PermissionRequest::isOpen() const { return !m_state->bAnswered && !m_state->bCanceled && m_state->pPage; }
+bool PermissionRequest::isOpen() const { return !m_state->bAnswered && m_state->pPage; }
 
 void PermissionRequest::grant() const
 {
@@ -144,32 +142,15 @@ void PermissionRequest::Watch(QWebEnginePage* pPage, QObject* pContext,
                               std::function<void(const PermissionRequest&)> onRequested,
                               std::function<void(const PermissionRequest&)> onCanceled)
 {
-    // The requests handed out and still open: the engine names a dropped
-    // one by its origin and feature only.
-    auto pOpen = std::make_shared<std::vector<PermissionRequest>>();
+    const auto make = [pPage](const QUrl& origin, QWebEnginePage::Feature feature) {
+        return PermissionRequest(std::make_shared<State>(State{pPage, origin, feature}));
+    };
     QObject::connect(pPage, &QWebEnginePage::featurePermissionRequested, pContext,
-                     [pPage, pOpen, onRequested](const QUrl& origin, QWebEnginePage::Feature feature) {
-                         std::erase_if(*pOpen, [](const PermissionRequest& request) { return !request.isOpen(); });
-                         PermissionRequest request(std::make_shared<State>(State{pPage, origin, feature}));
-                         onRequested(request);
-                         if (request.isOpen())
-                             pOpen->push_back(request);
-                     });
+                     [make, onRequested](const QUrl& origin, QWebEnginePage::Feature feature) { onRequested(make(origin, feature)); });
+    // The engine names the request that it dropped by its origin and
+    // feature: every request of the same is gone.
     QObject::connect(pPage, &QWebEnginePage::featurePermissionRequestCanceled, pContext,
-                     [pOpen, onCanceled](const QUrl& origin, QWebEnginePage::Feature feature) {
-                         std::vector<PermissionRequest> dropped;
-                         std::erase_if(*pOpen, [&](const PermissionRequest& request) {
-                             if (!request.isOpen())
-                                 return true;
-                             if (request.m_state->origin != origin || request.m_state->feature != feature)
-                                 return false;
-                             request.m_state->bCanceled = true;
-                             dropped.push_back(request);
-                             return true;
-                         });
-                         for (const PermissionRequest& request : dropped)
-                             onCanceled(request);
-                     });
+                     [make, onCanceled](const QUrl& origin, QWebEnginePage::Feature feature) { onCanceled(make(origin, feature)); });
 }
 
 void PermissionRequest::KeepNoAnswersInEngine(QWebEngineProfile*)

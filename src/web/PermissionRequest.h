@@ -40,7 +40,8 @@ public:
     Kind kind() const;
     QUrl origin() const;
     // False once the request is answered, or once the engine has let it go
-    // (it told of it, or the page is gone); answering it then does nothing.
+    // (its page is gone; on Qt 6.8, its permission turned invalid);
+    // answering it then does nothing.
     bool isOpen() const;
     void grant() const;
     void deny() const;
@@ -48,8 +49,8 @@ public:
     static QString StoredName(Kind kind);
 
     // Calls onRequested for every request that the page makes, and
-    // onCanceled for a request that ends unanswered, as long as context
-    // lives.
+    // onCanceled when the requests of an origin and feature end unanswered
+    // (Qt 6.8 tells of none), as long as context lives.
     static void Watch(QWebEnginePage* pPage, QObject* pContext,
                       std::function<void(const PermissionRequest&)> onRequested,
                       std::function<void(const PermissionRequest&)> onCanceled);
