@@ -6,11 +6,9 @@
 #include "browser/FrameGeometry.h"
 #include "browser/PageWindowView.h"
 #include "packet/Packet.h"
-#include "platform/Messages.h"
 #include "platform/WorkArea.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -98,15 +96,6 @@ void PageWindow::SetWindowPos(const WinRect& rect)
         show();
 }
 
-bool PageWindow::event(QEvent* pEvent)
-{
-    if (pEvent->type() == EventType(WM_PARENT_MOVED)) {
-        OnParentMoved();
-        return true;
-    }
-    return QWidget::event(pEvent);
-}
-
 void PageWindow::OpenPage()
 {
     const QString strUrl = m_packet->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
@@ -135,7 +124,8 @@ void PageWindow::resizeEvent(QResizeEvent* pEvent)
 void PageWindow::NotifyLinkChild()
 {
     if (m_linkChild)
-        QCoreApplication::postEvent(m_linkChild, new QEvent(EventType(WM_PARENT_MOVED)));
+        // After the current event: the move has then reached this window.
+        QTimer::singleShot(0, m_linkChild.data(), &PageWindow::OnParentMoved);
 }
 
 void PageWindow::OnParentMoved()
@@ -143,7 +133,7 @@ void PageWindow::OnParentMoved()
     PageWindow* pParent = m_linkParent;
     if (!m_linked || !pParent)
         return;
-    // The place comes from where the parent is now, not from the message.
+    // The place comes from where the parent is now.
     if (const auto moved = FrameGeometry::FollowParent(pParent->WindowRect(), WindowRect(), WorkArea::DesktopRect()))
         move(moved->left, moved->top);
 }

@@ -53,7 +53,6 @@ public:
     int m_opacity = 100;
 
 protected:
-    bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;

@@ -9,7 +9,6 @@
 enum : int {
     WM_BROWSER_CREATED = 0x813B,
     WM_PACKET = 0x8194,
-    WM_PARENT_MOVED = 0x8195,
 };
 
 constexpr QEvent::Type EventType(int nMessage)
@@ -17,5 +16,5 @@ constexpr QEvent::Type EventType(int nMessage)
     return static_cast<QEvent::Type>(nMessage);
 }
 
-static_assert(WM_BROWSER_CREATED > int(QEvent::User) && WM_PARENT_MOVED < int(QEvent::MaxUser));
+static_assert(WM_BROWSER_CREATED > int(QEvent::User) && WM_PACKET < int(QEvent::MaxUser));
 
