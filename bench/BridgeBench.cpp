@@ -14,7 +14,6 @@
 #include "app/ZintarApp.h"
 #include "browser/PageWindowView.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
@@ -43,24 +42,6 @@ void Print(const char* name, double value, const char* unit)
     std::printf("%s %.3f %s\n", name, value, unit);
     std::fflush(stdout);
 }
-
-// Counts the packets that reach it.
-class CountingHost : public QWidget
-{
-public:
-    int m_packets = 0;
-
-protected:
-    bool event(QEvent* pEvent) override
-    {
-        if (pEvent->type() == EventType(WM_PACKET)) {
-            static_cast<PacketEvent*>(pEvent)->TakePacket();
-            ++m_packets;
-            return true;
-        }
-        return QWidget::event(pEvent);
-    }
-};
 
 // A view whose page requests are only counted.
 class BenchView : public PageWindowView
@@ -92,8 +73,7 @@ BenchView* OpenView(QWidget* pWindow, const QString& strUrl)
     auto* pView = new BenchView(theApp().Context(), pWindow);
     pView->setGeometry(0, 0, 800, 600);
     pWindow->show();
-    theApp().Client()->CreateChildBrowser(pView, strUrl, 0, 0, 800, 600);
-    WaitUntil([&] { return pView->m_browser; }, 5000);
+    pView->CreateBrowser(strUrl, QSize(800, 600));
     if (!pView->m_browser || !WaitLoaded(pView->m_browser))
         qFatal("page did not load");
     return pView;

@@ -2,9 +2,6 @@
 
 #include "packet/Commands.h"
 
-#include <QPointer>
-#include <QWidget>
-
 class Packet;
 
 // Where a packet goes that a window does not handle itself: a page's
@@ -14,14 +11,7 @@ class Packet;
 class PacketRouter
 {
 public:
-    // The page that sent a packet: what it is, its window, and whether a
-    // window that its request opens becomes that window's linked child.
-    struct Sender
-    {
-        Asker asker;
-        QPointer<QWidget> window;
-        bool bLinksNewWindow = false;
-    };
+    using Sender = CommandSender;
 
     // A command is carried out when this page may ask for it; any other
     // packet goes on to the push server (a settings packet is read on the

@@ -6,7 +6,6 @@
 #include "app/ProfileStore.h"
 #include "browser/PopupGeometry.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/WorkArea.h"
 #include "web/AppKeys.h"
 #include "web/ClientBrowser.h"
@@ -167,39 +166,25 @@ void AlarmPopup::OnPacket(std::unique_ptr<Packet> pPacket)
 {
     // The request is ours for the whole call and goes with it, on every path.
     if (pPacket->GetTagInt(QStringLiteral("GBN"), 0) == GBN_COMMAND)
-        OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
+        RunCommand(*pPacket);
     else
         ToRouter(*pPacket);
 }
 
-void AlarmPopup::OnCommand(int nCommand, Packet& packet)
+void AlarmPopup::HideOrClose(Packet&)
 {
-    // What a frame's page may pass on to the main frame (programs, other
-    // pop-ups, the server's address) a pop-up's page may not.
-    // Nobody is linked to a pop-up, but for its companion.
-    if (!TakesCommand(nCommand, packet))
-        return;
-    switch (nCommand) {
-    case 1: PostClose(); break;
-    case 2: showMinimized(); break;
-    case 3: OnMaximizeOrRestore(packet); break;
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-        StartSystemMoveOrResize(nCommand);
-        break;
-    case 20:
-        if (m_kind == WindowKind::Chat)
-            OnCompanion(packet);
-        else
-            ToRouter(packet);
-        break;
-    case 23: OpenAddress(packet); break;
-    case 24: QApplication::alert(this); break;
-    default:
-        break;
-    }
+    PostClose();
 }
 
-void AlarmPopup::OnMaximizeOrRestore(Packet& packet)
+void AlarmPopup::OpenWindow(Packet& packet)
+{
+    if (m_kind == WindowKind::Chat)
+        OnCompanion(packet);
+    else
+        ToRouter(packet);
+}
+
+void AlarmPopup::MaximizeOrRestore(Packet& packet)
 {
     // "To the front" is only raising it: the pop-up never takes the focus.
     const std::optional<bool> maximized = ToggleMaximized();

@@ -77,8 +77,13 @@ private:
     // A request from the page: what concerns this window is done here, a
     // few commands go on to the main frame, other kinds to the server.
     void OnPacket(std::unique_ptr<Packet> pPacket) override;
-    void OnCommand(int nCommand, Packet& packet);
-    void OnMaximizeOrRestore(Packet& packet);
+    // What a pop-up does for its page; it may not ask for more (no
+    // programs, no other pop-ups, not the server's address).
+    void HideOrClose(Packet& packet) override;
+    void MaximizeOrRestore(Packet& packet) override;
+    // Only a chat pop-up opens a window itself, its companion; others hand
+    // the request to the router. Nobody else is linked to a pop-up.
+    void OpenWindow(Packet& packet) override;
     void OnCompanion(const Packet& packet);
 
     // Closes once the current event is done, as a posted close would.

@@ -5,15 +5,13 @@
 #include "app/Logging.h"
 #include "app/PacketRouter.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/Shell.h"
 #include "platform/WindowDrag.h"
-#include "web/BrowserCreatedEvent.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/RenderingPath.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QOpenGLWidget>
 
 BrowserHost::BrowserHost(const AppContext& context, QWidget* pParent, Qt::WindowFlags flags)
@@ -52,19 +50,26 @@ void BrowserHost::SendToPage(const Packet& packet)
 bool BrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
 {
     ClientApp* pClient = m_context.Client();
-    return pClient && pClient->CreateChildBrowser(this, CompleteUrl(strUrl), 0, 0, size.width(), size.height());
+    ClientBrowser* pBrowser = pClient ? pClient->CreateBrowser(this, CompleteUrl(strUrl), QRect(QPoint(), size)) : nullptr;
+    if (!pBrowser)
+        return false;
+    Adopt(pBrowser);
+    return true;
 }
 
-bool BrowserHost::TakesCommand(int nCommand, const Packet& packet)
+void BrowserHost::RunCommand(Packet& packet)
 {
-    if (!Commands::MayAsk(nCommand, Kind())) {
-        qCDebug(lcApp) << "ignored command" << nCommand << "from a page that may not ask for it";
-        return false;
+    switch (Commands::RunInWindow(packet, Kind(), *this)) {
+    case Commands::Outcome::Refused:
+        qCDebug(lcApp) << "ignored command" << packet.GetTagInt(QStringLiteral("CMD"), 0)
+                       << "from a page that may not ask for it";
+        break;
+    case Commands::Outcome::ForShell:
+        ToRouter(packet);
+        break;
+    case Commands::Outcome::Done:
+        break;
     }
-    if (Commands::Find(nCommand)->doer != Commands::Doer::MainFrame)
-        return true;
-    ToRouter(packet);
-    return false;
 }
 
 void BrowserHost::ToRouter(const Packet& packet, bool bLinksNewWindow)
@@ -73,15 +78,30 @@ void BrowserHost::ToRouter(const Packet& packet, bool bLinksNewWindow)
         pRouter->FromPage(packet, {Kind(), window(), bLinksNewWindow});
 }
 
-void BrowserHost::StartSystemMoveOrResize(int nCommand)
+void BrowserHost::Minimize(Packet&)
 {
-    WindowDrag::StartFromPage(window(), nCommand);
+    window()->showMinimized();
 }
 
-void BrowserHost::OpenAddress(const Packet& packet)
+void BrowserHost::MoveOrResize(Packet& packet)
+{
+    WindowDrag::StartFromPage(window(), packet.GetTagInt(QStringLiteral("CMD"), 0));
+}
+
+void BrowserHost::OpenAddress(Packet& packet)
 {
     Shell::OpenWebAddress(packet.GetTag(QStringLiteral("URL"), QString()));
 }
+
+void BrowserHost::Flash(Packet&)
+{
+    QApplication::alert(window());
+}
+
+void BrowserHost::TellOrSetPlace(Packet&) {}
+void BrowserHost::SetOpacity(Packet&) {}
+void BrowserHost::SetLinked(Packet&) {}
+void BrowserHost::TellHistory(Packet&) {}
 
 std::optional<bool> BrowserHost::ToggleMaximized()
 {
@@ -98,32 +118,18 @@ std::optional<bool> BrowserHost::ToggleMaximized()
     return bMaximize;
 }
 
-bool BrowserHost::event(QEvent* pEvent)
+void BrowserHost::Adopt(ClientBrowser* pBrowser)
 {
-    switch (static_cast<int>(pEvent->type())) {
-    case WM_BROWSER_CREATED:
-        OnBrowserCreated(static_cast<BrowserCreatedEvent*>(pEvent)->m_pBrowser);
-        return true;
-    case WM_PACKET:
-        if (std::unique_ptr<Packet> pPacket = static_cast<PacketEvent*>(pEvent)->TakePacket())
-            OnPacket(std::move(pPacket));
-        return true;
-    default:
-        return QWidget::event(pEvent);
-    }
-}
-
-void BrowserHost::OnBrowserCreated(ClientBrowser* pBrowser)
-{
-    if (!pBrowser)
-        return;
     QWidget* pFocus = window()->focusWidget();
     if (m_browser && m_browser != pBrowser) {
         if (m_browser->isAncestorOf(pFocus))
             pFocus = nullptr;
+        // What the old page still had on its way is not this window's any more.
+        disconnect(m_browser, &ClientBrowser::PacketSent, this, nullptr);
         m_browser->deleteLater();
     }
     m_browser = pBrowser;
+    connect(pBrowser, &ClientBrowser::PacketSent, this, &BrowserHost::OnPageText, Qt::UniqueConnection);
     // An activated window gives the keyboard to a child only when the child
     // is there already, and the page comes after its window has opened (the
     // window manager can be the quicker): the page takes it itself, so that
@@ -131,4 +137,9 @@ void BrowserHost::OnBrowserCreated(ClientBrowser* pBrowser)
     if (!pFocus)
         pBrowser->setFocus(Qt::OtherFocusReason);
     OnBrowserArrived();
+}
+
+void BrowserHost::OnPageText(const QString& strText)
+{
+    OnPacket(std::make_unique<Packet>(strText));
 }

@@ -12,11 +12,11 @@ class AppContext;
 class Packet;
 class ClientBrowser;
 
-// A window that hosts a browser: it keeps the browser the engine announces
-// (WM_BROWSER_CREATED), takes the packets its page sends (WM_PACKET), hands
-// packets to the page, and does what a page may ask of the window it is in.
-// The browser view of a frame and the alarm pop-up are two.
-class BrowserHost : public QWidget
+// A window that hosts a browser: it keeps the browser it made, takes the
+// packets its page sends, hands packets to the page, and does what a page
+// may ask of the window it is in. The browser view of a frame and the alarm
+// pop-up are two.
+class BrowserHost : public QWidget, public WindowCommands
 {
     Q_OBJECT
 public:
@@ -28,8 +28,9 @@ public:
     // script's string: a quote in the packet must not end it.
     void SendToPage(const Packet& packet);
 
-    // Makes the browser of a page name or address, filling this host; false
-    // where no web engine runs. It arrives later, as WM_BROWSER_CREATED.
+    // Makes the browser of a page name or address, filling this host, and
+    // takes it as its own (a browser it had before goes); false where no
+    // web engine runs.
     bool CreateBrowser(const QString& strUrl, const QSize& size);
 
     // Who the page is when it asks for a command.
@@ -42,23 +43,34 @@ public:
     QPointer<ClientBrowser> m_browser;
 
 protected:
-    bool event(QEvent* pEvent) override;
     // A request from the page; the host owns it.
     virtual void OnPacket(std::unique_ptr<Packet> pPacket) = 0;
     // The browser has just become m_browser.
     virtual void OnBrowserArrived() {}
 
     QString CompleteUrl(const QString& strUrl) const;
-    // True for a command this window carries out itself. A command the
-    // page may not ask for is dropped (logged); one that the program
-    // carries out for the whole program goes to the router.
-    bool TakesCommand(int nCommand, const Packet& packet);
+    // Runs a command packet of the page through the command table: this
+    // window carries out what is its own, the router gets what the program
+    // does for the whole program, and what the page may not ask for is
+    // dropped (logged).
+    void RunCommand(Packet& packet);
     // Hands the packet to the router as this window's page's. With
     // bLinksNewWindow, a window that it opens is linked to this one.
     void ToRouter(const Packet& packet, bool bLinksNewWindow = false);
-    // The requests every hosted page may make of its window.
-    void StartSystemMoveOrResize(int nCommand);
-    void OpenAddress(const Packet& packet);
+
+    // The requests every hosted page may make of its window, the same in
+    // every window.
+    void Minimize(Packet& packet) override;
+    void MoveOrResize(Packet& packet) override;
+    void OpenAddress(Packet& packet) override;
+    void Flash(Packet& packet) override;
+    // Only a frame's page may ask for these (the command table says so): a
+    // window that is no frame has nothing to do for them.
+    void TellOrSetPlace(Packet& packet) override;
+    void SetOpacity(Packet& packet) override;
+    void SetLinked(Packet& packet) override;
+    void TellHistory(Packet& packet) override;
+
     // Maximises the window, or restores it from maximised or minimised.
     // The new state (true: maximised); none when it only came back from
     // minimised.
@@ -67,5 +79,6 @@ protected:
     const AppContext& m_context;
 
 private:
-    void OnBrowserCreated(ClientBrowser* pBrowser);
+    void Adopt(ClientBrowser* pBrowser);
+    void OnPageText(const QString& strText);
 };

@@ -4,7 +4,6 @@
 #include "browser/FrameGeometry.h"
 #include "browser/PageWindow.h"
 #include "packet/Packet.h"
-#include "packet/PacketEvent.h"
 #include "platform/WorkArea.h"
 #include "web/AppKeys.h"
 #include "web/ClientBrowser.h"
@@ -182,7 +181,9 @@ void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
     // path: also when closing the frame takes this view with it.
     const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
     if (nKind == GBN_COMMAND) {
-        OnCommand(pPacket->GetTagInt(QStringLiteral("CMD"), 0), *pPacket);
+        // A view outside a frame has no window to act on.
+        if (m_frame)
+            RunCommand(*pPacket);
     } else if (nKind == GBN_MAXSTATE_QUERY) {
         pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_maximized ? 1 : 0);
         // Past the queue, at once.
@@ -192,34 +193,24 @@ void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
     }
 }
 
-void PageWindowView::OnCommand(int nCommand, Packet& packet)
+void PageWindowView::SetOpacity(Packet& packet)
 {
-    if (!m_frame || !TakesCommand(nCommand, packet))
-        return;
-    switch (nCommand) {
-    case 1: OnHide(packet); break;
-    case 2: m_frame->showMinimized(); break;
-    case 3: OnMaximizeOrRestore(packet); break;
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-        StartSystemMoveOrResize(nCommand);
-        break;
-    case 19: OnGeometry(packet); break;
-    case 20: OnOpenWindow(packet); break;
-    case 21: m_frame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0)); break;
-    case 23: OpenAddress(packet); break;
-    case 24: QApplication::alert(m_frame); break;
-    case 29: m_frame->m_linked = packet.GetTagInt(QStringLiteral("V"), 0) != 0; break;
-    case 41:
-        packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
-        packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
-        SendToPage(packet);
-        break;
-    default:
-        break;
-    }
+    m_frame->SetOpacity(packet.GetTagInt(QStringLiteral("V"), 0));
 }
 
-void PageWindowView::OnHide(const Packet& packet)
+void PageWindowView::SetLinked(Packet& packet)
+{
+    m_frame->m_linked = packet.GetTagInt(QStringLiteral("V"), 0) != 0;
+}
+
+void PageWindowView::TellHistory(Packet& packet)
+{
+    packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
+    packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
+    SendToPage(packet);
+}
+
+void PageWindowView::HideOrClose(Packet& packet)
 {
     switch (packet.GetTagInt(QStringLiteral("HIDE"), 0)) {
     case 1:
@@ -240,7 +231,7 @@ void PageWindowView::OnHide(const Packet& packet)
     }
 }
 
-void PageWindowView::OnMaximizeOrRestore(const Packet& packet)
+void PageWindowView::MaximizeOrRestore(Packet& packet)
 {
     const std::optional<bool> maximized = ToggleMaximized();
     if (!maximized) {
@@ -258,7 +249,7 @@ void PageWindowView::OnMaximizeOrRestore(const Packet& packet)
     BringToFront(m_frame);
 }
 
-void PageWindowView::OnGeometry(const Packet& packet)
+void PageWindowView::TellOrSetPlace(Packet& packet)
 {
     const WinRect frame = m_frame->WindowRect();
     if (packet.GetTagInt(QStringLiteral("CALL"), 0) > 0) {
@@ -274,7 +265,7 @@ void PageWindowView::OnGeometry(const Packet& packet)
     m_frame->SetWindowPos(FrameGeometry::Requested(packet, frame, GetWorkArea(), bLogout));
 }
 
-void PageWindowView::OnOpenWindow(const Packet& packet)
+void PageWindowView::OpenWindow(Packet& packet)
 {
     Packet request(packet.GetText());
     if (m_frame->m_kind != WindowKind::Chat && WindowKindOf(request) != WindowKind::Beside) {

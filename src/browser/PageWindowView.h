@@ -12,7 +12,6 @@
 class PageWindow;
 class Packet;
 class ClientBrowser;
-class PacketEvent;
 
 // The child window of a browser frame that hosts the frame's browser. It
 // keeps the browser fitted inside a thin grey border, and hands packets to
@@ -57,12 +56,16 @@ protected:
     void OnPacket(std::unique_ptr<Packet> pPacket) override;
     void OnBrowserArrived() override;
 
+    // What a frame does for its page.
+    void HideOrClose(Packet& packet) override;
+    void MaximizeOrRestore(Packet& packet) override;
+    void TellOrSetPlace(Packet& packet) override;
+    void OpenWindow(Packet& packet) override;
+    void SetOpacity(Packet& packet) override;
+    void SetLinked(Packet& packet) override;
+    void TellHistory(Packet& packet) override;
+
 private:
-    void OnCommand(int nCommand, Packet& packet);
-    void OnHide(const Packet& packet);
-    void OnMaximizeOrRestore(const Packet& packet);
-    void OnGeometry(const Packet& packet);
-    void OnOpenWindow(const Packet& packet);
 
     void DeliverNext();
     // How many packets are due since the last tick: one a tick while the

@@ -26,7 +26,7 @@ class PushSocket;
 // frames, the stored alarm configuration, the server session and the tray
 // icon, and routes the packets that windows do not handle themselves and
 // those the server pushes; every window reaches it through its context.
-class AppShell : public QMainWindow, public PacketRouter, public WindowRegistry
+class AppShell : public QMainWindow, public PacketRouter, public WindowRegistry, private ShellCommands
 {
     Q_OBJECT
 public:
@@ -116,16 +116,19 @@ private:
     void WatchNetwork();
     void OnNetworkReachable();
 
-    // Carries out a command when this asker may ask for it. A program
-    // starts only at a page's request, from a window that is there; a
-    // window that the command opens is linked to linkTo.
-    void OnCommand(int nCommand, const Packet& packet, Asker asker, QWidget* pWindow, QWidget* pLinkTo);
+    // What the program does for the whole program, run through the
+    // command table when the sender may ask for it. A program starts only
+    // at a page's request, from a window that is there.
+    void StartProgram(const Packet& packet, const CommandSender& sender) override;
     // Opens the frame the packet asks for, or finds the one with its title;
-    // a new one opened at a window's request is linkTo's linked child.
-    void OnOpenFrame(const Packet& packet, QWidget* pLinkTo);
+    // a new one opened at a window's request is that window's linked child.
+    void OpenFrame(const Packet& packet, const CommandSender& sender) override;
+    void ShowAlarm(const Packet& packet, const CommandSender& sender) override;
+    void CloseChats(const Packet& packet, const CommandSender& sender) override;
+    void ShowBalloon(const Packet& packet, const CommandSender& sender) override;
+    void StoreAlarmConfig(const Packet& packet, const CommandSender& sender) override;
+    void NameServer(const Packet& packet, const CommandSender& sender) override;
     int OpenFrameCount() const;
-    void OnCloseGroup();
-    void OnStoreAlarmConfig(const Packet& packet);
     void OnServerAddress(const Packet& packet);
     void OnSettings(const Packet& packet);
     void Broadcast(const Packet& packet);

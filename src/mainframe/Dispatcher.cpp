@@ -37,9 +37,7 @@ void AppShell::FromPage(const Packet& packet, const Sender& sender)
 {
     const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
     if (nKind == GBN_COMMAND) {
-        QWidget* pWindow = sender.window;
-        OnCommand(packet.GetTagInt(QStringLiteral("CMD"), 0), packet, sender.asker, pWindow,
-                  sender.bLinksNewWindow ? pWindow : nullptr);
+        Commands::RunInShell(packet, sender, *this);
         return;
     }
     if (nKind == GBN_SETTINGS)
@@ -52,48 +50,38 @@ void AppShell::FromServer(const Packet& packet)
 {
     const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
     if (nKind == GBN_COMMAND)
-        OnCommand(packet.GetTagInt(QStringLiteral("CMD"), 0), packet, Asker::Server, nullptr, nullptr);
+        Commands::RunInShell(packet, {Asker::Server, nullptr}, *this);
     else if (nKind == GBN_SETTINGS)
         OnSettings(packet);
     Broadcast(packet);
 }
 
-void AppShell::OnCommand(int nCommand, const Packet& packet, Asker asker, QWidget* pWindow, QWidget* pLinkTo)
+void AppShell::StartProgram(const Packet& packet, const CommandSender& sender)
 {
-    if (!Commands::MayAsk(nCommand, asker))
-        return;
-    switch (nCommand) {
-    case 6:
-        // Programs start only when a page asked: never on the server's word.
-        if (asker != Asker::Server && pWindow)
-            LaunchProgram(packet, m_context.Settings());
-        break;
-    case 20:
-        OnOpenFrame(packet, pLinkTo);
-        break;
-    case 22:
-        AlarmPopup::CreateFromPacket(m_context, packet);
-        break;
-    case 25:
-        OnCloseGroup();
-        break;
-    case 26:
-        if (m_trayIcon)
-            m_trayIcon->ShowBalloon(CutForDisplay(packet.GetTag(QStringLiteral("MSG"), QString())));
-        break;
-    case 30:
-        OnStoreAlarmConfig(packet);
-        break;
-    case 40:
-        OnServerAddress(packet);
-        break;
-    default:
-        break;
-    }
+    // Programs start only when a page asked: never on the server's word.
+    if (sender.asker != Asker::Server && sender.window)
+        LaunchProgram(packet, m_context.Settings());
 }
 
-void AppShell::OnOpenFrame(const Packet& packet, QWidget* pLinkTo)
+void AppShell::ShowAlarm(const Packet& packet, const CommandSender&)
 {
+    AlarmPopup::CreateFromPacket(m_context, packet);
+}
+
+void AppShell::ShowBalloon(const Packet& packet, const CommandSender&)
+{
+    if (m_trayIcon)
+        m_trayIcon->ShowBalloon(CutForDisplay(packet.GetTag(QStringLiteral("MSG"), QString())));
+}
+
+void AppShell::NameServer(const Packet& packet, const CommandSender&)
+{
+    OnServerAddress(packet);
+}
+
+void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
+{
+    QObject* pLinkTo = sender.bLinksNewWindow ? sender.window.data() : nullptr;
     PageWindow* pFrame = FindFrameByTitle(packet);
     if (pFrame) {
         // A linked window opened again: new page, and the new place when it
@@ -144,7 +132,7 @@ void AppShell::Activate(PageWindow* pFrame)
     pFrame->activateWindow();
 }
 
-void AppShell::OnCloseGroup()
+void AppShell::CloseChats(const Packet&, const CommandSender&)
 {
     for (const FrameEntry& entry : m_frames) {
         if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Chat)
@@ -152,7 +140,7 @@ void AppShell::OnCloseGroup()
     }
 }
 
-void AppShell::OnStoreAlarmConfig(const Packet& packet)
+void AppShell::StoreAlarmConfig(const Packet& packet, const CommandSender&)
 {
     m_alarmConfig->SetText(packet.GetText());
     m_context.Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_alarmConfig->GetText());

@@ -1,5 +1,7 @@
 #include "packet/Commands.h"
 
+#include "packet/Packet.h"
+
 #include <algorithm>
 #include <array>
 
@@ -14,36 +16,47 @@ constexpr unsigned kPages = kMain | kFrame | kPopup;
 
 using Commands::Doer;
 using Commands::Rule;
+using W = WindowCommands;
+using S = ShellCommands;
+using C = Command;
 
 // A system move or resize (10 to 18) is one rule each: the page drags its
 // own title bar or edge.
 constexpr std::array<Rule, 25> kRules{{
-    {1, kPages, Doer::Window, "hide or close the window (HIDE 2: end the program)"},
-    {2, kPages, Doer::Window, "minimise the window"},
-    {3, kPages, Doer::Window, "maximise or restore the window"},
-    {6, kFramePages, Doer::MainFrame, "start a program, or its updater"},
-    {10, kPages, Doer::Window, "move the window with the pointer"},
-    {11, kPages, Doer::Window, "size the window from its left edge"},
-    {12, kPages, Doer::Window, "size the window from its right edge"},
-    {13, kPages, Doer::Window, "size the window from its top edge"},
-    {14, kPages, Doer::Window, "size the window from its top left corner"},
-    {15, kPages, Doer::Window, "size the window from its top right corner"},
-    {16, kPages, Doer::Window, "size the window from its bottom edge"},
-    {17, kPages, Doer::Window, "size the window from its bottom left corner"},
-    {18, kPages, Doer::Window, "size the window from its bottom right corner"},
-    {19, kFramePages, Doer::Window, "tell or set the window's place and size"},
-    {20, kPages | kServer, Doer::WindowThenMainFrame, "open a frame, or find the one with the title"},
-    {21, kFramePages, Doer::Window, "set the window's opacity"},
-    {22, kFramePages | kServer, Doer::MainFrame, "show an alarm pop-up"},
-    {23, kPages, Doer::Window, "open a web address in the user's browser"},
-    {24, kPages, Doer::Window, "flash the window's taskbar entry"},
-    {25, kFramePages | kServer, Doer::MainFrame, "close every chat frame"},
-    {26, kPages | kServer, Doer::MainFrame, "show a balloon on the tray icon"},
-    {29, kFramePages, Doer::Window, "link the frame to its parent, or not"},
-    {30, kFramePages | kServer, Doer::MainFrame, "store the alarm configuration"},
-    {40, kFramePages | kServer, Doer::MainFrame, "name the push server and connect to it"},
-    {41, kFramePages, Doer::Window, "tell whether the page can go back or forward"},
+    {C::HideOrClose, kPages, Doer::Window, &W::HideOrClose, nullptr, "hide or close the window (HIDE 2: end the program)"},
+    {C::Minimize, kPages, Doer::Window, &W::Minimize, nullptr, "minimise the window"},
+    {C::MaximizeOrRestore, kPages, Doer::Window, &W::MaximizeOrRestore, nullptr, "maximise or restore the window"},
+    {C::StartProgram, kFramePages, Doer::MainFrame, nullptr, &S::StartProgram, "start a program, or its updater"},
+    {C::Move, kPages, Doer::Window, &W::MoveOrResize, nullptr, "move the window with the pointer"},
+    {C::SizeLeft, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its left edge"},
+    {C::SizeRight, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its right edge"},
+    {C::SizeTop, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its top edge"},
+    {C::SizeTopLeft, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its top left corner"},
+    {C::SizeTopRight, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its top right corner"},
+    {C::SizeBottom, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its bottom edge"},
+    {C::SizeBottomLeft, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its bottom left corner"},
+    {C::SizeBottomRight, kPages, Doer::Window, &W::MoveOrResize, nullptr, "size the window from its bottom right corner"},
+    {C::Place, kFramePages, Doer::Window, &W::TellOrSetPlace, nullptr, "tell or set the window's place and size"},
+    {C::OpenWindow, kPages | kServer, Doer::WindowThenMainFrame, &W::OpenWindow, &S::OpenFrame,
+     "open a frame, or find the one with the title"},
+    {C::Opacity, kFramePages, Doer::Window, &W::SetOpacity, nullptr, "set the window's opacity"},
+    {C::ShowAlarm, kFramePages | kServer, Doer::MainFrame, nullptr, &S::ShowAlarm, "show an alarm pop-up"},
+    {C::OpenAddress, kPages, Doer::Window, &W::OpenAddress, nullptr, "open a web address in the user's browser"},
+    {C::Flash, kPages, Doer::Window, &W::Flash, nullptr, "flash the window's taskbar entry"},
+    {C::CloseChats, kFramePages | kServer, Doer::MainFrame, nullptr, &S::CloseChats, "close every chat frame"},
+    {C::Balloon, kPages | kServer, Doer::MainFrame, nullptr, &S::ShowBalloon, "show a balloon on the tray icon"},
+    {C::Link, kFramePages, Doer::Window, &W::SetLinked, nullptr, "link the frame to its parent, or not"},
+    {C::StoreAlarmConfig, kFramePages | kServer, Doer::MainFrame, nullptr, &S::StoreAlarmConfig,
+     "store the alarm configuration"},
+    {C::NameServer, kFramePages | kServer, Doer::MainFrame, nullptr, &S::NameServer,
+     "name the push server and connect to it"},
+    {C::History, kFramePages, Doer::Window, &W::TellHistory, nullptr, "tell whether the page can go back or forward"},
 }};
+
+int CommandOf(const Packet& packet)
+{
+    return packet.GetTagInt(QStringLiteral("CMD"), 0);
+}
 
 } // namespace
 
@@ -57,7 +70,7 @@ std::span<const Rule> Table()
 const Rule* Find(int nCommand)
 {
     const auto it = std::find_if(kRules.begin(), kRules.end(), [nCommand](const Rule& rule) {
-        return rule.nCommand == nCommand;
+        return int(rule.command) == nCommand;
     });
     return it == kRules.end() ? nullptr : &*it;
 }
@@ -66,6 +79,30 @@ bool MayAsk(int nCommand, Asker asker)
 {
     const Rule* pRule = Find(nCommand);
     return pRule && (pRule->askers & unsigned(asker)) != 0;
+}
+
+Outcome RunInWindow(Packet& packet, Asker asker, WindowCommands& window)
+{
+    const int nCommand = CommandOf(packet);
+    if (!MayAsk(nCommand, asker))
+        return Outcome::Refused;
+    const Rule* pRule = Find(nCommand);
+    if (!pRule->window)
+        return Outcome::ForShell;
+    (window.*pRule->window)(packet);
+    return Outcome::Done;
+}
+
+bool RunInShell(const Packet& packet, const CommandSender& sender, ShellCommands& shell)
+{
+    const int nCommand = CommandOf(packet);
+    if (!MayAsk(nCommand, sender.asker))
+        return false;
+    const Rule* pRule = Find(nCommand);
+    if (!pRule->shell)
+        return false;
+    (shell.*pRule->shell)(packet, sender);
+    return true;
 }
 
 } // namespace Commands

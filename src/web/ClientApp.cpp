@@ -78,25 +78,23 @@ const QWebEngineScript& ClientApp::BridgeInjection()
     return script;
 }
 
-bool ClientApp::CreateChildBrowser(QWidget* pParent, const QString& strUrl, int nLeft, int nTop, int nRight,
-                                   int nBottom)
+ClientBrowser* ClientApp::CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect)
 {
     if (!pParent)
-        return false;
+        return nullptr;
     if (m_early && m_early->Url() == QUrl(strUrl)) {
-        const bool bTaken = m_early->HandTo(pParent, QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop));
+        ClientBrowser* pTaken = m_early->HandTo(pParent, rect);
         // Taken once: its holder's work is done, whether or not the browser
         // still lived.
         delete m_early.data();
-        if (bTaken)
-            return true;
+        if (pTaken)
+            return pTaken;
     }
     auto* pBrowser = new ClientBrowser(m_handler.get(), m_profile.get(), pParent, true);
-    pBrowser->setGeometry(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+    pBrowser->setGeometry(rect);
     pBrowser->show();
     pBrowser->LoadUrl(QUrl(strUrl));
-    m_handler->OnAfterCreated(pBrowser);
-    return true;
+    return pBrowser;
 }
 
 void ClientApp::MakeEarlyBrowser(const QString& strUrl, const QSize& size)

@@ -8,9 +8,11 @@
 #include <memory>
 
 class ProfileStore;
+class ClientBrowser;
 class ClientHandler;
 class DownloadManager;
 class WebNotifications;
+class QRect;
 class QSize;
 class QWebEngineScript;
 class QString;
@@ -32,13 +34,13 @@ public:
     ClientApp(const ClientApp&) = delete;
     ClientApp& operator=(const ClientApp&) = delete;
 
-    // A visible browser as a child of parent at (left, top)-(right, bottom),
-    // loading url. The parent hears of it with WM_BROWSER_CREATED once this
-    // call has returned, and receives WM_PACKET for every packet its pages send.
-    // The first such call for the address of a browser made early takes that
-    // browser, with the page it has loaded meanwhile.
-    bool CreateChildBrowser(QWidget* pParent, const QString& strUrl, int nLeft, int nTop, int nRight,
-                            int nBottom);
+    // A visible browser as a child of parent at rect, loading url; null
+    // without a parent. Its page's packets come as its PacketSent signal:
+    // the caller connects to it before it returns to the event loop. The
+    // first such call for the address of a browser made early takes that
+    // browser, with the page it has loaded meanwhile and the packets that
+    // page sent.
+    ClientBrowser* CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect);
     // A browser that starts loading url now, before the window that will
     // show it exists (see EarlyBrowser); one at a time.
     void MakeEarlyBrowser(const QString& strUrl, const QSize& size);

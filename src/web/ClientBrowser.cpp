@@ -79,6 +79,11 @@ void ClientBrowser::RenewPage()
     Q_EMIT PageRenewed();
 }
 
+void ClientBrowser::Deliver(const QString& strText)
+{
+    QMetaObject::invokeMethod(this, [this, strText] { Q_EMIT PacketSent(strText); }, Qt::QueuedConnection);
+}
+
 bool ClientBrowser::IsLoading() const
 {
     return m_loading || m_recovery->IsHoldingPage();

@@ -39,8 +39,15 @@ public:
     void RenewPage();
     // Right clicks reach neither the page nor its menu.
     void SetRightButtonBlocked(bool bBlocked) { m_rightButtonBlocked = bBlocked; }
+    // Hands on a packet text that a trusted frame of the page sent, as
+    // PacketSent, once the page's call has returned and the engine's with
+    // it: what the packet asks for (closing this very window, say) never
+    // runs inside the engine's call. Texts go on in the order they came.
+    void Deliver(const QString& strText);
 
 Q_SIGNALS:
+    // A packet from the page, for the window that hosts this browser.
+    void PacketSent(const QString& strText);
     // page() is another page now; who watched the old one watches this one.
     void PageRenewed();
 

@@ -2,12 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Logging.h"
-#include "packet/Packet.h"
-#include "packet/PacketEvent.h"
-#include "web/BrowserCreatedEvent.h"
 #include "web/ClientBrowser.h"
-
-#include <QCoreApplication>
 
 ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore)
     : m_store(pStore)
@@ -31,12 +26,6 @@ bool ClientHandler::IsTrusted(const QString& strOrigin) const
     return !strNormal.isEmpty() && m_trustedOrigins.contains(strNormal);
 }
 
-void ClientHandler::OnAfterCreated(ClientBrowser* pBrowser)
-{
-    if (QWidget* pHost = pBrowser->parentWidget())
-        QCoreApplication::postEvent(pHost, new BrowserCreatedEvent(pBrowser->Identifier(), pBrowser));
-}
-
 void ClientHandler::OnJsPacket(ClientBrowser* pBrowser, const QString& strTopOrigin,
                                const QString& strFrameOrigin, const QString& strText)
 {
@@ -47,10 +36,8 @@ void ClientHandler::OnJsPacket(ClientBrowser* pBrowser, const QString& strTopOri
         qCDebug(lcWeb) << "packet from an untrusted frame dropped:" << strFrameOrigin << "in" << strTopOrigin;
         return;
     }
-    QWidget* pHost = pBrowser->parentWidget();
-    if (!pHost || strText.isEmpty())
+    if (strText.isEmpty())
         return;
     qCDebug(lcPacket) << "from page:" << strText;
-    QCoreApplication::postEvent(
-        pHost, new PacketEvent(std::make_unique<Packet>(strText)));
+    pBrowser->Deliver(strText);
 }

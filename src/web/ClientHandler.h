@@ -6,9 +6,10 @@ class ProfileStore;
 class ClientBrowser;
 class QString;
 
-// Ties every browser to the window that hosts it (its parent widget): tells
-// the window about its new browser and turns each packet a trusted page sends
-// into a Packet posted to that window.
+// The gate between pages and the program: only frames of trusted origins may
+// send packets, and what they send goes on through their browser's
+// PacketSent to the window that hosts it. It also holds what every browser
+// remembers (the profile store).
 class ClientHandler
 {
 public:
@@ -16,8 +17,6 @@ public:
     // keeps what every browser remembers (zoom, permission answers).
     ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore);
 
-    // The browser exists: its hosting window learns of it after the caller returns.
-    void OnAfterCreated(ClientBrowser* pBrowser);
     // A jsPacket call of a frame of pBrowser. strTopOrigin is the origin of
     // the page in the browser's top frame; strFrameOrigin that of the calling
     // frame (the same for the top frame itself).

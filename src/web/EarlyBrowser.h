@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
-#include <memory>
-#include <vector>
-
-class Packet;
 class ClientBrowser;
 class ClientHandler;
 class QWebEngineProfile;
@@ -15,9 +12,9 @@ class QWebEngineProfile;
 // A browser made before the window that will show it, so that its page loads
 // while the program is still making that window. Until a window takes it, it
 // lives in this widget, which is never shown and keeps every packet the page
-// sends, in order. The window that takes it hears of it as of a new browser
-// and then gets those packets, as if the page had sent them just then: what
-// the page asked of its window is done, and answered, once there is one.
+// sends, in order. The window that takes it gets those packets first, as if
+// the page had sent them just then: what the page asked of its window is
+// done, and answered, once there is one.
 class EarlyBrowser : public QWidget
 {
     Q_OBJECT
@@ -29,20 +26,17 @@ public:
     // The address it was made for; empty once a window has taken it.
     QUrl Url() const;
     // Packets the page has sent that wait for a window.
-    size_t KeptCount() const { return m_kept.size(); }
+    qsizetype KeptCount() const { return m_kept.size(); }
     ClientBrowser* Browser() const;
 
-    // Moves the browser into pHost at rect; pHost gets WM_BROWSER_CREATED and
-    // then a WM_PACKET for each kept packet. Null when there is none to give
-    // (taken already, or gone with its page).
+    // Moves the browser into pHost at rect. The kept packets come again as
+    // the browser's PacketSent, after the caller has returned to the event
+    // loop and before any the page sends next. Null when there is none to
+    // give (taken already, or gone with its page).
     ClientBrowser* HandTo(QWidget* pHost, const QRect& rect);
 
-protected:
-    bool event(QEvent* pEvent) override;
-
 private:
-    ClientHandler* m_handler;
     QUrl m_url;
-    QPointer<ClientBrowser> m_pBrowser;
-    std::vector<std::unique_ptr<Packet>> m_kept;
+    QPointer<ClientBrowser> m_browser;
+    QStringList m_kept;
 };

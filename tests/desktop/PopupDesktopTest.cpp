@@ -108,8 +108,8 @@ private Q_SLOTS:
         m_pHolder->setWindowTitle(QStringLiteral("holder"));
         m_pHolder->setGeometry(100, 100, 500, 300);
         m_pHolder->show();
-        theApp().Client()->CreateChildBrowser(m_pHolder.get(), m_server.BaseUrl() + QStringLiteral("colour.html"),
-                                                 0, 0, 500, 300);
+        theApp().Client()->CreateBrowser(m_pHolder.get(), m_server.BaseUrl() + QStringLiteral("colour.html"),
+                                          QRect(0, 0, 500, 300));
         QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); }, 20000));
         m_nHolder = m_pHolder->winId();
         Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_nHolder)});

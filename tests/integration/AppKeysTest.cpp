@@ -30,8 +30,7 @@ class AppKeysTest : public QObject
 
     bool Open(const QString& strPage)
     {
-        theApp().Client()->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, 700, 500);
-        return WaitFor([&] { return Browser() && !Browser()->IsLoading(); }, 15000);
+        return m_pView->CreateBrowser(m_server.BaseUrl() + strPage, QSize(700, 500)) && WaitFor([&] { return Browser() && !Browser()->IsLoading(); }, 15000);
     }
 
     QVariant Js(const QString& strScript) { return RunAndWait(Browser()->page(), strScript); }

@@ -44,11 +44,7 @@ class BridgeTest : public QObject
 
     ClientBrowser* OpenBrowser(const QString& strUrl)
     {
-        if (!Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600))
-            return nullptr;
-        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }, 5000))
-            return nullptr;
-        return m_host->m_created.last().pBrowser;
+        return m_host->Open(*Client(), strUrl);
     }
 
     // Tags of the frames that reported whether they see Zintar.isPC() as true.
@@ -92,22 +88,44 @@ private Q_SLOTS:
         }
     }
 
-    // The hosting window hears of its browser once, after the call returned.
-    void browserCreationIsAnnouncedOnceAfterTheCall()
+    // The call gives the hosting window one visible browser at the place
+    // asked, loading its page once; without a window there is none.
+    void browserIsMadeInItsWindow()
     {
-        QVERIFY(Client()->CreateChildBrowser(m_host.get(), Trusted(QStringLiteral("index.html")), 10, 20, 410, 320));
-        QVERIFY(m_host->m_created.isEmpty());
-        ZTRY_COMPARE(m_host->m_created.size(), 1);
-        ClientBrowser* pBrowser = m_host->m_created.front().pBrowser;
+        ClientBrowser* pBrowser = Client()->CreateBrowser(m_host.get(), Trusted(QStringLiteral("index.html")),
+                                                          QRect(10, 20, 400, 300));
         QVERIFY(pBrowser);
-        QCOMPARE(m_host->m_created.front().nIdentifier, pBrowser->Identifier());
         QCOMPARE(pBrowser->parentWidget(), m_host.get());
         QCOMPARE(pBrowser->geometry(), QRect(10, 20, 400, 300));
         QVERIFY(pBrowser->isVisible());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        Pause(100);
-        QCOMPARE(m_host->m_created.size(), 1);
-        QVERIFY(!Client()->CreateChildBrowser(nullptr, Trusted(QStringLiteral("index.html")), 0, 0, 1, 1));
+        QCOMPARE(m_host->findChildren<ClientBrowser*>(), QList<ClientBrowser*>{pBrowser});
+        QCOMPARE(m_server.RequestsFor(QStringLiteral("/index.html")).size(), 1);
+        QVERIFY(!Client()->CreateBrowser(nullptr, Trusted(QStringLiteral("index.html")), QRect(0, 0, 1, 1)));
+    }
+
+    // A packet reaches its window after the page's call has returned: what
+    // it asks for (closing that window, page and bridge with it) never runs
+    // inside the engine's call.
+    void packetArrivesAfterThePageCall()
+    {
+        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
+        bool bInsideCall = false;
+        bool bArrived = false;
+        bool bArrivedInsideCall = false;
+        connect(pBrowser, &ClientBrowser::PacketSent, m_host.get(), [&](const QString&) {
+            bArrived = true;
+            bArrivedInsideCall = bInsideCall;
+        });
+        bInsideCall = true;
+        Client()->Handler()->OnJsPacket(pBrowser, m_server.BaseUrl(), m_server.BaseUrl(), QStringLiteral("<PKT>x</PKT>"));
+        bInsideCall = false;
+        QVERIFY(!bArrived);
+        ZTRY_VERIFY(bArrived);
+        QVERIFY(!bArrivedInsideCall);
+        QCOMPARE(m_host->m_packets, QStringList{QStringLiteral("<PKT>x</PKT>")});
     }
 
     void jsPacketCalls_data()
@@ -239,8 +257,7 @@ private Q_SLOTS:
         HostWindow other;
         other.show();
         ClientBrowser* pFirst = OpenBrowser(Trusted(QStringLiteral("recv.html")));
-        QVERIFY(Client()->CreateChildBrowser(&other, Trusted(QStringLiteral("recv.html")), 0, 0, 300, 200));
-        ZTRY_COMPARE(other.m_created.size(), 1);
+        QVERIFY(other.Open(*Client(), Trusted(QStringLiteral("recv.html")), QRect(0, 0, 300, 200)));
         QVERIFY(pFirst && other.m_created.front().nIdentifier != pFirst->Identifier());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));

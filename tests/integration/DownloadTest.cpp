@@ -111,11 +111,8 @@ class DownloadTest : public QObject
     ClientBrowser* Open(const QString& strUrl)
     {
         m_host = std::make_unique<HostWindow>();
-        theApp().Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600);
-        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }))
-            return nullptr;
-        ClientBrowser* pBrowser = m_host->m_created.last().pBrowser;
-        return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
+        ClientBrowser* pBrowser = m_host->Open(*theApp().Client(), strUrl);
+        return pBrowser && WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
     }
     ClientBrowser* OpenTrusted() { return Open(m_server.BaseUrl() + QStringLiteral("browser-asks.html")); }
     ClientBrowser* OpenForeign()

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(pEarly);
         QPointer<ClientBrowser> pBrowser = pEarly->Browser();
         ZTRY_VERIFY_WITH_TIMEOUT(!m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(), 15000);
-        ZTRY_COMPARE(pEarly->KeptCount(), size_t(3));
+        ZTRY_COMPARE(pEarly->KeptCount(), qsizetype(3));
         QVERIFY(Received(pBrowser).isEmpty());
 
         theApp().CreateMainFrame();
@@ -147,7 +147,7 @@ private Q_SLOTS:
         Browsers().MakeEarlyBrowser(strStart, kPageSize);
         QPointer<EarlyBrowser> pEarly = Browsers().WaitingEarlyBrowser();
         QPointer<ClientBrowser> pBrowser = pEarly->Browser();
-        ZTRY_COMPARE_WITH_TIMEOUT(pEarly->KeptCount(), size_t(1), 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(pEarly->KeptCount(), qsizetype(1), 15000);
         QVERIFY(pBrowser->IsLoading());
 
         theApp().CreateMainFrame();
@@ -173,12 +173,13 @@ private Q_SLOTS:
         Browsers().MakeEarlyBrowser(strStart, kPageSize);
         QPointer<EarlyBrowser> pEarly = Browsers().WaitingEarlyBrowser();
         QWidget host;
-        QVERIFY(Browsers().CreateChildBrowser(&host, m_server.BaseUrl() + QStringLiteral("recv.html"), 0, 0, 300, 200));
+        ClientBrowser* pOwn = Browsers().CreateBrowser(&host, m_server.BaseUrl() + QStringLiteral("recv.html"),
+                                                       QRect(0, 0, 300, 200));
         QCOMPARE(Browsers().WaitingEarlyBrowser(), pEarly.data());
         QVERIFY(pEarly->Browser());
         QVERIFY(pEarly->Browser()->parentWidget() == pEarly);
-        ClientBrowser* pOwn = host.findChild<ClientBrowser*>();
         QVERIFY(pOwn);
+        QCOMPARE(pOwn->parentWidget(), &host);
         QVERIFY(pOwn != pEarly->Browser());
         // A second early browser takes the first one's place, page and all.
         Browsers().MakeEarlyBrowser(strStart, kPageSize);

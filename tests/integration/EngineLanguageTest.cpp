@@ -32,10 +32,7 @@ class EngineLanguageTest : public QObject
     {
         m_host = std::make_unique<HostWindow>();
         m_host->show();
-        theApp().Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600);
-        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }))
-            return nullptr;
-        return m_host->m_created.front().pBrowser;
+        return m_host->Open(*theApp().Client(), strUrl);
     }
 
     QString PlainText(ClientBrowser* pBrowser)

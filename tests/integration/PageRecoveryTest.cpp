@@ -53,8 +53,7 @@ class PageRecoveryTest : public QObject
 
     bool Open(const QString& strUrl)
     {
-        theApp().Client()->CreateChildBrowser(m_pView, strUrl, 0, 0, m_pView->width(), m_pView->height());
-        return WaitFor([&] { return m_pView->m_browser; }, 5000);
+        return m_pView->CreateBrowser(strUrl, m_pView->size());
     }
 
     bool WaitPage()
@@ -255,7 +254,7 @@ private Q_SLOTS:
             auto* pView = new PageWindowView(theApp().Context(), windows.back().get());
             pView->setGeometry(0, 0, 400, 300);
             windows.back()->show();
-            theApp().Client()->CreateChildBrowser(pView, strPage, 0, 0, 400, 300);
+            pView->CreateBrowser(strPage, QSize(400, 300));
             views.append(pView);
             return WaitFor([&] { return pView->m_browser && !pView->m_browser->IsLoading(); }, 20000);
         };

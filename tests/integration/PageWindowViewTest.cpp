@@ -41,9 +41,7 @@ class PageWindowViewTest : public QObject
 
     bool OpenPage(const QString& strPage = QStringLiteral("recv.html"))
     {
-        const QRect r = m_pView->rect();
-        theApp().Client()->CreateChildBrowser(m_pView, m_server.BaseUrl() + strPage, 0, 0, r.width(), r.height());
-        return WaitFor([&] { return m_pView->m_browser; }, 5000);
+        return m_pView->CreateBrowser(m_server.BaseUrl() + strPage, m_pView->size());
     }
 
     bool WaitLoaded()

@@ -31,11 +31,8 @@ class PermissionTest : public QObject
         m_host = std::make_unique<HostWindow>();
         // A page asks for its location only while it can be seen.
         m_host->show();
-        theApp().Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 800, 600);
-        if (!WaitFor([&] { return !m_host->m_created.isEmpty(); }))
-            return nullptr;
-        ClientBrowser* pBrowser = m_host->m_created.last().pBrowser;
-        return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
+        ClientBrowser* pBrowser = m_host->Open(*theApp().Client(), strUrl);
+        return pBrowser && WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
     }
 
     // Starts a request in the page and waits (up to nMs) for the answer the page sees.

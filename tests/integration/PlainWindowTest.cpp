@@ -60,7 +60,7 @@ class PlainWindowTest : public QObject
         if (!strTitle.isEmpty())
             query.addQueryItem(QStringLiteral("title"), strTitle);
         const QString strUrl = m_server.BaseUrl() + QStringLiteral("opener.html?") + query.toString(QUrl::FullyEncoded);
-        if (!Client()->CreateChildBrowser(m_host.get(), strUrl, 0, 0, 400, 300))
+        if (!m_host->Open(*Client(), strUrl, QRect(0, 0, 400, 300)))
             return nullptr;
         if (!WaitFor([&] { return PlainWindows().size() == 1; }, 15000))
             return nullptr;
@@ -200,9 +200,8 @@ private Q_SLOTS:
     // closed, the next may open.
     void boundedNumber()
     {
-        QVERIFY(Client()->CreateChildBrowser(m_host.get(), m_server.BaseUrl() + QStringLiteral("frame.html"), 0, 0, 400, 300));
-        ZTRY_COMPARE(m_host->m_created.size(), 1);
-        ClientBrowser* pOpener = m_host->m_created.front().pBrowser;
+        ClientBrowser* pOpener = m_host->Open(*Client(), m_server.BaseUrl() + QStringLiteral("frame.html"), QRect(0, 0, 400, 300));
+        QVERIFY(pOpener);
         ZTRY_VERIFY_WITH_TIMEOUT(!pOpener->IsLoading(), 15000);
         const QString strLoop = QStringLiteral(
             "let opened = 0;"
