@@ -162,8 +162,7 @@ int main(int argc, char* argv[])
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ZintarApp::PrepareProcess();
-    ZintarApp app(argc, argv);
+    ZintarApp app(argc, argv, ZintarApp::PrepareProcess());
     const QStringList args = app.arguments();
 
     HttpServer server{QString()};

@@ -38,10 +38,10 @@ int main(int argc, char* argv[])
         return StartupCheck::kRefusedExitCode;
     }
 
-    ZintarApp::PrepareProcess();
+    const auto earlyRendering = ZintarApp::PrepareProcess();
     int nStatus = 0;
     {
-        ZintarApp app(argc, argv);
+        ZintarApp app(argc, argv, earlyRendering);
         if (app.Start())
             app.exec();
         nStatus = app.Finish();

@@ -81,8 +81,7 @@ bool CanWrite(const QString& strFile)
 int CheckReport::Run(int& argc, char** argv)
 {
     ChooseDisplay();
-    ZintarApp::PrepareProcess();
-    ZintarApp app(argc, argv);
+    ZintarApp app(argc, argv, ZintarApp::PrepareProcess());
     const CommandLine commandLine = CommandLine::Parse(app.arguments().mid(1));
     QSettings settings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
     const AppSettings appSettings = AppSettings::Load(settings, commandLine.strStartUrl);

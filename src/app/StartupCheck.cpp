@@ -59,8 +59,7 @@ int StartupCheck::Refuse(int& argc, char** argv, const QString& strProblem)
     if (platforms.isEmpty())
         return kRefusedExitCode;
     qputenv("QT_QPA_PLATFORM", platforms);
-    ZintarApp::PrepareProcess();
-    ZintarApp app(argc, argv);
+    ZintarApp app(argc, argv, ZintarApp::PrepareProcess());
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         ShowMessageBox(strProblem.trimmed(), QMessageBox::Ok, QMessageBox::Critical);
     return kRefusedExitCode;

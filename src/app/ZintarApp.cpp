@@ -31,20 +31,12 @@
 #include <QTranslator>
 
 
-namespace {
-
-// The rendering path as far as it is known before the application object
-// exists (PrepareProcess); the rest is decided once it does.
-std::optional<RenderingPath::Kind> g_earlyRendering;
-
-} // namespace
-
 ZintarApp& theApp()
 {
     return *static_cast<ZintarApp*>(QCoreApplication::instance());
 }
 
-void ZintarApp::PrepareProcess()
+std::optional<RenderingPath::Kind> ZintarApp::PrepareProcess()
 {
     Logging::SetQuietDefaults();
     ProcessEnvironment::KeepLargeBuffersOffTheHeap();
@@ -53,17 +45,20 @@ void ZintarApp::PrepareProcess()
     ProcessEnvironment::StartPagesWithoutZygoteWhenUnsandboxed();
     ProcessEnvironment::ShareRenderersWithinSite();
     QSettings settings = AppSettings::ProgramSettings();
-    g_earlyRendering = RenderingPath::ChooseEarly(AppSettings::StoredRendering(settings));
-    if (RenderingPath::NeedsSharedContexts(g_earlyRendering))
+    const std::optional<RenderingPath::Kind> rendering =
+        RenderingPath::ChooseEarly(AppSettings::StoredRendering(settings));
+    if (RenderingPath::NeedsSharedContexts(rendering))
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Known now, it holds for every window and browser the process makes.
-    if (g_earlyRendering)
-        RenderingPath::Apply(*g_earlyRendering);
+    if (rendering)
+        RenderingPath::Apply(*rendering);
+    return rendering;
 }
 
-ZintarApp::ZintarApp(int& argc, char** argv)
+ZintarApp::ZintarApp(int& argc, char** argv, std::optional<RenderingPath::Kind> earlyRendering)
     : QApplication(argc, argv)
     , m_context(m_settings, m_profile)
+    , m_earlyRendering(earlyRendering)
 {
     setOrganizationName(QStringLiteral("Zintar"));
     setApplicationName(QStringLiteral("Zintar"));
@@ -106,7 +101,7 @@ bool ZintarApp::Start()
     // engine starts, which blocks this thread for about a tenth of a second,
     // and the main window opens as soon as both are done.
     CreateMainFrame();
-    if (!g_earlyRendering)
+    if (!m_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
     SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
     // The main browser window's page loads from now on, while the start-up

@@ -3,10 +3,12 @@
 #include "app/AppContext.h"
 #include "app/AppSettings.h"
 #include "app/ProfileStore.h"
+#include "web/RenderingPath.h"
 
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 class AppShell;
 class SingleInstance;
@@ -19,10 +21,13 @@ class ZintarApp : public QApplication
     Q_OBJECT
 public:
     // What must be decided before the application object exists (platform
-    // plug-in, browser sandbox, shared GL contexts).
-    static void PrepareProcess();
+    // plug-in, browser sandbox, shared GL contexts), and the rendering path
+    // as far as it is known by then; the application object takes it.
+    static std::optional<RenderingPath::Kind> PrepareProcess();
 
-    ZintarApp(int& argc, char** argv);
+    // earlyRendering: what PrepareProcess() chose; none leaves the choice
+    // to Start(), for this machine.
+    ZintarApp(int& argc, char** argv, std::optional<RenderingPath::Kind> earlyRendering = std::nullopt);
     ~ZintarApp() override;
 
     // Start-up; false means the program ends (with ExitCode()) before its loop.
@@ -59,6 +64,7 @@ private:
     AppSettings m_settings;
     ProfileStore m_profile;
     AppContext m_context;
+    std::optional<RenderingPath::Kind> m_earlyRendering;
     std::unique_ptr<ClientApp> m_clientApp;
     std::unique_ptr<SingleInstance> m_singleInstance;
     AppShell* m_mainWnd = nullptr;

@@ -22,6 +22,7 @@ AppShell::AppShell(AppContext& context)
         context.Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                            QStringLiteral("<PKT></PKT>"))))
     , m_reconnect(m_intervals.reconnect)
+    , m_launcher(context.Settings())
 {
     m_clock.start();
     SetUpTimers();

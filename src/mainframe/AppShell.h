@@ -2,6 +2,7 @@
 
 #include "app/PacketRouter.h"
 #include "app/WindowRegistry.h"
+#include "mainframe/ProgramLauncher.h"
 #include "mainframe/TrayIcon.h"
 #include "net/ReconnectPolicy.h"
 #include "packet/Commands.h"
@@ -156,6 +157,7 @@ private:
     QSet<QString> m_loggedFailures;
     // A failure was logged since the last "connected" note.
     bool m_failureLogged = false;
+    ProgramLauncher m_launcher;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::vector<FrameEntry> m_frames;
     std::unique_ptr<Packet> m_alarmConfig;

@@ -12,7 +12,6 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/AutoStart.h"
-#include "mainframe/Launch.h"
 #include "mainframe/TrayIcon.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
@@ -60,7 +59,7 @@ void AppShell::StartProgram(const Packet& packet, const CommandSender& sender)
 {
     // Programs start only when a page asked: never on the server's word.
     if (sender.asker != Asker::Server && sender.window)
-        LaunchProgram(packet, m_context.Settings());
+        m_launcher.Launch(packet);
 }
 
 void AppShell::ShowAlarm(const Packet& packet, const CommandSender&)

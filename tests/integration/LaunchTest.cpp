@@ -7,7 +7,7 @@
 #include "TestMain.h"
 
 #include "app/AppSettings.h"
-#include "mainframe/Launch.h"
+#include "mainframe/ProgramLauncher.h"
 #include "packet/Packet.h"
 #include "platform/MessageBox.h"
 
@@ -74,6 +74,7 @@ private:
     QString m_oldCurrent;
     AppSettings m_settings;
     std::optional<QTemporaryDir> m_dir;
+    std::optional<ProgramLauncher> m_launcher;
 
     QString Dir(const QString& strName) const { return m_dir->filePath(strName); }
     QString AppFolder() const { return Dir(QStringLiteral("app")); }
@@ -120,7 +121,7 @@ private:
     {
         MessageBoxCatcher catcher;
         const Packet packet(strPacket);
-        const bool bResult = LaunchProgram(packet, theApp().Settings(), AppFolder());
+        const bool bResult = m_launcher->Launch(packet);
         return {bResult, catcher.m_seen};
     }
 
@@ -162,6 +163,7 @@ private Q_SLOTS:
         // A relative PATH, and anything a shell might create, land here.
         QVERIFY(QDir::setCurrent(m_dir->path()));
         theApp().SetSettings(m_settings);
+        m_launcher.emplace(theApp().Settings(), AppFolder());
     }
 
     void cleanup()
@@ -383,7 +385,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             for (; nWhileShown < 5; ++nWhileShown) {
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still shown")));
-                bAnyStarted |= LaunchProgram(Packet(packet), theApp().Settings(), AppFolder());
+                bAnyStarted |= m_launcher->Launch(Packet(packet));
             }
         });
         const Outcome outcome = Launch(packet);

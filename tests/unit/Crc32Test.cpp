@@ -1,7 +1,7 @@
 // The checksum command 6 compares with the one a page expects: zlib's CRC-32
 // of a file, read in blocks, and the error of a file that cannot be opened.
 
-#include "mainframe/Launch.h"
+#include "mainframe/ProgramLauncher.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "mainframe/Launch.h"
+#include "mainframe/ProgramLauncher.h"
 
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
@@ -58,21 +58,6 @@ bool IsPlainFileName(const QString& strName)
         && !strName.contains(QChar(u'\0'));
 }
 
-// What went wrong with a start, told to the user. The box waits for the
-// user while packets are still handled, so a page that keeps failing would
-// stack one box on another: while one is open, the next is only logged.
-void ReportLaunchFailure(const QString& strText)
-{
-    static bool s_bShowing = false;
-    if (s_bShowing) {
-        qCWarning(lcApp) << "a program could not be started while the last failure is still shown:" << strText;
-        return;
-    }
-    s_bShowing = true;
-    ShowMessageBox(strText);
-    s_bShowing = false;
-}
-
 // Qt reports a failed start as a text that ends in the system's description
 // of the error; the code is the one so described (all ones when none is).
 quint32 ErrorCodeOf(const QString& strProcessError)
@@ -90,24 +75,6 @@ quint32 ErrorCodeOf(const QString& strProcessError)
 QStringList SplitParameters(const QString& strParams)
 {
     return QProcess::splitCommand(strParams);
-}
-
-// Starts strProgram detached, so that it outlives this program (the updater
-// may well close it). A start that fails is shown with its error code.
-bool StartOrReport(const QString& strProgram, const QStringList& arguments,
-                   const QString& strWorkingDir)
-{
-    QProcess process;
-    process.setProgram(strProgram);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(strWorkingDir);
-    qint64 nPid = 0;
-    const bool bStarted = process.startDetached(&nPid);
-    qCDebug(lcApp) << "start" << strProgram << arguments << "in" << strWorkingDir
-                   << (bStarted ? "pid" : "failed") << (bStarted ? QString::number(nPid) : process.errorString());
-    if (!bStarted)
-        ReportLaunchFailure(Strings::LaunchError(ErrorCodeOf(process.errorString())));
-    return bStarted;
 }
 
 } // namespace
@@ -128,25 +95,53 @@ int ComputeFileCrc32(const QString& strPath, quint32& nCrc)
     return 0;
 }
 
-bool ShellExecuteRunAs(const QString& strFile, const QString& strParams, const QString& strElevateCommand)
+ProgramLauncher::ProgramLauncher(const AppSettings& settings, const QString& strAppFolder)
+    : m_settings(settings)
+    , m_appFolder(strAppFolder.isEmpty() ? GetAppFolder() : strAppFolder)
+{
+}
+
+void ProgramLauncher::ReportFailure(const QString& strText)
+{
+    if (m_failureShown) {
+        qCWarning(lcApp) << "a program could not be started while the last failure is still shown:" << strText;
+        return;
+    }
+    m_failureShown = true;
+    ShowMessageBox(strText);
+    m_failureShown = false;
+}
+
+bool ProgramLauncher::StartOrReport(const QString& strProgram, const QStringList& arguments,
+                                    const QString& strWorkingDir)
+{
+    QProcess process;
+    process.setProgram(strProgram);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(strWorkingDir);
+    qint64 nPid = 0;
+    const bool bStarted = process.startDetached(&nPid);
+    qCDebug(lcApp) << "start" << strProgram << arguments << "in" << strWorkingDir
+                   << (bStarted ? "pid" : "failed") << (bStarted ? QString::number(nPid) : process.errorString());
+    if (!bStarted)
+        ReportFailure(Strings::LaunchError(ErrorCodeOf(process.errorString())));
+    return bStarted;
+}
+
+bool ProgramLauncher::StartElevated(const QString& strFile, const QString& strParams)
 {
     // The helper runs the file from its own working directory, so the path
     // must not depend on ours; an absolute path is also never read as one of
     // the helper's options.
     const QFileInfo file(strFile);
     const QStringList arguments = QStringList{file.absoluteFilePath()} + SplitParameters(strParams);
-    return StartOrReport(strElevateCommand, arguments, file.absolutePath());
+    return StartOrReport(m_settings.strElevateCommand, arguments, file.absolutePath());
 }
 
-bool LaunchProgram(const Packet& packet, const AppSettings& settings)
-{
-    return LaunchProgram(packet, settings, GetAppFolder());
-}
-
-bool LaunchProgram(const Packet& packet, const AppSettings& settings, const QString& strAppFolder)
+bool ProgramLauncher::Launch(const Packet& packet)
 {
     bool bElevate = packet.GetTagInt(QStringLiteral("RUNASADMIN"), 0) != 0;
-    const QString strFolder = ProgramFolder(packet.GetTag(QStringLiteral("PATH"), QString()), strAppFolder);
+    const QString strFolder = ProgramFolder(packet.GetTag(QStringLiteral("PATH"), QString()), m_appFolder);
     QString strFile = JoinPath(strFolder, packet.GetTag(QStringLiteral("EXEFILE"), QString()));
     QString strParams = packet.GetTag(QStringLiteral("PARAM"), QString());
 
@@ -155,20 +150,20 @@ bool LaunchProgram(const Packet& packet, const AppSettings& settings, const QStr
         const QString strUpdater = packet.GetTag(QStringLiteral("UPDFILE"), QStringLiteral("Kadru.exe"));
         if (!IsPlainFileName(strUpdater)) {
             qCWarning(lcApp) << "refused an updater that is not a file of the program's folder:" << strUpdater;
-            ReportLaunchFailure(Strings::LaunchError(EINVAL));
+            ReportFailure(Strings::LaunchError(EINVAL));
             return false;
         }
-        strFile = JoinPath(strAppFolder, strUpdater);
+        strFile = JoinPath(m_appFolder, strUpdater);
         if (!FileExists(strFile)) {
-            ReportLaunchFailure(Strings::UpdaterMissing());
+            ReportFailure(Strings::UpdaterMissing());
             return false;
         }
         bElevate = true;
-        strParams = packet.GetTag(QStringLiteral("UPDPARAM"), settings.strUpdateCheckUrl);
+        strParams = packet.GetTag(QStringLiteral("UPDPARAM"), m_settings.strUpdateCheckUrl);
     }
 
     if (bElevate)
-        return ShellExecuteRunAs(strFile, strParams, settings.strElevateCommand);
+        return StartElevated(strFile, strParams);
     // The program's working directory is its own folder, not wherever this
     // program happened to be started from.
     const QFileInfo file(strFile);
