@@ -156,7 +156,7 @@ void PushSocket::Drop()
         pSocket->deleteLater();
     }
     m_received.Clear();
-    m_nReceived = 0;
+    m_receivedBytes = 0;
     m_dropping = false;
     m_stall.stop();
 }
@@ -298,7 +298,7 @@ void PushSocket::OnReadyRead()
         const qint64 nRead = pSocket->read(m_readBuffer.data(), kReadChunk);
         if (nRead <= 0)
             return;
-        m_nReceived += nRead;
+        m_receivedBytes += nRead;
         m_received.Append(QByteArrayView(m_readBuffer.data(), nRead));
         if (!TellPackets(pSocket))
             return;

@@ -79,7 +79,7 @@ public:
     // Bytes of sent packets that the system has not taken yet.
     qint64 WaitingBytes() const;
     // Bytes read on this connection so far.
-    qint64 ReceivedBytes() const { return m_nReceived; }
+    qint64 ReceivedBytes() const { return m_receivedBytes; }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallTimeout(int nMs);
 
@@ -130,7 +130,7 @@ private:
     // The bytes of one read.
     std::array<char, kReadChunk> m_readBuffer{};
     PacketStream m_received;
-    qint64 m_nReceived = 0;
+    qint64 m_receivedBytes = 0;
     // Packets are being dropped (told once until the backlog clears).
     bool m_dropping = false;
 

@@ -9,7 +9,7 @@
 
 AppKeys::AppKeys(ClientBrowser* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
-    , m_pBrowser(pBrowser)
+    , m_browser(pBrowser)
     , m_zoom(new PageZoom(pBrowser, pStore))
 {
 }
@@ -54,13 +54,13 @@ void AppKeys::Do(Action action)
     switch (action) {
     case Action::Reload:
         // A page that could not be shown is tried again as by its notice.
-        if (m_pBrowser->Recovery()->IsHoldingPage())
-            m_pBrowser->Recovery()->RetryNow();
+        if (m_browser->Recovery()->IsHoldingPage())
+            m_browser->Recovery()->RetryNow();
         else
-            m_pBrowser->reload();
+            m_browser->reload();
         break;
-    case Action::Back: m_pBrowser->back(); break;
-    case Action::Forward: m_pBrowser->forward(); break;
+    case Action::Back: m_browser->back(); break;
+    case Action::Forward: m_browser->forward(); break;
     case Action::Find: OpenFindBar(); break;
     case Action::ZoomIn: m_zoom->Step(1); break;
     case Action::ZoomOut: m_zoom->Step(-1); break;
@@ -75,7 +75,7 @@ void AppKeys::OpenFindBar()
     // (five widgets with a style sheet of their own) in every window would
     // cost each of them memory for nothing.
     if (!m_findBar)
-        m_findBar = new FindBar(m_pBrowser);
+        m_findBar = new FindBar(m_browser);
     m_findBar->Open();
 }
 

@@ -39,7 +39,7 @@ protected:
 private:
     void OpenFindBar();
 
-    ClientBrowser* m_pBrowser;
+    ClientBrowser* m_browser;
     FindBar* m_findBar = nullptr;
     PageZoom* m_zoom;
 };

@@ -20,7 +20,7 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
                        bool bWithBridge)
     : QWebEnginePage(pProfile, pBrowser)
     , m_handler(pHandler)
-    , m_pBrowser(pBrowser)
+    , m_browser(pBrowser)
 {
     // Every page carries the script itself rather than taking the profile's:
     // the engine gives a profile's scripts to a page process when it first
@@ -57,12 +57,12 @@ QMessageBox::StandardButton ScriptDialog(QWidget* pParent, QMessageBox::Icon ico
 
 void ClientPage::javaScriptAlert(const QUrl&, const QString& strMessage)
 {
-    ScriptDialog(m_pBrowser, QMessageBox::Information, strMessage, QMessageBox::Ok);
+    ScriptDialog(m_browser, QMessageBox::Information, strMessage, QMessageBox::Ok);
 }
 
 bool ClientPage::javaScriptConfirm(const QUrl&, const QString& strMessage)
 {
-    return ScriptDialog(m_pBrowser, QMessageBox::Question, strMessage, QMessageBox::Ok | QMessageBox::Cancel)
+    return ScriptDialog(m_browser, QMessageBox::Question, strMessage, QMessageBox::Ok | QMessageBox::Cancel)
         == QMessageBox::Ok;
 }
 
@@ -71,7 +71,7 @@ bool ClientPage::javaScriptPrompt(const QUrl&, const QString& strMessage, const 
 {
     bool bOk = false;
     const QString strText =
-        QInputDialog::getText(m_pBrowser, Strings::AppTitle(), strMessage, QLineEdit::Normal, strDefault, &bOk);
+        QInputDialog::getText(m_browser, Strings::AppTitle(), strMessage, QLineEdit::Normal, strDefault, &bOk);
     if (bOk && pResult)
         *pResult = strText;
     return bOk;

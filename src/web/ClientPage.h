@@ -16,7 +16,7 @@ public:
                bool bWithBridge);
 
     ClientHandler* Handler() const { return m_handler; }
-    ClientBrowser* Browser() const { return m_pBrowser; }
+    ClientBrowser* Browser() const { return m_browser; }
 
 protected:
     // A page's alert, confirm, prompt and "leave this page?" carry the
@@ -29,5 +29,5 @@ protected:
 
 private:
     ClientHandler* m_handler;
-    ClientBrowser* m_pBrowser;
+    ClientBrowser* m_browser;
 };

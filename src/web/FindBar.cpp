@@ -22,7 +22,7 @@ QLabel { color: #52606d; min-width: 56px; }
 
 FindBar::FindBar(ClientBrowser* pBrowser)
     : QWidget(pBrowser)
-    , m_pBrowser(pBrowser)
+    , m_browser(pBrowser)
     , m_edit(new QLineEdit(this))
     , m_count(new QLabel(this))
 {
@@ -67,8 +67,8 @@ void FindBar::Close()
     hide();
     m_count->clear();
     // The empty search takes the marks off the page.
-    m_pBrowser->page()->findText(QString());
-    m_pBrowser->setFocus();
+    m_browser->page()->findText(QString());
+    m_browser->setFocus();
 }
 
 QString FindBar::CountText() const
@@ -79,7 +79,7 @@ QString FindBar::CountText() const
 void FindBar::Place()
 {
     adjustSize();
-    move(std::max(0, m_pBrowser->width() - width() - 16), 8);
+    move(std::max(0, m_browser->width() - width() - 16), 8);
 }
 
 void FindBar::Find(bool bBackward)
@@ -87,11 +87,11 @@ void FindBar::Find(bool bBackward)
     const QString strText = m_edit->text();
     if (strText.isEmpty()) {
         m_count->clear();
-        m_pBrowser->page()->findText(QString());
+        m_browser->page()->findText(QString());
         return;
     }
     QPointer<FindBar> pThis = this;
-    m_pBrowser->page()->findText(strText, bBackward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
+    m_browser->page()->findText(strText, bBackward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
                                  [pThis](const QWebEngineFindTextResult& result) {
                                      if (!pThis)
                                          return;

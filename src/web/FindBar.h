@@ -27,7 +27,7 @@ private:
     void Find(bool bBackward);
     void Place();
 
-    ClientBrowser* m_pBrowser;
+    ClientBrowser* m_browser;
     QLineEdit* m_edit;
     QLabel* m_count;
 };

@@ -55,7 +55,7 @@ PageRecovery::Timing& PageRecovery::Times()
 
 PageRecovery::PageRecovery(ClientBrowser* pBrowser)
     : QObject(pBrowser)
-    , m_pBrowser(pBrowser)
+    , m_browser(pBrowser)
 {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &PageRecovery::RetryNow);
@@ -70,8 +70,8 @@ PageRecovery::~PageRecovery() = default;
 
 void PageRecovery::WatchPage()
 {
-    connect(m_pBrowser->page(), &QWebEnginePage::loadingChanged, this, &PageRecovery::OnLoadingChanged);
-    connect(m_pBrowser->page(), &QWebEnginePage::renderProcessTerminated, this,
+    connect(m_browser->page(), &QWebEnginePage::loadingChanged, this, &PageRecovery::OnLoadingChanged);
+    connect(m_browser->page(), &QWebEnginePage::renderProcessTerminated, this,
             &PageRecovery::OnRenderProcessTerminated);
 }
 
@@ -150,7 +150,7 @@ int PageRecovery::RetryDelayMs(int nAttempt, const Timing& timing)
 
 QUrl PageRecovery::PageUrl() const
 {
-    return m_url.isValid() ? m_url : m_pBrowser->url();
+    return m_url.isValid() ? m_url : m_browser->url();
 }
 
 void PageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -211,10 +211,10 @@ void PageRecovery::CheckBridgeCameBack(const QUrl& url)
     // it is renewed once more (it then joins the running process, as a new
     // window does). The page is held until then.
     constexpr int kMostRenewals = 3;
-    QPointer<QWebEnginePage> pPage = m_pBrowser->page();
+    QPointer<QWebEnginePage> pPage = m_browser->page();
     pPage->runJavaScript(QStringLiteral("typeof window.Zintar"), QWebEngineScript::MainWorld,
                          [this, pPage, url](const QVariant& result) {
-        if (!pPage || pPage != m_pBrowser->page())
+        if (!pPage || pPage != m_browser->page())
             return;
         if (result.toString() == QLatin1String("object") || m_bridgeRenewals >= kMostRenewals) {
             OnPageBack(url);
@@ -222,8 +222,8 @@ void PageRecovery::CheckBridgeCameBack(const QUrl& url)
         }
         ++m_bridgeRenewals;
         qCWarning(lcWeb) << "page came back without its bridge, made anew:" << url.toString();
-        m_pBrowser->RenewPage();
-        m_pBrowser->LoadUrl(url);
+        m_browser->RenewPage();
+        m_browser->LoadUrl(url);
     });
 }
 
@@ -280,9 +280,9 @@ void PageRecovery::LoadPageAgain()
     if (m_processGone) {
         m_processGone = false;
         m_bridgeToCheck = true;
-        m_pBrowser->RenewPage();
+        m_browser->RenewPage();
     }
-    m_pBrowser->LoadUrl(url);
+    m_browser->LoadUrl(url);
 }
 
 void PageRecovery::OnReachabilityChanged(QNetworkInformation::Reachability reachability)
@@ -310,15 +310,15 @@ void PageRecovery::ShowNotice(Failure failure)
                     Qt::UniqueConnection);
         // Hiding is offered only to windows of the program, and only where a
         // tray icon brings them back.
-        const bool bCanHide = m_pBrowser->parentWidget() && QSystemTrayIcon::isSystemTrayAvailable();
-        m_notice = new LoadFailureNotice(m_pBrowser, bCanHide);
+        const bool bCanHide = m_browser->parentWidget() && QSystemTrayIcon::isSystemTrayAvailable();
+        m_notice = new LoadFailureNotice(m_browser, bCanHide);
         connect(m_notice, &LoadFailureNotice::RetryClicked, this, &PageRecovery::RetryNow);
-        connect(m_notice, &LoadFailureNotice::HideClicked, this, [this] { m_pBrowser->window()->hide(); });
+        connect(m_notice, &LoadFailureNotice::HideClicked, this, [this] { m_browser->window()->hide(); });
         connect(m_notice, &LoadFailureNotice::CloseClicked, this, [this] {
             if (m_closeAction)
                 m_closeAction();
             else
-                m_pBrowser->window()->close();
+                m_browser->window()->close();
         });
         FitNotice();
         m_notice->show();
@@ -346,13 +346,13 @@ void PageRecovery::FitNotice()
 {
     if (!m_notice)
         return;
-    m_notice->setGeometry(m_pBrowser->rect());
+    m_notice->setGeometry(m_browser->rect());
     m_notice->raise();
 }
 
 bool PageRecovery::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pBrowser && m_notice) {
+    if (pWatched == m_browser && m_notice) {
         if (pEvent->type() == QEvent::Resize)
             FitNotice();
         else if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child() != m_notice)

@@ -79,7 +79,7 @@ private:
     void FitNotice();
     QUrl PageUrl() const;
 
-    ClientBrowser* m_pBrowser;
+    ClientBrowser* m_browser;
     QPointer<LoadFailureNotice> m_notice;
     QTimer m_retryTimer;
     int m_attempt = 0;

@@ -19,13 +19,13 @@ const QString kSection = QStringLiteral("Zoom");
 
 PageZoom::PageZoom(ClientBrowser* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
-    , m_pBrowser(pBrowser)
+    , m_browser(pBrowser)
     , m_store(pStore)
 {
     // A new document may come at the engine's own zoom: it gets this one.
     connect(pBrowser, &QWebEngineView::loadFinished, this, [this] {
-        if (!qFuzzyCompare(m_pBrowser->zoomFactor(), m_factor))
-            m_pBrowser->setZoomFactor(m_factor);
+        if (!qFuzzyCompare(m_browser->zoomFactor(), m_factor))
+            m_browser->setZoomFactor(m_factor);
     });
 }
 
@@ -64,7 +64,7 @@ void PageZoom::Reset()
 void PageZoom::Apply(double factor)
 {
     m_factor = factor;
-    m_pBrowser->setZoomFactor(factor);
+    m_browser->setZoomFactor(factor);
 }
 
 void PageZoom::Store()

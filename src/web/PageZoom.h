@@ -31,7 +31,7 @@ private:
     void Apply(double factor);
     void Store();
 
-    ClientBrowser* m_pBrowser;
+    ClientBrowser* m_browser;
     ProfileStore* m_store;
     QString m_kind;
     double m_factor = 1.0;

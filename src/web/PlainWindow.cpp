@@ -46,7 +46,7 @@ int PlainWindow::OpenCount()
 
 PlainWindow::PlainWindow(ClientBrowser* pBrowser)
     : QObject(pBrowser)
-    , m_pBrowser(pBrowser)
+    , m_browser(pBrowser)
 {
     ++g_nOpen;
     connect(this, &QObject::destroyed, [] { --g_nOpen; });
@@ -75,9 +75,9 @@ bool PlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void PlainWindow::WatchPage()
 {
-    QWebEnginePage* pPage = m_pBrowser->page();
+    QWebEnginePage* pPage = m_browser->page();
     connect(pPage, &QWebEnginePage::geometryChangeRequested, this, &PlainWindow::OnGeometryRequested);
-    connect(pPage, &QWebEnginePage::windowCloseRequested, m_pBrowser, &QWidget::close);
+    connect(pPage, &QWebEnginePage::windowCloseRequested, m_browser, &QWidget::close);
 }
 
 void PlainWindow::OnGeometryRequested(const QRect& outer)
@@ -88,7 +88,7 @@ void PlainWindow::OnGeometryRequested(const QRect& outer)
 QMargins PlainWindow::Frame() const
 {
     // Known once the window manager has framed the window.
-    return m_pBrowser->windowHandle() ? m_pBrowser->windowHandle()->frameMargins() : QMargins();
+    return m_browser->windowHandle() ? m_browser->windowHandle()->frameMargins() : QMargins();
 }
 
 void PlainWindow::Place(const QRect& requested)
@@ -96,7 +96,7 @@ void PlainWindow::Place(const QRect& requested)
     m_requested = requested;
     if (requested.isEmpty()) {
         // Nothing asked for: the usual size, where the window manager puts it.
-        m_pBrowser->resize(kDefaultSize);
+        m_browser->resize(kDefaultSize);
         return;
     }
     QScreen* pScreen = QGuiApplication::screenAt(requested.topLeft());
@@ -105,9 +105,9 @@ void PlainWindow::Place(const QRect& requested)
     if (!pScreen)
         return;
     const QRect placed = Placed(requested, pScreen->availableGeometry(), Frame());
-    m_pBrowser->resize(placed.size());
+    m_browser->resize(placed.size());
     // A window's move() places its frame's corner.
-    m_pBrowser->move(placed.topLeft());
+    m_browser->move(placed.topLeft());
 }
 
 QRect PlainWindow::Placed(const QRect& requested, const QRect& available, const QMargins& frame)

@@ -48,7 +48,7 @@ private:
     void Place(const QRect& requested);
     QMargins Frame() const;
 
-    ClientBrowser* m_pBrowser;
+    ClientBrowser* m_browser;
     // What the page asked for last, placed again once the window manager
     // has framed the window (its frame is not known before).
     QRect m_requested;
