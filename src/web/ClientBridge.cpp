@@ -6,22 +6,50 @@
 #include "web/ClientHandler.h"
 #include "web/ClientPage.h"
 
+#include <utility>
+
 ClientBridge::ClientBridge(ClientPage* pPage)
     : QObject(pPage)
     , m_page(pPage)
 {
+    connect(pPage, &QWebEnginePage::urlChanged, this, &ClientBridge::PassWaiting);
 }
 
 void ClientBridge::jsPacket(const QString& strText, const QString&)
 {
-    const QString strTop = AppSettings::OriginOf(m_page->url().toString());
-    m_page->Handler()->OnJsPacket(m_page->Browser(), strTop, strTop, strText);
+    Pass({true, QString(), strText});
 }
 
 void ClientBridge::jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString&)
 {
+    Pass({false, strOrigin, strText});
+}
+
+void ClientBridge::Pass(const Call& call)
+{
+    // The engine tells a new page its address a little after the page's
+    // scripts may have run: on a busy machine a page's first packets (the
+    // main page's request to connect, sent as it loads) came before it, and
+    // were judged as a page of no address and dropped. They wait for it.
+    if (m_page->url().isEmpty()) {
+        if (m_waiting.size() < kMaxWaitingForAddress)
+            m_waiting.append(call);
+        else
+            jsPacketsDropped(1);
+        return;
+    }
     const QString strTop = AppSettings::OriginOf(m_page->url().toString());
-    m_page->Handler()->OnJsPacket(m_page->Browser(), strTop, strOrigin, strText);
+    m_page->Handler()->OnJsPacket(m_page->Browser(), strTop, call.bFromTop ? strTop : call.strFrameOrigin,
+                                  call.strText);
+}
+
+void ClientBridge::PassWaiting()
+{
+    if (m_page->url().isEmpty())
+        return;
+    const QList<Call> waiting = std::exchange(m_waiting, {});
+    for (const Call& call : waiting)
+        Pass(call);
 }
 
 void ClientBridge::jsPacketsDropped(int nCount)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 
 class ClientPage;
@@ -15,6 +16,11 @@ class ClientBridge : public QObject
 public:
     explicit ClientBridge(ClientPage* pPage);
 
+    // Calls that wait for the engine to tell the page's address; past this
+    // many, further ones are dropped (and counted as dropped).
+    static constexpr qsizetype kMaxWaitingForAddress = 256;
+    qsizetype WaitingForAddress() const { return m_waiting.size(); }
+
 public Q_SLOTS:
     void jsPacket(const QString& strText, const QString& strCallback);
     void jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString& strCallback);
@@ -27,7 +33,18 @@ public:
     static constexpr int kDropWarningMs = 10000;
 
 private:
+    struct Call
+    {
+        bool bFromTop;
+        QString strFrameOrigin;
+        QString strText;
+    };
+    // Judged by the page's address once there is one.
+    void Pass(const Call& call);
+    void PassWaiting();
+
     ClientPage* m_page;
+    QList<Call> m_waiting;
     qint64 m_droppedUntold = 0;
     QElapsedTimer m_sinceDropWarning;
 };

@@ -11,9 +11,11 @@
 #include "app/AppSettings.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
+#include "web/ClientBridge.h"
 #include "web/ClientHandler.h"
 
 #include <QMenu>
+#include <QWebChannel>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -224,6 +226,46 @@ private Q_SLOTS:
         got.sort();
         QCOMPARE(got, packets);
         QCOMPARE(m_host->m_packets.contains(QStringLiteral("<PKT>end</PKT>")), !foreignTop);
+    }
+
+    void callBeforeTheAddressIsKnown_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted page") << true;
+        QTest::newRow("foreign page") << false;
+    }
+
+    // The engine tells a page its address a little after the page's scripts
+    // may have run. A call that comes before waits for the address and is
+    // judged by it: a trusted page's first packet is not dropped, a foreign
+    // page's is.
+    void callBeforeTheAddressIsKnown()
+    {
+        QFETCH(bool, trusted);
+        auto* pBrowser = new ClientBrowser(Client()->Handler(), Client()->Profile(), m_host.get(), true);
+        QStringList delivered;
+        connect(pBrowser, &ClientBrowser::PacketSent, m_host.get(),
+                [&](const QString& strText) { delivered.append(strText); });
+        auto* pBridge = qobject_cast<ClientBridge*>(
+            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+        QVERIFY(pBridge);
+        QVERIFY(pBrowser->page()->url().isEmpty());
+        pBridge->jsPacket(QStringLiteral("<PKT>early</PKT>"), QString());
+        pBridge->jsPacketFromFrame(m_server.BaseUrl().chopped(1), QStringLiteral("<PKT>frame</PKT>"), QString());
+        QCOMPARE(pBridge->WaitingForAddress(), qsizetype(2));
+        pBrowser->LoadUrl(QUrl(trusted ? Trusted(QStringLiteral("recv.html")) : Foreign(QStringLiteral("recv.html"))));
+        ZTRY_COMPARE_WITH_TIMEOUT(pBridge->WaitingForAddress(), qsizetype(0), 15000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
+        // Anything handed on has arrived once a marker behind it has.
+        pBridge->jsPacket(QStringLiteral("<PKT>end</PKT>"), QString());
+        if (trusted) {
+            ZTRY_COMPARE(delivered, (QStringList{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>"),
+                                                 QStringLiteral("<PKT>end</PKT>")}));
+        } else {
+            // What was handed on waits in the browser's queue, if anything did.
+            QCoreApplication::sendPostedEvents(pBrowser, QEvent::MetaCall);
+            QCOMPARE(delivered, QStringList{});
+        }
     }
 
     // window.open gives a plain window of its own: Zintar is there, but its
