@@ -6,6 +6,7 @@
 class ClientApp;
 class PacketRouter;
 class ProfileStore;
+class ProxyConfig;
 class WindowRegistry;
 struct AppSettings;
 
@@ -25,6 +26,9 @@ public:
     }
 
     const AppSettings& Settings() const { return m_settings; }
+    // The proxy the program's connections take, the pages' too.
+    const ProxyConfig& Proxy() const { return *m_proxy; }
+    void SetProxy(const ProxyConfig* pProxy) { m_proxy = pProxy; }
     ProfileStore& Profile() const { return m_profile; }
     // Null until the web engine runs, and in a process without one.
     ClientApp* Client() const { return m_client; }
@@ -53,6 +57,7 @@ public:
 private:
     const AppSettings& m_settings;
     ProfileStore& m_profile;
+    const ProxyConfig* m_proxy = nullptr;
     ClientApp* m_client = nullptr;
     QPointer<QObject> m_hub;
     PacketRouter* m_router = nullptr;

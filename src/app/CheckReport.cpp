@@ -88,7 +88,7 @@ int CheckReport::Run(int& argc, char** argv)
     const ProxyConfig proxy = ProxyConfig::Make(appSettings.strProxy, QProcessEnvironment::systemEnvironment());
     proxy.Apply();
 
-    CheckReport report(appSettings.strStartUrl);
+    CheckReport report(appSettings.strStartUrl, proxy);
     report.AddEngine();
     report.AddDesktop();
     report.AddInputMethod();
@@ -100,8 +100,9 @@ int CheckReport::Run(int& argc, char** argv)
     return bAnswers ? 0 : 1;
 }
 
-CheckReport::CheckReport(const QString& strStartUrl)
+CheckReport::CheckReport(const QString& strStartUrl, const ProxyConfig& proxy)
     : m_startUrl(strStartUrl)
+    , m_proxy(proxy)
 {
 }
 
@@ -152,7 +153,7 @@ bool CheckReport::AddStartPage()
 {
     QNetworkAccessManager manager;
     const QUrl url(m_startUrl);
-    manager.setProxy(ProxyConfig::Current().ForHost(url.host()));
+    manager.setProxy(m_proxy.ForHost(url.host()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kStartPageTimeoutMs);
     std::unique_ptr<QNetworkReply> pReply(manager.get(request));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class ProxyConfig;
+
 // zintar --check: a short report of what the program depends on, for a user
 // or a helpdesk to read, and whether the service's start page answers.
 class CheckReport
@@ -14,7 +16,7 @@ public:
     static int Run(int& argc, char** argv);
 
 private:
-    explicit CheckReport(const QString& strStartUrl);
+    CheckReport(const QString& strStartUrl, const ProxyConfig& proxy);
     void Add(const QString& strLabel, const QString& strValue);
     void AddEngine();
     void AddDesktop();
@@ -26,5 +28,6 @@ private:
     QString Text() const;
 
     QString m_startUrl;
+    const ProxyConfig& m_proxy;
     QStringList m_lines;
 };

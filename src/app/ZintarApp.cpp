@@ -60,6 +60,7 @@ ZintarApp::ZintarApp(int& argc, char** argv, std::optional<RenderingPath::Kind> 
     , m_context(m_settings, m_profile)
     , m_earlyRendering(earlyRendering)
 {
+    m_context.SetProxy(&m_proxy);
     setOrganizationName(QStringLiteral("Zintar"));
     setApplicationName(QStringLiteral("Zintar"));
     setApplicationVersion(QStringLiteral(ZINTAR_VERSION));
@@ -120,11 +121,11 @@ bool ZintarApp::Start()
 void ZintarApp::ApplyProxy()
 {
     // Before the web engine starts: it takes its proxy once, at its start.
-    const ProxyConfig proxy = ProxyConfig::Make(m_settings.strProxy, QProcessEnvironment::systemEnvironment());
-    if (!proxy.Error().isEmpty())
-        qCWarning(lcNet).noquote() << "proxy:" << proxy.Error() << "- connecting directly";
-    proxy.Apply();
-    qCDebug(lcNet).noquote() << "proxy:" << proxy.Describe();
+    m_proxy = ProxyConfig::Make(m_settings.strProxy, QProcessEnvironment::systemEnvironment());
+    if (!m_proxy.Error().isEmpty())
+        qCWarning(lcNet).noquote() << "proxy:" << m_proxy.Error() << "- connecting directly";
+    m_proxy.Apply();
+    qCDebug(lcNet).noquote() << "proxy:" << m_proxy.Describe();
 }
 
 bool ZintarApp::ClaimSingleInstance()

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/AppSettings.h"
 #include "app/ProfileStore.h"
+#include "net/ProxyConfig.h"
 #include "web/RenderingPath.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ private:
 
     AppSettings m_settings;
     ProfileStore m_profile;
+    // Direct until the settings are read at start.
+    ProxyConfig m_proxy;
     AppContext m_context;
     std::optional<RenderingPath::Kind> m_earlyRendering;
     std::unique_ptr<ClientApp> m_clientApp;

@@ -7,6 +7,7 @@
 
 #include "mainframe/AppShell.h"
 
+#include "app/AppContext.h"
 #include "app/Logging.h"
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
@@ -46,6 +47,7 @@ void AppShell::SetIntervals(const Intervals& intervals)
 void AppShell::CreateServer()
 {
     m_server = std::make_unique<PushSocket>();
+    m_server->SetProxy(m_context.Proxy());
     m_server->SetStallTimeout(m_intervals.nStallMs);
     // The main browser window is looked up each time: it may have been
     // made anew since.

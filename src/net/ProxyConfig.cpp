@@ -7,12 +7,6 @@
 
 namespace {
 
-ProxyConfig& Applied()
-{
-    static ProxyConfig config = ProxyConfig::Make(QStringLiteral("none"), QProcessEnvironment());
-    return config;
-}
-
 // A variable in lower case, or else in upper case, as the engine reads it.
 QString Variable(const QProcessEnvironment& environment, const QString& strName, QString* pUsed)
 {
@@ -154,12 +148,6 @@ void ProxyConfig::Apply() const
     // alone would not do, as it does not take a SOCKS proxy from there.
     for (const QString& strSwitch : EngineSwitches())
         ProcessEnvironment::AddEngineSwitch(strSwitch.toLocal8Bit());
-    Applied() = *this;
-}
-
-const ProxyConfig& ProxyConfig::Current()
-{
-    return Applied();
 }
 
 QString ProxyConfig::Describe() const

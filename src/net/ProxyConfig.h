@@ -18,6 +18,8 @@
 class ProxyConfig
 {
 public:
+    // Everything direct.
+    ProxyConfig() = default;
     // strSetting empty: the environment decides.
     static ProxyConfig Make(const QString& strSetting, const QProcessEnvironment& environment);
 
@@ -25,16 +27,14 @@ public:
     const QString& Error() const { return m_error; }
     // The proxy for a connection to this host; NoProxy: direct.
     QNetworkProxy ForHost(const QString& strHost) const;
-    // Makes this the configuration of the program's pages (before the web
-    // engine starts) and of ForHost() callers through Current().
+    // Makes this the configuration of the program's pages; before the web
+    // engine starts, which takes its proxy once. The program's own
+    // connections ask the same object (the application keeps it).
     void Apply() const;
     // The web engine's switches for the same choice.
     QStringList EngineSwitches() const;
     // For people: the proxy, where it comes from, and which hosts go direct.
     QString Describe() const;
-
-    // The configuration applied last; direct until one is.
-    static const ProxyConfig& Current();
 
     // A proxy address as the setting and the variables give it ("none" is
     // not one); NoProxy with a reason in *pError when it cannot be used.

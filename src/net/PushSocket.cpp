@@ -87,7 +87,7 @@ void PushSocket::ConnectServer(const QString& strHost, int nPort)
     // The program's proxy choice, never Qt's own, which would not be the
     // pages' one. Through a proxy the name goes to the proxy as it is: the
     // proxy looks it up, and may know names that this machine does not.
-    const QNetworkProxy proxy = ProxyConfig::Current().ForHost(strHost);
+    const QNetworkProxy proxy = m_proxy.ForHost(strHost);
     m_socket->setProxy(proxy);
     QHostAddress address;
     if (proxy.type() != QNetworkProxy::NoProxy)

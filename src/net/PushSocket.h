@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/ProxyConfig.h"
 #include "packet/PacketStream.h"
 
 #include <QAbstractSocket>
@@ -57,9 +58,11 @@ public:
 
     // Drops any previous connection and what it left unread, then connects
     // to host (a name, looked up without blocking, or a dotted IPv4 address)
-    // and port, through the program's proxy where it names one for the host.
+    // and port, through the proxy where it names one for the host.
     // The outcome comes later: Connected() or Down().
     void ConnectServer(const QString& strHost, int nPort);
+    // The proxy the next connections take (the program's); direct until set.
+    void SetProxy(const ProxyConfig& proxy) { m_proxy = proxy; }
     // Queues the packet's wire bytes behind what waits already; -1 when not
     // connected or the connection has failed (then the session is down), 0
     // when the packet was dropped because too much waits already, else the
@@ -99,6 +102,8 @@ Q_SIGNALS:
     void PacketReceived(const QString& strText);
 
 private:
+    ProxyConfig m_proxy;
+
     void OnConnected();
     void OnReadyRead();
     void OnBytesWritten();
