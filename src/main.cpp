@@ -15,11 +15,11 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLine commandLine = CommandLine::Parse(arguments);
-    if (commandLine.bHelp) {
+    if (commandLine.help) {
         std::fputs(qPrintable(Strings::UsageText()), stdout);
         return 0;
     }
-    if (commandLine.bVersion) {
+    if (commandLine.version) {
         std::printf("zintar %s\n", ZINTAR_VERSION);
         return 0;
     }
@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
         if (!strProblem.isEmpty())
             return StartupCheck::Refuse(argc, argv, strProblem);
     }
-    if (commandLine.bCheck)
+    if (commandLine.check)
         return CheckReport::Run(argc, argv);
     // Without a window system Qt would abort; the user is told what is
     // missing instead.

@@ -110,18 +110,18 @@ AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOve
 {
     settings.beginGroup(QStringLiteral("Settings"));
     AppSettings result;
-    result.strStartUrl = WithRootPath(!strStartUrlOverride.isEmpty()
+    result.startUrl = WithRootPath(!strStartUrlOverride.isEmpty()
         ? strStartUrlOverride
         : settings.value(QStringLiteral("StartUrl"), DefaultStartUrl()).toString());
-    result.strUpdateCheckUrl = settings.value(QStringLiteral("UpdateCheckUrl"),
-                                              DefaultUpdateCheckUrl(result.strStartUrl)).toString();
-    result.strElevateCommand = settings.value(QStringLiteral("ElevateCommand"),
-                                              result.strElevateCommand).toString();
-    result.strProxy = settings.value(QStringLiteral("Proxy")).toString();
+    result.updateCheckUrl = settings.value(QStringLiteral("UpdateCheckUrl"),
+                                              DefaultUpdateCheckUrl(result.startUrl)).toString();
+    result.elevateCommand = settings.value(QStringLiteral("ElevateCommand"),
+                                              result.elevateCommand).toString();
+    result.proxy = settings.value(QStringLiteral("Proxy")).toString();
     const QString strOrigins = settings.value(QStringLiteral("TrustedOrigins")).toString();
     result.trustedOrigins = strOrigins.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (result.trustedOrigins.isEmpty())
-        result.trustedOrigins = QStringList{OriginOf(result.strStartUrl)};
+        result.trustedOrigins = QStringList{OriginOf(result.startUrl)};
     settings.endGroup();
     return result;
 }

@@ -10,15 +10,15 @@ struct AppSettings
 {
     // The service's start page: a base address ending in '/', to which page
     // names that do not begin with "http" are appended.
-    QString strStartUrl;
+    QString startUrl;
     // Handed to the updater when a page names none.
-    QString strUpdateCheckUrl;
+    QString updateCheckUrl;
     // The program that starts another one with administrator rights, given
     // that program and its arguments (pkexec's command line).
-    QString strElevateCommand = QStringLiteral("pkexec");
+    QString elevateCommand = QStringLiteral("pkexec");
     // The proxy of pages and push connection: empty for the environment's,
     // "none" for none, or socks5://host:port or http://host:port.
-    QString strProxy;
+    QString proxy;
     // Origins (scheme://host[:port]) whose pages may send packets.
     QStringList trustedOrigins;
 

@@ -84,11 +84,11 @@ int CheckReport::Run(int& argc, char** argv)
     ZintarApp app(argc, argv, ZintarApp::PrepareProcess());
     const CommandLine commandLine = CommandLine::Parse(app.arguments().mid(1));
     QSettings settings(QStringLiteral("Zintar"), QStringLiteral("Zintar"));
-    const AppSettings appSettings = AppSettings::Load(settings, commandLine.strStartUrl);
-    const ProxyConfig proxy = ProxyConfig::Make(appSettings.strProxy, QProcessEnvironment::systemEnvironment());
+    const AppSettings appSettings = AppSettings::Load(settings, commandLine.startUrl);
+    const ProxyConfig proxy = ProxyConfig::Make(appSettings.proxy, QProcessEnvironment::systemEnvironment());
     proxy.Apply();
 
-    CheckReport report(appSettings.strStartUrl, proxy);
+    CheckReport report(appSettings.startUrl, proxy);
     report.AddEngine();
     report.AddDesktop();
     report.AddInputMethod();

@@ -9,22 +9,22 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            result.bHelp = true;
+            result.help = true;
         } else if (arg == QLatin1String("--version")) {
-            result.bVersion = true;
+            result.version = true;
         } else if (arg == QLatin1String("--check")) {
-            result.bCheck = true;
+            result.check = true;
         } else if (arg == QLatin1String("--start-url") || arg.startsWith(startUrlEq)) {
             const bool bJoined = arg != QLatin1String("--start-url");
             if (!bJoined && i + 1 < arguments.size())
-                result.strStartUrl = arguments[++i];
+                result.startUrl = arguments[++i];
             else if (bJoined)
-                result.strStartUrl = arg.mid(startUrlEq.size());
+                result.startUrl = arg.mid(startUrlEq.size());
             // "--start-url" last, or "--start-url=" with nothing after it.
-            if (result.strStartUrl.isEmpty() && result.strError.isEmpty())
-                result.strError = Strings::MissingValue(QStringLiteral("--start-url"));
-        } else if (result.strError.isEmpty()) {
-            result.strError = Strings::UnknownOption(arg);
+            if (result.startUrl.isEmpty() && result.error.isEmpty())
+                result.error = Strings::MissingValue(QStringLiteral("--start-url"));
+        } else if (result.error.isEmpty()) {
+            result.error = Strings::UnknownOption(arg);
         }
     }
     return result;

@@ -11,11 +11,11 @@
 
 QString StartupCheck::Problem(const CommandLine& commandLine, QSettings& settings)
 {
-    if (!commandLine.strError.isEmpty())
-        return commandLine.strError + Strings::UsageText();
-    if (!commandLine.strStartUrl.isEmpty()) {
-        if (!AppSettings::IsServiceAddress(commandLine.strStartUrl))
-            return Strings::BadStartUrl(Strings::StartUrlFromCommandLine(), commandLine.strStartUrl);
+    if (!commandLine.error.isEmpty())
+        return commandLine.error + Strings::UsageText();
+    if (!commandLine.startUrl.isEmpty()) {
+        if (!AppSettings::IsServiceAddress(commandLine.startUrl))
+            return Strings::BadStartUrl(Strings::StartUrlFromCommandLine(), commandLine.startUrl);
         return QString();
     }
     // No stored address means the default one, which is right.

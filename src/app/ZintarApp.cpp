@@ -90,7 +90,7 @@ bool ZintarApp::Start()
     // main() has refused a wrong command line before the application existed.
     const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
     QSettings settings = AppSettings::ProgramSettings();
-    m_settings = AppSettings::Load(settings, commandLine.strStartUrl);
+    m_settings = AppSettings::Load(settings, commandLine.startUrl);
     ApplyProxy();
 
     if (!ClaimSingleInstance())
@@ -107,7 +107,7 @@ bool ZintarApp::Start()
     SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
-    m_clientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.strStartUrl),
+    m_clientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),
                                    QSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight));
     const auto quit = [this] {
         if (m_mainWnd)
@@ -121,7 +121,7 @@ bool ZintarApp::Start()
 void ZintarApp::ApplyProxy()
 {
     // Before the web engine starts: it takes its proxy once, at its start.
-    m_proxy = ProxyConfig::Make(m_settings.strProxy, QProcessEnvironment::systemEnvironment());
+    m_proxy = ProxyConfig::Make(m_settings.proxy, QProcessEnvironment::systemEnvironment());
     if (!m_proxy.Error().isEmpty())
         qCWarning(lcNet).noquote() << "proxy:" << m_proxy.Error() << "- connecting directly";
     m_proxy.Apply();

@@ -124,7 +124,7 @@ void AlarmPopup::resizeEvent(QResizeEvent* pEvent)
 
 void AlarmPopup::OnOpen()
 {
-    const QString strUrl = m_packet->GetTag(QStringLiteral("URL"), m_context.Settings().strStartUrl);
+    const QString strUrl = m_packet->GetTag(QStringLiteral("URL"), m_context.Settings().startUrl);
     // A browser that cannot be made leaves the pop-up empty; it still
     // appears and closes as usual.
     CreateBrowser(strUrl, size());
@@ -142,12 +142,12 @@ void AlarmPopup::OnAnimate()
 {
     ++m_step;
     const PopupGeometry::Step step = PopupGeometry::AnimationStep(m_target, Anim(), m_step, AnimSteps());
-    if (step.bLast)
+    if (step.last)
         m_animation.stop();
-    m_layered.SetOpacityPercent(this, step.nPercent);
+    m_layered.SetOpacityPercent(this, step.percent);
     if (step.place)
         move(*step.place);
-    if (step.bLast) {
+    if (step.last) {
         // Counted from the end of the appearance; 0 or less: stays until the
         // page or the user closes it.
         if (const int nSecs = CloseSec(); nSecs > 0)
@@ -202,12 +202,12 @@ void AlarmPopup::OnCompanion(const Packet& packet)
     // Windows are found again by their titles, so the companion's differs.
     request.SetTag(QStringLiteral("DLGTIT"), windowTitle() + QStringLiteral(",s"));
     const PopupGeometry::Companion beside = PopupGeometry::CompanionBeside(WindowRect(), GetWorkArea());
-    if (beside.rcPopup != WindowRect())
-        move(beside.rcPopup.left, beside.rcPopup.top);
-    request.SetTagInt(QStringLiteral("XX"), beside.rcCompanion.left);
-    request.SetTagInt(QStringLiteral("YY"), beside.rcCompanion.top);
-    request.SetTagInt(QStringLiteral("WW"), beside.rcCompanion.Width());
-    request.SetTagInt(QStringLiteral("HH"), beside.rcCompanion.Height());
+    if (beside.popup != WindowRect())
+        move(beside.popup.left, beside.popup.top);
+    request.SetTagInt(QStringLiteral("XX"), beside.companion.left);
+    request.SetTagInt(QStringLiteral("YY"), beside.companion.top);
+    request.SetTagInt(QStringLiteral("WW"), beside.companion.Width());
+    request.SetTagInt(QStringLiteral("HH"), beside.companion.Height());
     // The main frame opens the companion (or moves the one with that title)
     // there; the pop-up keeps nothing of it.
     ToRouter(request, true);

@@ -33,7 +33,7 @@ QString BrowserHost::CompleteUrl(const QString& strUrl, const QString& strStartU
 
 QString BrowserHost::CompleteUrl(const QString& strUrl) const
 {
-    return CompleteUrl(strUrl, m_context.Settings().strStartUrl);
+    return CompleteUrl(strUrl, m_context.Settings().startUrl);
 }
 
 void BrowserHost::RunScript(const QString& strScript)

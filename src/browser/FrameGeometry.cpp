@@ -51,17 +51,17 @@ int FrameGeometry::MaxTrackHeight(const WinRect& desktop, const std::optional<Wi
 FrameGeometry::Beside FrameGeometry::LinkedChild(const WinRect& frame, const WinRect& work)
 {
     Beside result;
-    result.rcFrame = frame;
+    result.frame = frame;
     const int nLeft = frame.right;
-    result.rcChild = {nLeft, frame.top, nLeft + frame.Width(), frame.bottom};
-    if (result.rcChild.right > work.right) {
-        const int dx = work.right - result.rcChild.right;
-        result.rcFrame.left += dx;
-        result.rcFrame.right += dx;
-        result.rcChild.left += dx;
-        result.rcChild.right += dx;
+    result.child = {nLeft, frame.top, nLeft + frame.Width(), frame.bottom};
+    if (result.child.right > work.right) {
+        const int dx = work.right - result.child.right;
+        result.frame.left += dx;
+        result.frame.right += dx;
+        result.child.left += dx;
+        result.child.right += dx;
     }
-    result.bMoveFrame = result.rcFrame.left >= work.left;
+    result.moveFrame = result.frame.left >= work.left;
     return result;
 }
 

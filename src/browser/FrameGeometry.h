@@ -37,9 +37,9 @@ public:
     // to rcFrame only when that stays inside the work area on the left.
     struct Beside
     {
-        WinRect rcChild;
-        WinRect rcFrame;
-        bool bMoveFrame = false;
+        WinRect child;
+        WinRect frame;
+        bool moveFrame = false;
     };
     static Beside LinkedChild(const WinRect& frame, const WinRect& work);
 

@@ -276,15 +276,15 @@ void PageWindowView::OpenWindow(Packet& packet)
     // this one's, since windows are found again by their titles.
     request.SetTag(QStringLiteral("DLGTIT"), m_frame->windowTitle() + QStringLiteral(",s"));
     const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(m_frame->WindowRect(), GetWorkArea());
-    request.SetTagInt(QStringLiteral("XX"), beside.rcChild.left);
-    request.SetTagInt(QStringLiteral("YY"), beside.rcChild.top);
-    request.SetTagInt(QStringLiteral("WW"), beside.rcChild.Width());
-    request.SetTagInt(QStringLiteral("HH"), beside.rcChild.Height());
+    request.SetTagInt(QStringLiteral("XX"), beside.child.left);
+    request.SetTagInt(QStringLiteral("YY"), beside.child.top);
+    request.SetTagInt(QStringLiteral("WW"), beside.child.Width());
+    request.SetTagInt(QStringLiteral("HH"), beside.child.Height());
     QPointer<PageWindow> pFrame = m_frame;
     ToRouter(request, true);
     // The child exists now and follows the frame as it makes room.
-    if (pFrame && beside.bMoveFrame) {
-        pFrame->move(beside.rcFrame.left, beside.rcFrame.top);
+    if (pFrame && beside.moveFrame) {
+        pFrame->move(beside.frame.left, beside.frame.top);
         pFrame->FitView();
     }
 }

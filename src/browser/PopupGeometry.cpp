@@ -62,13 +62,13 @@ PopupGeometry::Step PopupGeometry::AnimationStep(const WinRect& target, int nAni
     Step step;
     const bool bMoves = nAnim == ANIM_RISE || nAnim == ANIM_FROM_RIGHT;
     if (nStep >= nSteps) {
-        step.bLast = true;
+        step.last = true;
         if (bMoves)
             step.place = QPoint(target.left, target.top);
         return step;
     }
     // The share of the steps done, in whole percent; never fainter than 20.
-    step.nPercent = std::clamp(Part(100, nStep, nSteps), 20, 100);
+    step.percent = std::clamp(Part(100, nStep, nSteps), 20, 100);
     if (nAnim == ANIM_RISE)
         step.place = QPoint(target.left, target.bottom - Part(target.Height(), nStep, nSteps));
     else if (nAnim == ANIM_FROM_RIGHT)
@@ -82,12 +82,12 @@ PopupGeometry::Companion PopupGeometry::CompanionBeside(const WinRect& popup, co
     // gap, and the pop-up shifts however far it must, even past the work
     // area's left edge, so that the companion always fits on the right.
     Companion result{popup, {popup.right + 1, popup.top, popup.right + 1 + popup.Width(), popup.bottom}};
-    if (result.rcCompanion.right > work.right) {
-        const int dx = work.right - result.rcCompanion.right;
-        result.rcPopup.left += dx;
-        result.rcPopup.right += dx;
-        result.rcCompanion.left += dx;
-        result.rcCompanion.right += dx;
+    if (result.companion.right > work.right) {
+        const int dx = work.right - result.companion.right;
+        result.popup.left += dx;
+        result.popup.right += dx;
+        result.companion.left += dx;
+        result.companion.right += dx;
     }
     return result;
 }

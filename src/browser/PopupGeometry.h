@@ -53,9 +53,9 @@ public:
     // leaves it opaque at its place.
     struct Step
     {
-        int nPercent = 100;
+        int percent = 100;
         std::optional<QPoint> place;
-        bool bLast = false;
+        bool last = false;
     };
     static Step AnimationStep(const WinRect& target, int nAnim, int nStep, int nSteps);
 
@@ -65,8 +65,8 @@ public:
     // the work area's right edge.
     struct Companion
     {
-        WinRect rcPopup;
-        WinRect rcCompanion;
+        WinRect popup;
+        WinRect companion;
     };
     static Companion CompanionBeside(const WinRect& popup, const WinRect& work);
 };

@@ -102,7 +102,7 @@ void AppShell::Enter(PageWindow* pFrame)
     if (!pFrame)
         return;
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame == pFrame)
+        if (entry.frame == pFrame)
             return;
     }
     m_frames.push_back({pFrame});
@@ -117,10 +117,10 @@ void AppShell::OnLeft(PageWindow* pFrame)
 {
     for (qsizetype i = qsizetype(m_frames.size()) - 1; i >= 0; --i) {
         FrameEntry& entry = m_frames[size_t(i)];
-        if (!entry.pFrame) {
+        if (!entry.frame) {
             // The frame closed itself and is gone already.
             m_frames.erase(m_frames.begin() + i);
-        } else if (pFrame && entry.pFrame == pFrame) {
+        } else if (pFrame && entry.frame == pFrame) {
             m_frames.erase(m_frames.begin() + i);
             delete pFrame;
         }
@@ -139,8 +139,8 @@ void AppShell::ShowMain()
 PageWindow* AppShell::FindMainBrowserFrame() const
 {
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Main)
-            return entry.pFrame;
+        if (entry.frame && entry.frame->m_kind == WindowKind::Main)
+            return entry.frame;
     }
     return nullptr;
 }
@@ -164,8 +164,8 @@ PageWindow* AppShell::FindFrameByTitle(const Packet& packet) const
 {
     const QString strTitle = packet.GetTag(QStringLiteral("DLGTIT"), QString());
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->windowTitle() == strTitle)
-            return entry.pFrame;
+        if (entry.frame && entry.frame->windowTitle() == strTitle)
+            return entry.frame;
     }
     return nullptr;
 }

@@ -80,7 +80,7 @@ public:
     // gone (a dead entry, dropped at the next unregistration).
     struct FrameEntry
     {
-        QPointer<PageWindow> pFrame;
+        QPointer<PageWindow> frame;
     };
     const std::vector<FrameEntry>& Frames() const { return m_frames; }
 

@@ -80,7 +80,7 @@ void AppShell::NameServer(const Packet& packet, const CommandSender&)
 
 void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
 {
-    QObject* pLinkTo = sender.bLinksNewWindow ? sender.window.data() : nullptr;
+    QObject* pLinkTo = sender.linksNewWindow ? sender.window.data() : nullptr;
     PageWindow* pFrame = FindFrameByTitle(packet);
     if (pFrame) {
         // A linked window opened again: new page, and the new place when it
@@ -118,7 +118,7 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
 
 int AppShell::OpenFrameCount() const
 {
-    return int(std::count_if(m_frames.begin(), m_frames.end(), [](const FrameEntry& entry) { return bool(entry.pFrame); }));
+    return int(std::count_if(m_frames.begin(), m_frames.end(), [](const FrameEntry& entry) { return bool(entry.frame); }));
 }
 
 void AppShell::Activate(PageWindow* pFrame)
@@ -134,8 +134,8 @@ void AppShell::Activate(PageWindow* pFrame)
 void AppShell::CloseChats(const Packet&, const CommandSender&)
 {
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Chat)
-            QTimer::singleShot(0, entry.pFrame.data(), &QWidget::close);
+        if (entry.frame && entry.frame->m_kind == WindowKind::Chat)
+            QTimer::singleShot(0, entry.frame.data(), &QWidget::close);
     }
 }
 
@@ -185,7 +185,7 @@ void AppShell::Broadcast(const Packet& packet)
 {
     // Every open frame gets a copy of its own, whatever its type.
     for (const FrameEntry& entry : m_frames) {
-        if (entry.pFrame)
-            entry.pFrame->EnqueuePacket(std::make_unique<Packet>(packet.GetText()));
+        if (entry.frame)
+            entry.frame->EnqueuePacket(std::make_unique<Packet>(packet.GetText()));
     }
 }

@@ -135,7 +135,7 @@ bool ProgramLauncher::StartElevated(const QString& strFile, const QString& strPa
     // the helper's options.
     const QFileInfo file(strFile);
     const QStringList arguments = QStringList{file.absoluteFilePath()} + SplitParameters(strParams);
-    return StartOrReport(m_settings.strElevateCommand, arguments, file.absolutePath());
+    return StartOrReport(m_settings.elevateCommand, arguments, file.absolutePath());
 }
 
 bool ProgramLauncher::Launch(const Packet& packet)
@@ -159,7 +159,7 @@ bool ProgramLauncher::Launch(const Packet& packet)
             return false;
         }
         bElevate = true;
-        strParams = packet.GetTag(QStringLiteral("UPDPARAM"), m_settings.strUpdateCheckUrl);
+        strParams = packet.GetTag(QStringLiteral("UPDPARAM"), m_settings.updateCheckUrl);
     }
 
     if (bElevate)

@@ -58,7 +58,7 @@ struct CommandSender
 {
     Asker asker;
     QPointer<QObject> window;
-    bool bLinksNewWindow = false;
+    bool linksNewWindow = false;
 };
 
 // What a window does for its own page. Every window that hosts a page
@@ -126,7 +126,7 @@ struct Rule
     Doer doer;
     WindowHandler window;  // null where the window has no part in it
     ShellHandler shell;    // null where the shell has none
-    const char* pszWhat;
+    const char* what;
 };
 
 // Every command the program carries out, by number.

@@ -39,8 +39,8 @@ void ClientBridge::Pass(const Call& call)
         return;
     }
     const QString strTop = AppSettings::OriginOf(m_page->url().toString());
-    m_page->Handler()->OnJsPacket(m_page->Browser(), strTop, call.bFromTop ? strTop : call.strFrameOrigin,
-                                  call.strText);
+    m_page->Handler()->OnJsPacket(m_page->Browser(), strTop, call.fromTop ? strTop : call.frameOrigin,
+                                  call.text);
 }
 
 void ClientBridge::PassWaiting()

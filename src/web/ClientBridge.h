@@ -35,9 +35,9 @@ public:
 private:
     struct Call
     {
-        bool bFromTop;
-        QString strFrameOrigin;
-        QString strText;
+        bool fromTop;
+        QString frameOrigin;
+        QString text;
     };
     // Judged by the page's address once there is one.
     void Pass(const Call& call);

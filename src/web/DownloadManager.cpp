@@ -64,8 +64,8 @@ void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
     }
     Running download{pDownload, Folder(), DownloadNames::Clean(pDownload->suggestedFileName()), false};
     if (IsFromTrustedPage(pDownload)) {
-        QDir().mkpath(download.strFolder);
-        download.strName = DownloadNames::FreeName(download.strFolder, download.strName, Reserved(download.strFolder));
+        QDir().mkpath(download.folder);
+        download.name = DownloadNames::FreeName(download.folder, download.name, Reserved(download.folder));
     } else if (!AskTarget(pDownload, download)) {
         pDownload->cancel();
         return;
@@ -75,11 +75,11 @@ void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
 
 void DownloadManager::Start(QWebEngineDownloadRequest* pDownload, Running download)
 {
-    pDownload->setDownloadDirectory(download.strFolder);
-    pDownload->setDownloadFileName(DownloadNames::PartialName(download.strName));
+    pDownload->setDownloadDirectory(download.folder);
+    pDownload->setDownloadFileName(DownloadNames::PartialName(download.name));
     const quint32 nId = pDownload->id();
-    if (download.pRequest != pDownload || !m_running.count(nId)) {
-        download.pRequest = pDownload;
+    if (download.request != pDownload || !m_running.count(nId)) {
+        download.request = pDownload;
         connect(pDownload, &QWebEngineDownloadRequest::stateChanged, this, [this, nId] { OnStateChanged(nId); });
         connect(pDownload, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadManager::UpdateProgress);
         connect(pDownload, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadManager::UpdateProgress);
@@ -93,15 +93,15 @@ bool DownloadManager::AskTarget(QWebEngineDownloadRequest* pDownload, Running& t
 {
     const QWebEngineView* pView = pDownload->page() ? QWebEngineView::forPage(pDownload->page()) : nullptr;
     QFileDialog dialog(pView ? pView->window() : nullptr, Strings::DownloadSaveCaption(),
-                       PathOf(target.strFolder, target.strName));
+                       PathOf(target.folder, target.name));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QFileInfo chosen(dialog.selectedFiles().constFirst());
-    target.strFolder = chosen.absolutePath();
-    target.strName = chosen.fileName();
-    target.bReplace = true;
+    target.folder = chosen.absolutePath();
+    target.name = chosen.fileName();
+    target.replace = true;
     return true;
 }
 
@@ -109,8 +109,8 @@ QSet<QString> DownloadManager::Reserved(const QString& strFolder) const
 {
     QSet<QString> names;
     for (const auto& [nId, download] : m_running) {
-        if (download.strFolder == strFolder)
-            names.insert(download.strName);
+        if (download.folder == strFolder)
+            names.insert(download.name);
     }
     return names;
 }
@@ -118,26 +118,26 @@ QSet<QString> DownloadManager::Reserved(const QString& strFolder) const
 void DownloadManager::OnStateChanged(quint32 nId)
 {
     const auto it = m_running.find(nId);
-    if (it == m_running.end() || !it->second.pRequest)
+    if (it == m_running.end() || !it->second.request)
         return;
     const Running download = it->second;
-    QWebEngineDownloadRequest* pRequest = download.pRequest;
+    QWebEngineDownloadRequest* pRequest = download.request;
     switch (pRequest->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted: {
         m_running.erase(it);
         QString strError;
         const QString strPath = Finish(download, strError);
         if (strPath.isEmpty())
-            Fail(download.strName, strError);
+            Fail(download.name, strError);
         else
             Complete(strPath);
         break;
     }
     case QWebEngineDownloadRequest::DownloadInterrupted:
         m_running.erase(it);
-        QFile::remove(PathOf(download.strFolder, DownloadNames::PartialName(download.strName)));
-        qCWarning(lcWeb) << "download failed:" << download.strName << pRequest->interruptReasonString();
-        Fail(download.strName, ReasonText(pRequest->interruptReason()));
+        QFile::remove(PathOf(download.folder, DownloadNames::PartialName(download.name)));
+        qCWarning(lcWeb) << "download failed:" << download.name << pRequest->interruptReasonString();
+        Fail(download.name, ReasonText(pRequest->interruptReason()));
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
         m_running.erase(it);
@@ -151,18 +151,18 @@ void DownloadManager::OnStateChanged(quint32 nId)
 
 QString DownloadManager::Finish(const Running& download, QString& strError) const
 {
-    QFile partial(PathOf(download.strFolder, DownloadNames::PartialName(download.strName)));
-    QString strName = download.strName;
-    if (download.bReplace)
-        QFile::remove(PathOf(download.strFolder, strName));
+    QFile partial(PathOf(download.folder, DownloadNames::PartialName(download.name)));
+    QString strName = download.name;
+    if (download.replace)
+        QFile::remove(PathOf(download.folder, strName));
     // The rename never replaces a file; one that took the name meanwhile
     // moves this one on to the next free name.
     for (int nTry = 0; nTry < kMaxRenameTries; ++nTry) {
-        if (partial.rename(PathOf(download.strFolder, strName)))
-            return PathOf(download.strFolder, strName);
-        if (!QFileInfo::exists(PathOf(download.strFolder, strName)))
+        if (partial.rename(PathOf(download.folder, strName)))
+            return PathOf(download.folder, strName);
+        if (!QFileInfo::exists(PathOf(download.folder, strName)))
             break;
-        strName = DownloadNames::FreeName(download.strFolder, download.strName, Reserved(download.strFolder));
+        strName = DownloadNames::FreeName(download.folder, download.name, Reserved(download.folder));
     }
     strError = partial.errorString();
     qCWarning(lcWeb) << "download not renamed:" << partial.fileName() << strError;
@@ -205,9 +205,9 @@ void DownloadManager::UpdateProgress()
     qint64 nReceived = 0;
     qint64 nTotal = 0;
     for (const auto& [nId, download] : m_running) {
-        if (download.pRequest && download.pRequest->totalBytes() > 0) {
-            nReceived += download.pRequest->receivedBytes();
-            nTotal += download.pRequest->totalBytes();
+        if (download.request && download.request->totalBytes() > 0) {
+            nReceived += download.request->receivedBytes();
+            nTotal += download.request->totalBytes();
         }
     }
     const int nPercent = nTotal > 0 ? int(nReceived * 100 / nTotal) : 0;

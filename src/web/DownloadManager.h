@@ -37,11 +37,11 @@ Q_SIGNALS:
 private:
     struct Running
     {
-        QPointer<QWebEngineDownloadRequest> pRequest;
-        QString strFolder;
-        QString strName;
+        QPointer<QWebEngineDownloadRequest> request;
+        QString folder;
+        QString name;
         // Chosen in the save dialog, which has asked about replacing a file.
-        bool bReplace = false;
+        bool replace = false;
     };
 
     void OnRequested(QWebEngineDownloadRequest* pDownload);

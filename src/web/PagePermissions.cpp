@@ -32,7 +32,7 @@ PagePermissions::~PagePermissions()
 {
     // A question about a page that is gone has nobody to answer.
     for (auto& [subject, question] : m_questions)
-        delete question.pBox.data();
+        delete question.box.data();
 }
 
 QString PagePermissions::FeatureText(PermissionRequest::Kind kind)
@@ -105,7 +105,7 @@ void PagePermissions::OnCanceled(const PermissionRequest& request)
     const auto it = m_questions.find(SubjectOf(request));
     if (it == m_questions.end())
         return;
-    delete it->second.pBox.data();
+    delete it->second.box.data();
     m_questions.erase(it);
 }
 
@@ -114,7 +114,7 @@ void PagePermissions::Ask(const PermissionRequest& request)
     const Subject subject = SubjectOf(request);
     Question& question = m_questions[subject];
     question.waiting.push_back(request);
-    if (question.pBox)
+    if (question.box)
         return;
     const QWebEngineView* pView = QWebEngineView::forPage(m_page);
     auto* pBox = new QMessageBox(QMessageBox::Question, Strings::AppTitle(),
@@ -130,7 +130,7 @@ void PagePermissions::Ask(const PermissionRequest& request)
     // meanwhile, and the page's other windows take input.
     connect(pBox, &QMessageBox::finished, this,
             [this, subject](int nResult) { OnAnswered(subject, nResult == QMessageBox::Yes); });
-    question.pBox = pBox;
+    question.box = pBox;
     pBox->open();
 }
 

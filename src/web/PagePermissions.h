@@ -34,7 +34,7 @@ private:
     using Subject = std::pair<QUrl, PermissionRequest::Kind>;
     struct Question
     {
-        QPointer<QMessageBox> pBox;
+        QPointer<QMessageBox> box;
         // Every request of the same subject waits for the one answer.
         std::vector<PermissionRequest> waiting;
     };

@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QCOMPARE(qEnvironmentVariable("ZINTAR_TRAY"), QStringLiteral("sni"));
         AppSettings settings;
-        settings.strStartUrl = m_server.BaseUrl();
+        settings.startUrl = m_server.BaseUrl();
         theApp().SetSettings(settings);
         theApp().CreateMainFrame();
         // The item registers with the session's watcher.

@@ -33,7 +33,7 @@ int EntriesFor(const PageWindow* pFrame)
 {
     int n = 0;
     for (const auto& entry : Main()->Frames())
-        n += entry.pFrame == pFrame;
+        n += entry.frame == pFrame;
     return n;
 }
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSettings settings;
-        settings.strStartUrl = m_server.BaseUrl();
+        settings.startUrl = m_server.BaseUrl();
         theApp().SetSettings(settings);
     }
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
         theApp().CreateMainFrame();
         QVERIFY(Main()->Frames().empty());
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
-        m_startup = Main()->Frames().front().pFrame;
+        m_startup = Main()->Frames().front().frame;
         QVERIFY(m_startup);
     }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(m_startup.isNull());
         Main()->ShowMain();
         ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
-        PageWindow* pNew = Main()->Frames().front().pFrame;
+        PageWindow* pNew = Main()->Frames().front().frame;
         QVERIFY(pNew);
         QCOMPARE(pNew->m_kind, WindowKind::Main);
         QCOMPARE(pNew->windowTitle(), QStringLiteral("Zintar"));

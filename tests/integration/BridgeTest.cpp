@@ -300,7 +300,7 @@ private Q_SLOTS:
         other.show();
         ClientBrowser* pFirst = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(other.Open(*Client(), Trusted(QStringLiteral("recv.html")), QRect(0, 0, 300, 200)));
-        QVERIFY(pFirst && other.m_created.front().nIdentifier != pFirst->Identifier());
+        QVERIFY(pFirst && other.m_created.front().identifier != pFirst->Identifier());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));
         RunAndWait(other.m_created.front().pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>2</PKT>', '')"));

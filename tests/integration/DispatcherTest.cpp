@@ -110,8 +110,8 @@ private Q_SLOTS:
         QPointer<PageWindow> pFrame;
         QVERIFY(WaitFor([&] {
             for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-                if (entry.pFrame && entry.pFrame->windowTitle() == QLatin1String("gone"))
-                    pFrame = entry.pFrame;
+                if (entry.frame && entry.frame->windowTitle() == QLatin1String("gone"))
+                    pFrame = entry.frame;
             }
             return bool(pFrame);
         }, 5000));
@@ -143,7 +143,7 @@ private Q_SLOTS:
         }
         const auto live = [] {
             return int(std::count_if(Main()->Frames().begin(), Main()->Frames().end(),
-                                 [](const AppShell::FrameEntry& entry) { return bool(entry.pFrame); }));
+                                 [](const AppShell::FrameEntry& entry) { return bool(entry.frame); }));
         };
         QCOMPARE(live(), 32);
         Packet known(QStringLiteral("<PKT><DLGTIT>w5</DLGTIT></PKT>"));

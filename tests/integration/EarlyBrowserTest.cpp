@@ -39,8 +39,8 @@ ClientApp& Browsers()
 PageWindowView* MainView()
 {
     for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-        if (entry.pFrame && entry.pFrame->m_kind == WindowKind::Main && entry.pFrame->m_wndView->m_browser)
-            return entry.pFrame->m_wndView;
+        if (entry.frame && entry.frame->m_kind == WindowKind::Main && entry.frame->m_wndView->m_browser)
+            return entry.frame->m_wndView;
     }
     return nullptr;
 }
@@ -81,7 +81,7 @@ class EarlyBrowserTest : public QObject
     void UseStartPage(const QString& strUrl)
     {
         AppSettings settings;
-        settings.strStartUrl = strUrl;
+        settings.startUrl = strUrl;
         settings.trustedOrigins = {AppSettings::OriginOf(strUrl)};
         theApp().SetSettings(settings);
         Browsers().Handler()->SetTrustedOrigins(settings.trustedOrigins);

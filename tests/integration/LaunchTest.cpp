@@ -129,14 +129,14 @@ private:
     {
         QStringList texts;
         for (const auto& seen : messages)
-            texts.append(seen.strText);
+            texts.append(seen.text);
         return texts;
     }
 
     void UseElevator(const QString& strCommand)
     {
         AppSettings settings = m_settings;
-        settings.strElevateCommand = strCommand;
+        settings.elevateCommand = strCommand;
         theApp().SetSettings(settings);
     }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         stored.setValue(QStringLiteral("Settings/UpdateCheckUrl"), kUpdateCheckUrl);
         stored.sync();
         m_settings = AppSettings::Load(stored, QString());
-        QCOMPARE(m_settings.strElevateCommand, Fixture(kElevator));
+        QCOMPARE(m_settings.elevateCommand, Fixture(kElevator));
         m_oldCurrent = QDir::currentPath();
     }
 
@@ -531,7 +531,7 @@ private Q_SLOTS:
         QCOMPARE(ShowMessageBox("줄 하나\r\n줄 둘"), QMessageBox::Ok);
         QCOMPARE(catcher.m_seen.size(), 1);
         const MessageBoxCatcher::Seen& seen = catcher.m_seen[0];
-        QCOMPARE(seen.strText, QStringLiteral("줄 하나\r\n줄 둘"));
+        QCOMPARE(seen.text, QStringLiteral("줄 하나\r\n줄 둘"));
         QCOMPARE(seen.strTitle, QStringLiteral("Zintar"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

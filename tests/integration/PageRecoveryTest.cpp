@@ -191,12 +191,12 @@ private Q_SLOTS:
     void closeOnTheMainWindowOnlyHides()
     {
         AppSettings settings = theApp().Settings();
-        settings.strStartUrl = QStringLiteral("http://127.0.0.1:%1/").arg(FreePort());
+        settings.startUrl = QStringLiteral("http://127.0.0.1:%1/").arg(FreePort());
         theApp().SetSettings(settings);
         theApp().CreateMainFrame();
         QPointer<PageWindow> pFrame;
         ZTRY_VERIFY(pFrame = theApp().GetMainFrame()->Frames().empty() ? nullptr
-                                                                        : theApp().GetMainFrame()->Frames()[0].pFrame);
+                                                                        : theApp().GetMainFrame()->Frames()[0].frame);
         ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_wndView->m_browser && pFrame->m_wndView->m_browser->Recovery()->Notice(),
                                  10000);
         QCOMPARE(pFrame->m_kind, WindowKind::Main);

@@ -115,7 +115,7 @@ private Q_SLOTS:
         // must not see it come in the middle.
         QVERIFY(WaitFor([] {
             const auto& frames = theApp().GetMainFrame()->Frames();
-            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.pFrame && e.pFrame->m_kind == WindowKind::Main; });
+            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.frame && e.frame->m_kind == WindowKind::Main; });
         }, 5000));
         m_recorder = std::make_unique<PacketRecorder>(theApp().Context(), true);
         m_mainEvents.clear();
@@ -163,7 +163,7 @@ private Q_SLOTS:
             // Its entry is gone, not left behind as a dead one.
             ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), nEntries - 1);
             QVERIFY(std::all_of(theApp().GetMainFrame()->Frames().begin(), theApp().GetMainFrame()->Frames().end(),
-                                [](const auto& e) { return bool(e.pFrame); }));
+                                [](const auto& e) { return bool(e.frame); }));
         } else {
             ZTRY_VERIFY(m_mainEvents.contains(QEvent::Close));
             QVERIFY(pFrame && pFrame->isVisible());
@@ -235,11 +235,11 @@ private Q_SLOTS:
         }
         // As the page of this window, an ordinary frame's.
         QCOMPARE(forwarded.size(), 1);
-        QCOMPARE(forwarded.front().strText, Packet(packet).GetText());
-        QVERIFY(!forwarded.front().bFromServer);
+        QCOMPARE(forwarded.front().text, Packet(packet).GetText());
+        QVERIFY(!forwarded.front().fromServer);
         QCOMPARE(forwarded.front().asker, Asker::FramePage);
         QCOMPARE(forwarded.front().window.data(), pFrame);
-        QVERIFY(!forwarded.front().bLinksNewWindow);
+        QVERIFY(!forwarded.front().linksNewWindow);
     }
 
     void geometry()
@@ -288,9 +288,9 @@ private Q_SLOTS:
         QVERIFY(Settle(pFrame));
         const auto forwarded = Forwarded();
         QCOMPARE(forwarded.size(), 1);
-        QVERIFY(forwarded.front().bLinksNewWindow);
+        QVERIFY(forwarded.front().linksNewWindow);
         QCOMPARE(forwarded.front().window.data(), pFrame);
-        const Packet sent(forwarded.front().strText);
+        const Packet sent(forwarded.front().text);
         QCOMPARE(sent.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("chat,s"));
         QCOMPARE(sent.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("x.html"));
         // The work area here is narrower than two frames: both shift, and the

@@ -395,10 +395,10 @@ private Q_SLOTS:
         const QList<PacketRecorder::Entry> forwarded = Forwarded();
         QCOMPARE(forwarded.size(), routed ? requests.size() : 0);
         for (qsizetype i = 0; i < forwarded.size(); ++i) {
-            QCOMPARE(forwarded[i].strText, requests[i]);
+            QCOMPARE(forwarded[i].text, requests[i]);
             QCOMPARE(forwarded[i].asker, Asker::PopupPage);
             QCOMPARE(forwarded[i].window.data(), pPopup);
-            QVERIFY(!forwarded[i].bLinksNewWindow);
+            QVERIFY(!forwarded[i].linksNewWindow);
         }
         QVERIFY(pPopup->isVisible());
         QVERIFY(Received(pPopup).isEmpty());
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(pPopup->frameGeometry(), QRect(x - shift, 50, 220, 150));
         const QList<PacketRecorder::Entry> forwarded = Forwarded();
         QCOMPARE(forwarded.size(), 1);
-        Packet companion(forwarded[0].strText);
+        Packet companion(forwarded[0].text);
         QCOMPARE(companion.GetTag(QStringLiteral("DLGTIT"), QString()), QStringLiteral("대화,s"));
         QCOMPARE(companion.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("chat.html"));
         QCOMPARE(companion.GetTagInt(QStringLiteral("XX"), -1), x - shift + 221);
@@ -440,7 +440,7 @@ private Q_SLOTS:
         if (shift)
             QCOMPARE(companion.GetTagInt(QStringLiteral("XX"), -1) + 220, work.right);
         // The companion is the pop-up's linked window.
-        QVERIFY(forwarded[0].bLinksNewWindow);
+        QVERIFY(forwarded[0].linksNewWindow);
         QCOMPARE(forwarded[0].asker, Asker::PopupPage);
         QCOMPARE(forwarded[0].window.data(), pPopup);
         ClearChatProfile();
@@ -562,7 +562,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tags);
         QFETCH(QString, closeRequest);
-        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().pFrame->m_wndView->m_browser;
+        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->m_wndView->m_browser;
         QVERIFY(pMainBrowser);
         const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
         const qsizetype nSounds = qApp->findChildren<QSoundEffect*>().size();

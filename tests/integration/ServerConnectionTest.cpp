@@ -180,7 +180,7 @@ private Q_SLOTS:
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>other</DLGTIT><URL>recv.html</URL></PKT>"),
                  Via::Page);
         ZTRY_COMPARE(Main()->Frames().size(), size_t(2));
-        QWebEnginePage* pOtherPage = LoadedPage(Main()->Frames().back().pFrame);
+        QWebEnginePage* pOtherPage = LoadedPage(Main()->Frames().back().frame);
         QVERIFY(pOtherPage);
         PushTestServer server;
         NameServer(server.Port(), 8);

@@ -147,10 +147,10 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         const CommandLine parsed = CommandLine::Parse(args);
-        QTEST(parsed.bHelp, "help");
-        QTEST(parsed.bVersion, "version");
-        QTEST(parsed.strStartUrl, "startUrl");
-        QTEST(!parsed.strError.isEmpty(), "error");
+        QTEST(parsed.help, "help");
+        QTEST(parsed.version, "version");
+        QTEST(parsed.startUrl, "startUrl");
+        QTEST(!parsed.error.isEmpty(), "error");
     }
 
     void settings_data()
@@ -193,8 +193,8 @@ private Q_SLOTS:
         if (!storedOrigins.isEmpty())
             file.setValue(QStringLiteral("Settings/TrustedOrigins"), storedOrigins);
         const AppSettings settings = AppSettings::Load(file, override);
-        QTEST(settings.strStartUrl, "startUrl");
-        QTEST(settings.strUpdateCheckUrl, "updateUrl");
+        QTEST(settings.startUrl, "startUrl");
+        QTEST(settings.updateCheckUrl, "updateUrl");
         QTEST(settings.trustedOrigins, "origins");
     }
 };

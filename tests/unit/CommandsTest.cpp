@@ -123,7 +123,7 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(nCommand), qPrintable(QString::number(nCommand)));
             seen.insert(nCommand);
             QVERIFY(rule.askers != 0);
-            QVERIFY(rule.pszWhat && *rule.pszWhat);
+            QVERIFY(rule.what && *rule.what);
             QCOMPARE(Commands::Find(nCommand), &rule);
             // Whoever carries it out has the function that does it.
             QCOMPARE(rule.window != nullptr, rule.doer != Commands::Doer::MainFrame);

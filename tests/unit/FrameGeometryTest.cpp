@@ -109,9 +109,9 @@ private Q_SLOTS:
     {
         QFETCH(WinRect, frame);
         const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(frame, kWork);
-        QTEST(beside.rcChild, "child");
-        QTEST(beside.rcFrame, "movedFrame");
-        QTEST(beside.bMoveFrame, "move");
+        QTEST(beside.child, "child");
+        QTEST(beside.frame, "movedFrame");
+        QTEST(beside.moveFrame, "move");
     }
 
     void followParent_data()

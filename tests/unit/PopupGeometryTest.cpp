@@ -148,8 +148,8 @@ private Q_SLOTS:
         QFETCH(QList<QPoint>, places);
         for (int s = 1; s <= steps; ++s) {
             const PopupGeometry::Step step = PopupGeometry::AnimationStep(kCorner, anim, s, steps);
-            QCOMPARE(step.nPercent, percents[s - 1]);
-            QCOMPARE(step.bLast, s == steps);
+            QCOMPARE(step.percent, percents[s - 1]);
+            QCOMPARE(step.last, s == steps);
             if (places.isEmpty())
                 QVERIFY2(!step.place, qPrintable(QStringLiteral("moves at step %1").arg(s)));
             else if (!step.place)
@@ -166,7 +166,7 @@ private Q_SLOTS:
         const PopupGeometry::Step step = PopupGeometry::AnimationStep(tall, 2, 99999, 100000);
         QVERIFY(step.place);
         QCOMPARE(*step.place, QPoint(0, 30000 - 29999));
-        QCOMPARE(step.nPercent, 99);
+        QCOMPARE(step.percent, 99);
     }
 
     void companion_data()
@@ -194,8 +194,8 @@ private Q_SLOTS:
         QFETCH(WinRect, popup);
         QFETCH(WinRect, work);
         const PopupGeometry::Companion beside = PopupGeometry::CompanionBeside(popup, work);
-        QTEST(beside.rcPopup, "movedPopup");
-        QTEST(beside.rcCompanion, "companion");
+        QTEST(beside.popup, "movedPopup");
+        QTEST(beside.companion, "companion");
     }
 };
 
