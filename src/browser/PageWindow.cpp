@@ -30,9 +30,9 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    m_wndView = new PageWindowView(m_context, this);
-    m_wndView->m_frame = this;
-    pLayout->addWidget(m_wndView);
+    m_view = new PageWindowView(m_context, this);
+    m_view->m_frame = this;
+    pLayout->addWidget(m_view);
 
     setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
 
@@ -62,12 +62,12 @@ WinRect PageWindow::WindowRect() const
 
 void PageWindow::EnqueuePacket(std::unique_ptr<Packet> pPacket)
 {
-    m_wndView->QueuePacket(std::move(pPacket));
+    m_view->QueuePacket(std::move(pPacket));
 }
 
 void PageWindow::Navigate(const QString& strUrl)
 {
-    m_wndView->Navigate(strUrl);
+    m_view->Navigate(strUrl);
 }
 
 void PageWindow::SetOpacity(int nPercent)
@@ -84,7 +84,7 @@ void PageWindow::SetOpacity(int nPercent)
 
 void PageWindow::FitView()
 {
-    m_wndView->setGeometry(rect());
+    m_view->setGeometry(rect());
 }
 
 void PageWindow::SetWindowPos(const WinRect& rect)
@@ -99,7 +99,7 @@ void PageWindow::SetWindowPos(const WinRect& rect)
 void PageWindow::OpenPage()
 {
     const QString strUrl = m_packet->GetTag(QStringLiteral("URL"), QStringLiteral("/"));
-    m_wndView->CreateBrowser(strUrl, m_wndView->size());
+    m_view->CreateBrowser(strUrl, m_view->size());
 }
 
 void PageWindow::moveEvent(QMoveEvent* pEvent)
@@ -113,11 +113,11 @@ void PageWindow::resizeEvent(QResizeEvent* pEvent)
     QWidget::resizeEvent(pEvent);
     if (isMinimized())
         return;
-    if (!isMaximized() && m_wndView && m_wndView->m_maximized) {
+    if (!isMaximized() && m_view && m_view->m_maximized) {
         // Restored by any means: the page gets its border back.
-        m_wndView->m_maximized = false;
-        m_wndView->FitBrowser();
-        m_wndView->update();
+        m_view->m_maximized = false;
+        m_view->FitBrowser();
+        m_view->update();
     }
 }
 

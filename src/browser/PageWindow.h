@@ -44,7 +44,7 @@ public:
 
     WindowKind m_kind = WindowKind::Ordinary;
     std::unique_ptr<Packet> m_packet;
-    PageWindowView* m_wndView = nullptr;
+    PageWindowView* m_view = nullptr;
     // Null once the linked window is gone.
     QPointer<PageWindow> m_linkParent;
     QPointer<PageWindow> m_linkChild;

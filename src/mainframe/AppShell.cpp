@@ -92,7 +92,7 @@ void AppShell::OnTimerVersionCheck()
     // The main page hears the program's version once it is on screen.
     PageWindow* pMain = GetMainBrowserFrame();
     if (pMain->isVisible()) {
-        pMain->m_wndView->RunScript(QStringLiteral("JSVerCheck('1.0')"));
+        pMain->m_view->RunScript(QStringLiteral("JSVerCheck('1.0')"));
         m_versionCheckTimer.stop();
     }
 }

@@ -55,7 +55,7 @@ void AppShell::CreateServer()
         // The service's users type Korean: the main window starts in Hangul
         // input.
         if (PageWindow* pMain = FindMainBrowserFrame())
-            InputMethod::SwitchToNativeInput(pMain->m_wndView);
+            InputMethod::SwitchToNativeInput(pMain->m_view);
         OnServerConnected();
     });
     connect(m_server.get(), &PushSocket::Down, this, &AppShell::OnServerDown);
@@ -101,8 +101,8 @@ void AppShell::OnServerPacket(const QString& strText)
     // queued for the main page goes too.
     if (!pSelf || nKind != kKindClearQueue)
         return;
-    if (PageWindow* pMain = FindMainBrowserFrame(); pMain && pMain->m_wndView)
-        pMain->m_wndView->ClearQueue();
+    if (PageWindow* pMain = FindMainBrowserFrame(); pMain && pMain->m_view)
+        pMain->m_view->ClearQueue();
 }
 
 void AppShell::OnServerDown(bool bWasConnected, const QString& strReason)

@@ -53,7 +53,7 @@ class PageNotificationDesktopTest : public QObject
     ClientBrowser* MainPage()
     {
         PageWindow* pFrame = Main()->GetMainBrowserFrame();
-        return pFrame && pFrame->m_wndView ? pFrame->m_wndView->m_browser.data() : nullptr;
+        return pFrame && pFrame->m_view ? pFrame->m_view->m_browser.data() : nullptr;
     }
 
     bool WaitForNotification(qsizetype nBefore)

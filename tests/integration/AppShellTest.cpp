@@ -91,7 +91,7 @@ private Q_SLOTS:
                  QStringLiteral("<PKT><GBN>0</GBN><DLGTIT>Zintar</DLGTIT><TP>1</TP><URL></URL></PKT>"));
         // The empty URL opens the start page itself.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        QCOMPARE(m_startup->m_wndView->m_browser->url().toString(), m_server.BaseUrl());
+        QCOMPARE(m_startup->m_view->m_browser->url().toString(), m_server.BaseUrl());
         QCOMPARE(m_server.Requests().front().headers.value("accept-language"), QByteArray("ko-KR,ko"));
         // Asking again finds the same window.
         QCOMPARE(Main()->GetMainBrowserFrame(), m_startup.data());

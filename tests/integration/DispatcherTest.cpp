@@ -43,7 +43,7 @@ AppShell* Main()
 
 QStringList Received(PageWindow* pFrame)
 {
-    return RunAndWait(pFrame->m_wndView->m_browser->page(), QStringLiteral("window.received")).toStringList();
+    return RunAndWait(pFrame->m_view->m_browser->page(), QStringLiteral("window.received")).toStringList();
 }
 
 
@@ -65,7 +65,7 @@ class DispatcherTest : public QObject
 
     static bool WaitLoaded(PageWindow* pFrame)
     {
-        return WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); }, 15000);
+        return WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); }, 15000);
     }
 
     PageWindow* MainWindow()
@@ -103,7 +103,7 @@ private Q_SLOTS:
     // window.
     void closedFrameLetsGoOfEverything()
     {
-        QWebEnginePage* pMainPage = MainWindow()->m_wndView->m_browser->page();
+        QWebEnginePage* pMainPage = MainWindow()->m_view->m_browser->page();
         const qint64 nMainRenderer = pMainPage->renderProcessPid();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>gone</DLGTIT><URL>recv.html</URL></PKT>"),
                  Via::Page);
@@ -116,7 +116,7 @@ private Q_SLOTS:
             return bool(pFrame);
         }, 5000));
         QVERIFY(WaitLoaded(pFrame));
-        QPointer<PageWindowView> pView = pFrame->m_wndView;
+        QPointer<PageWindowView> pView = pFrame->m_view;
         QPointer<ClientBrowser> pBrowser = pView->m_browser.data();
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
@@ -204,10 +204,10 @@ private Q_SLOTS:
         Dispatch(strOpen, Via::Page);
         PageWindow* pFrame = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pFrame);
-        QVERIFY(!pFrame->m_wndView->m_browser);
+        QVERIFY(!pFrame->m_view->m_browser);
         QVERIFY(QTest::qWaitForWindowActive(pFrame));
         QVERIFY(WaitLoaded(pFrame));
-        ClientBrowser* pBrowser = pFrame->m_wndView->m_browser;
+        ClientBrowser* pBrowser = pFrame->m_view->m_browser;
         ZTRY_COMPARE(QApplication::focusWidget(), pBrowser->focusProxy());
         ZTRY_VERIFY(RunAndWait(pBrowser->page(), QStringLiteral("document.hasFocus() && document.activeElement.id === 'field'")).toBool());
     }
@@ -231,7 +231,7 @@ private Q_SLOTS:
     void openExistingMainWindowOnlyActivates()
     {
         PageWindow* pMain = MainWindow();
-        const QUrl page = pMain->m_wndView->m_browser->url();
+        const QUrl page = pMain->m_view->m_browser->url();
         const WinRect place = pMain->WindowRect();
         pMain->showMinimized();
         ZTRY_VERIFY(pMain->isMinimized());
@@ -240,7 +240,7 @@ private Q_SLOTS:
                  Via::Page);
         ZTRY_VERIFY(!pMain->isMinimized());
         Pause(300);
-        QCOMPARE(pMain->m_wndView->m_browser->url(), page);
+        QCOMPARE(pMain->m_view->m_browser->url(), page);
         QCOMPARE(pMain->WindowRect(), place);
         QCOMPARE(Main()->Frames().size(), size_t(1));
     }
@@ -269,7 +269,7 @@ private Q_SLOTS:
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>linked</DLGTIT><URL>colour.html</URL>%1</PKT>")
                      .arg(geometry),
                  Via::Page);
-        ZTRY_COMPARE(pLinked->m_wndView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("colour.html"));
+        ZTRY_COMPARE(pLinked->m_view->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("colour.html"));
         ZTRY_COMPARE(pLinked->WindowRect(), rect);
     }
 

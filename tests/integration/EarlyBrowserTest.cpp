@@ -39,8 +39,8 @@ ClientApp& Browsers()
 PageWindowView* MainView()
 {
     for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-        if (entry.frame && entry.frame->m_kind == WindowKind::Main && entry.frame->m_wndView->m_browser)
-            return entry.frame->m_wndView;
+        if (entry.frame && entry.frame->m_kind == WindowKind::Main && entry.frame->m_view->m_browser)
+            return entry.frame->m_view;
     }
     return nullptr;
 }

@@ -42,9 +42,9 @@ QWebEnginePage* OpenWindow(const QString& strTitle)
     QWebEnginePage* pPage = nullptr;
     WaitFor([&] {
         for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-            if (entry.frame && entry.frame->windowTitle() == strTitle && entry.frame->m_wndView->m_browser
-                && !entry.frame->m_wndView->m_browser->IsLoading())
-                pPage = entry.frame->m_wndView->m_browser->page();
+            if (entry.frame && entry.frame->windowTitle() == strTitle && entry.frame->m_view->m_browser
+                && !entry.frame->m_view->m_browser->IsLoading())
+                pPage = entry.frame->m_view->m_browser->page();
         }
         return pPage != nullptr;
     }, 15000);

@@ -197,11 +197,11 @@ private Q_SLOTS:
         QPointer<PageWindow> pFrame;
         ZTRY_VERIFY(pFrame = theApp().GetMainFrame()->Frames().empty() ? nullptr
                                                                         : theApp().GetMainFrame()->Frames()[0].frame);
-        ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_wndView->m_browser && pFrame->m_wndView->m_browser->Recovery()->Notice(),
+        ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_view->m_browser && pFrame->m_view->m_browser->Recovery()->Notice(),
                                  10000);
         QCOMPARE(pFrame->m_kind, WindowKind::Main);
         QVERIFY(pFrame->isVisible());
-        pFrame->m_wndView->m_browser->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
+        pFrame->m_view->m_browser->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
         ZTRY_VERIFY(!pFrame->isVisible());
         Pause(100);
         QVERIFY(pFrame);

@@ -57,7 +57,7 @@ class PageRequestsTest : public QObject
         auto* pFrame = new PageWindow(theApp().Context());
         pFrame->CreateFromPacket(Packet(strPacket));
         pFrame->show();
-        if (!WaitFor([&] { return pFrame->m_wndView->m_browser && !pFrame->m_wndView->m_browser->IsLoading(); },
+        if (!WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); },
                              15000))
             return nullptr;
         return pFrame;
@@ -69,7 +69,7 @@ class PageRequestsTest : public QObject
                         .arg(nType).arg(strTitle));
     }
 
-    static QWebEnginePage* Page(PageWindow* pFrame) { return pFrame->m_wndView->m_browser->page(); }
+    static QWebEnginePage* Page(PageWindow* pFrame) { return pFrame->m_view->m_browser->page(); }
 
     static void Send(PageWindow* pFrame, const QString& strText)
     {
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         Send(pFrame, strMax);
         ZTRY_VERIFY(pFrame->isMaximized());
-        QVERIFY(pFrame->m_wndView->m_maximized);
+        QVERIFY(pFrame->m_view->m_maximized);
         ZTRY_COMPARE(Received(pFrame),
                      QStringList{"<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>MAXIMIZE</WND></PKT>"});
         Send(pFrame, strQuery);
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         Send(pFrame, strMax);
         ZTRY_VERIFY(!pFrame->isMaximized());
-        QVERIFY(!pFrame->m_wndView->m_maximized);
+        QVERIFY(!pFrame->m_view->m_maximized);
         ZTRY_COMPARE(Received(pFrame).size(), 3);
         QCOMPARE(Received(pFrame).last(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>NORMAL</WND></PKT>"));
         Send(pFrame, strQuery);
@@ -384,16 +384,16 @@ private Q_SLOTS:
         QCOMPARE(Received(pFrame).front(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>41</CMD><Q>say \"hi\"</Q><B>0</B><F>0</F></PKT>"));
 
         pFrame->Navigate(QStringLiteral("requests.html?second"));
-        ZTRY_VERIFY(pFrame->m_wndView->m_browser->url().toString().endsWith(QLatin1String("?second")));
-        ZTRY_VERIFY(!pFrame->m_wndView->m_browser->IsLoading());
+        ZTRY_VERIFY(pFrame->m_view->m_browser->url().toString().endsWith(QLatin1String("?second")));
+        ZTRY_VERIFY(!pFrame->m_view->m_browser->IsLoading());
         Send(pFrame, strAsk);
         ZTRY_COMPARE(Received(pFrame).size(), 1);
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 1);
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 0);
 
-        pFrame->m_wndView->m_browser->back();
-        ZTRY_VERIFY(!pFrame->m_wndView->m_browser->url().toString().endsWith(QLatin1String("?second")));
-        ZTRY_VERIFY(!pFrame->m_wndView->m_browser->IsLoading());
+        pFrame->m_view->m_browser->back();
+        ZTRY_VERIFY(!pFrame->m_view->m_browser->url().toString().endsWith(QLatin1String("?second")));
+        ZTRY_VERIFY(!pFrame->m_view->m_browser->IsLoading());
         Send(pFrame, strAsk);
         ZTRY_COMPARE(Received(pFrame).size(), 1);
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 0);
@@ -404,7 +404,7 @@ private Q_SLOTS:
     {
         PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
-        ClientBrowser* pBrowser = pFrame->m_wndView->m_browser;
+        ClientBrowser* pBrowser = pFrame->m_view->m_browser;
         ZTRY_VERIFY(pBrowser->focusProxy());
         QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
         Pause(300);

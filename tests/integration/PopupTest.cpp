@@ -562,7 +562,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tags);
         QFETCH(QString, closeRequest);
-        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->m_wndView->m_browser;
+        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->m_view->m_browser;
         QVERIFY(pMainBrowser);
         const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
         const qsizetype nSounds = qApp->findChildren<QSoundEffect*>().size();
