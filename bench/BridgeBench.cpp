@@ -174,7 +174,8 @@ int main(int argc, char* argv[])
     if (!server.Listen())
         qFatal("no loopback port");
     const QString strUrl = server.BaseUrl() + QStringLiteral("bench.html");
-    app.SetClientApp(std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile()));
+    app.SetClientApp(std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile(),
+                                                 app.Context().Windows()));
 
     if (args.size() >= 3 && args[1] == QLatin1String("--idle"))
         return IdleChild(args[2], strUrl);

@@ -11,11 +11,11 @@ class WindowRegistry;
 struct AppSettings;
 
 // What the program's windows need of the program, handed to each window
-// when it is made: the settings, the store of kept values, the maker of
-// browsers, the router that takes the packets they do not handle, and the
-// registry of page windows (both the application shell). The application
-// object owns it; a window keeps a reference, so a shell made anew (tests
-// do) is the one it reaches.
+// when it is made: the settings, the store of kept values, the proxy, the
+// maker of browsers, the registry of open windows, and the router that
+// takes the packets they do not handle (the application shell). The
+// application object owns it; a window keeps a reference, so a shell made
+// anew (tests do) is the one it reaches.
 class AppContext
 {
 public:
@@ -35,16 +35,17 @@ public:
     // Null while no application shell exists (start-up, shutdown).
     QObject* Hub() const { return m_hub; }
     PacketRouter* Router() const { return m_hub ? m_router : nullptr; }
-    WindowRegistry* Windows() const { return m_hub ? m_windows : nullptr; }
+    // The open windows of the program, with their caps.
+    WindowRegistry* Windows() const { return m_windows; }
 
     void SetClient(ClientApp* pClient) { m_client = pClient; }
-    // The shell: the object that ends the program when it closes, its
-    // router and its registry.
-    void SetHub(QObject* pHub, PacketRouter* pRouter, WindowRegistry* pWindows)
+    void SetWindows(WindowRegistry* pWindows) { m_windows = pWindows; }
+    // The shell: the object that ends the program when it closes, and its
+    // router.
+    void SetHub(QObject* pHub, PacketRouter* pRouter)
     {
         m_hub = pHub;
         m_router = pRouter;
-        m_windows = pWindows;
     }
     // A test's router in place of the shell's; returns the one it replaces.
     PacketRouter* SetRouter(PacketRouter* pRouter)

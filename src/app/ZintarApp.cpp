@@ -61,6 +61,7 @@ ZintarApp::ZintarApp(int& argc, char** argv, std::optional<RenderingPath::Kind> 
     , m_earlyRendering(earlyRendering)
 {
     m_context.SetProxy(&m_proxy);
+    m_context.SetWindows(&m_windows);
     setOrganizationName(QStringLiteral("Zintar"));
     setApplicationName(QStringLiteral("Zintar"));
     setApplicationVersion(QStringLiteral(ZINTAR_VERSION));
@@ -104,7 +105,7 @@ bool ZintarApp::Start()
     CreateMainFrame();
     if (!m_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
-    SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile));
+    SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile, &m_windows));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
     m_clientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),
@@ -183,7 +184,7 @@ void ZintarApp::CreateMainFrame()
     delete m_mainWnd;
     m_mainWnd = new AppShell(m_context);
     connect(m_mainWnd, &AppShell::AboutRequested, this, &ZintarApp::OnAppAbout);
-    m_context.SetHub(m_mainWnd, m_mainWnd, m_mainWnd);
+    m_context.SetHub(m_mainWnd, m_mainWnd);
 }
 
 int ZintarApp::Finish()

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/AppSettings.h"
 #include "app/ProfileStore.h"
+#include "app/WindowRegistry.h"
 #include "net/ProxyConfig.h"
 #include "web/RenderingPath.h"
 
@@ -66,6 +67,7 @@ private:
     ProfileStore m_profile;
     // Direct until the settings are read at start.
     ProxyConfig m_proxy;
+    WindowRegistry m_windows;
     AppContext m_context;
     std::optional<RenderingPath::Kind> m_earlyRendering;
     std::unique_ptr<ClientApp> m_clientApp;

@@ -34,34 +34,26 @@ AlarmPopup::AlarmPopup(const AppContext& context)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-AlarmPopup::~AlarmPopup()
-{
-    OpenList().removeAll(this);
-}
+AlarmPopup::~AlarmPopup() = default;
 
-QList<QPointer<AlarmPopup>>& AlarmPopup::OpenList()
+void AlarmPopup::MakeRoomForOne(WindowRegistry& windows)
 {
-    static QList<QPointer<AlarmPopup>> popups;
-    return popups;
-}
-
-void AlarmPopup::MakeRoomForOne()
-{
-    QList<QPointer<AlarmPopup>>& open = OpenList();
-    while (open.size() >= kMaxOpenPopups) {
-        QPointer<AlarmPopup> pOldest = open.takeFirst();
-        if (!pOldest)
-            continue;
-        qCWarning(lcApp) << "closing the oldest alarm pop-up:" << kMaxOpenPopups << "pop-ups are open";
+    while (!windows.HasRoom(kFamily)) {
+        QWidget* pOldest = windows.Open(kFamily).constFirst();
+        qCWarning(lcApp) << "closing the oldest alarm pop-up:" << WindowRegistry::kMaxOpen << "pop-ups are open";
+        windows.Leave(pOldest);
         pOldest->close();
     }
 }
 
 AlarmPopup* AlarmPopup::CreateFromPacket(const AppContext& context, const Packet& packet)
 {
-    MakeRoomForOne();
+    WindowRegistry* pWindows = context.Windows();
+    if (pWindows)
+        MakeRoomForOne(*pWindows);
     auto* pPopup = new AlarmPopup(context);
-    OpenList().append(pPopup);
+    if (pWindows)
+        pWindows->Enter(kFamily, pPopup);
     pPopup->Create(packet);
     pPopup->show();
     return pPopup;
@@ -225,7 +217,8 @@ void AlarmPopup::closeEvent(QCloseEvent* pEvent)
     if (m_kind == WindowKind::Chat)
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The window goes, the page with it, and then the object itself.
-    OpenList().removeAll(this);
+    if (WindowRegistry* pWindows = m_context.Windows())
+        pWindows->Leave(this);
     pEvent->accept();
 }
 

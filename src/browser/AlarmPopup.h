@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowRegistry.h"
 #include "browser/BrowserHost.h"
 #include "browser/WindowKind.h"
 #include "browser/WindowOpacity.h"
@@ -27,9 +28,9 @@ class AlarmPopup : public BrowserHost
 {
     Q_OBJECT
 public:
-    // Pop-ups open at once. Alarms are fresh news: one past it closes the
-    // oldest open pop-up rather than being dropped.
-    enum { kMaxOpenPopups = 32 };
+    // Alarms are fresh news: one past the registry's cap closes the oldest
+    // open pop-up rather than being dropped.
+    static constexpr WindowRegistry::Family kFamily = WindowRegistry::Family::AlarmPopup;
 
     explicit AlarmPopup(const AppContext& context);
     ~AlarmPopup() override;
@@ -89,8 +90,7 @@ private:
     // Closes once the current event is done, as a posted close would.
     void PostClose();
     static void PlayAlarmSound();
-    static QList<QPointer<AlarmPopup>>& OpenList();
-    static void MakeRoomForOne();
+    static void MakeRoomForOne(WindowRegistry& windows);
 
     // The appearance's steps, a tenth of a second apart.
     QTimer m_animation;

@@ -37,7 +37,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
     setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
 
     if (WindowRegistry* pWindows = m_context.Windows())
-        pWindows->Enter(this);
+        pWindows->Enter(WindowRegistry::Family::PageWindow, this);
 
     QTimer::singleShot(10, this, &PageWindow::OpenPage);
     return true;
@@ -156,9 +156,10 @@ void PageWindow::closeEvent(QCloseEvent* pEvent)
         QTimer::singleShot(0, m_linkChild.data(), &QWidget::close);
     if (m_kind == WindowKind::Chat && !isMinimized())
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
-    // The registry learns of it after the frame is gone and then drops the
-    // entry whose window no longer exists.
+    // No longer counted nor found; it goes itself once this close is done,
+    // so that a page may close its own window.
     if (WindowRegistry* pWindows = m_context.Windows())
         pWindows->Leave(this);
+    QTimer::singleShot(0, this, [this] { delete this; });
     pEvent->accept();
 }

@@ -34,7 +34,13 @@ AppShell::AppShell(AppContext& context)
     OnCreate();
 }
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell()
+{
+    // The page windows are the shell's: they go with it, and a shell made
+    // anew starts with none.
+    for (const FrameEntry& entry : Frames())
+        delete entry.frame.data();
+}
 
 void AppShell::SetUpTimers()
 {
@@ -97,34 +103,14 @@ void AppShell::OnTimerVersionCheck()
     }
 }
 
-void AppShell::Enter(PageWindow* pFrame)
+std::vector<AppShell::FrameEntry> AppShell::Frames() const
 {
-    if (!pFrame)
-        return;
-    for (const FrameEntry& entry : m_frames) {
-        if (entry.frame == pFrame)
-            return;
+    std::vector<FrameEntry> frames;
+    for (QWidget* pWindow : m_context.Windows()->Open(WindowRegistry::Family::PageWindow)) {
+        if (auto* pFrame = qobject_cast<PageWindow*>(pWindow))
+            frames.push_back({pFrame});
     }
-    m_frames.push_back({pFrame});
-}
-
-void AppShell::Leave(PageWindow* pFrame)
-{
-    QTimer::singleShot(0, this, [this, pWindow = QPointer<PageWindow>(pFrame)] { OnLeft(pWindow); });
-}
-
-void AppShell::OnLeft(PageWindow* pFrame)
-{
-    for (qsizetype i = qsizetype(m_frames.size()) - 1; i >= 0; --i) {
-        FrameEntry& entry = m_frames[size_t(i)];
-        if (!entry.frame) {
-            // The frame closed itself and is gone already.
-            m_frames.erase(m_frames.begin() + i);
-        } else if (pFrame && entry.frame == pFrame) {
-            m_frames.erase(m_frames.begin() + i);
-            delete pFrame;
-        }
-    }
+    return frames;
 }
 
 void AppShell::ShowMain()
@@ -138,7 +124,7 @@ void AppShell::ShowMain()
 
 PageWindow* AppShell::FindMainBrowserFrame() const
 {
-    for (const FrameEntry& entry : m_frames) {
+    for (const FrameEntry& entry : Frames()) {
         if (entry.frame && entry.frame->m_kind == WindowKind::Main)
             return entry.frame;
     }
@@ -163,7 +149,7 @@ PageWindow* AppShell::GetMainBrowserFrame()
 PageWindow* AppShell::FindFrameByTitle(const Packet& packet) const
 {
     const QString strTitle = packet.GetTag(QStringLiteral("DLGTIT"), QString());
-    for (const FrameEntry& entry : m_frames) {
+    for (const FrameEntry& entry : Frames()) {
         if (entry.frame && entry.frame->windowTitle() == strTitle)
             return entry.frame;
     }

@@ -27,14 +27,10 @@ class PushSocket;
 // frames, the stored alarm configuration, the server session and the tray
 // icon, and routes the packets that windows do not handle themselves and
 // those the server pushes; every window reaches it through its context.
-class AppShell : public QMainWindow, public PacketRouter, public WindowRegistry, private ShellCommands
+class AppShell : public QMainWindow, public PacketRouter, private ShellCommands
 {
     Q_OBJECT
 public:
-    // Open browser frames, the main window included: each holds a page and
-    // its renderer, and a page that opens windows in a loop would otherwise
-    // take all the machine's memory. A command 20 past it is dropped.
-    enum { kMaxOpenFrames = 32 };
 
     // Everything the main frame times, in one place; tests shorten it.
     struct Intervals
@@ -76,18 +72,15 @@ public:
     int ServerPort() const { return m_serverPort; }
     int ServerSeq() const { return m_serverSeq; }
 
-    // A registry entry: the frame while its window lives; null once it is
-    // gone (a dead entry, dropped at the next unregistration).
+    // The open page windows, oldest first (the registry's).
     struct FrameEntry
     {
         QPointer<PageWindow> frame;
     };
-    const std::vector<FrameEntry>& Frames() const { return m_frames; }
+    std::vector<FrameEntry> Frames() const;
 
     void FromPage(const Packet& packet, const Sender& sender) override;
     void FromServer(const Packet& packet) override;
-    void Enter(PageWindow* pFrame) override;
-    void Leave(PageWindow* pFrame) override;
     // Shows the main browser window and brings it to the front.
     void ShowMain();
 
@@ -129,7 +122,6 @@ private:
     void ShowBalloon(const Packet& packet, const CommandSender& sender) override;
     void StoreAlarmConfig(const Packet& packet, const CommandSender& sender) override;
     void NameServer(const Packet& packet, const CommandSender& sender) override;
-    int OpenFrameCount() const;
     void OnServerAddress(const Packet& packet);
     void OnSettings(const Packet& packet);
     void Broadcast(const Packet& packet);
@@ -138,7 +130,6 @@ private:
     // The tray icon's clicks and menu.
     void OnTrayClicked();
     void OnTrayAction(TrayIcon::Action action);
-    void OnLeft(PageWindow* pFrame);
 
     AppContext& m_context;
     // The push server as the last command 40 named it, and the sequence
@@ -159,7 +150,6 @@ private:
     bool m_failureLogged = false;
     ProgramLauncher m_launcher;
     std::unique_ptr<TrayIcon> m_trayIcon;
-    std::vector<FrameEntry> m_frames;
     std::unique_ptr<Packet> m_alarmConfig;
     // One-shot: opens the main browser window shortly after start.
     QTimer m_startupTimer;

@@ -98,8 +98,8 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
                 pFrame->SetWindowPos({nLeft, nTop, nLeft + nWidth, nTop + nHeight});
         }
     } else {
-        if (OpenFrameCount() >= kMaxOpenFrames) {
-            qCWarning(lcApp) << "dropped a request for a new window:" << kMaxOpenFrames << "windows are open";
+        if (!m_context.Windows()->HasRoom(WindowRegistry::Family::PageWindow)) {
+            qCWarning(lcApp) << "dropped a request for a new window:" << WindowRegistry::kMaxOpen << "windows are open";
             return;
         }
         pFrame = new PageWindow(m_context);
@@ -116,11 +116,6 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
     Activate(pFrame);
 }
 
-int AppShell::OpenFrameCount() const
-{
-    return int(std::count_if(m_frames.begin(), m_frames.end(), [](const FrameEntry& entry) { return bool(entry.frame); }));
-}
-
 void AppShell::Activate(PageWindow* pFrame)
 {
     if (pFrame->isMinimized())
@@ -133,7 +128,7 @@ void AppShell::Activate(PageWindow* pFrame)
 
 void AppShell::CloseChats(const Packet&, const CommandSender&)
 {
-    for (const FrameEntry& entry : m_frames) {
+    for (const FrameEntry& entry : Frames()) {
         if (entry.frame && entry.frame->m_kind == WindowKind::Chat)
             QTimer::singleShot(0, entry.frame.data(), &QWidget::close);
     }
@@ -184,7 +179,7 @@ void AppShell::OnSettings(const Packet& packet)
 void AppShell::Broadcast(const Packet& packet)
 {
     // Every open frame gets a copy of its own, whatever its type.
-    for (const FrameEntry& entry : m_frames) {
+    for (const FrameEntry& entry : Frames()) {
         if (entry.frame)
             entry.frame->EnqueuePacket(std::make_unique<Packet>(packet.GetText()));
     }

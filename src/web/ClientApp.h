@@ -8,6 +8,7 @@
 #include <memory>
 
 class ProfileStore;
+class WindowRegistry;
 class ClientBrowser;
 class ClientHandler;
 class DownloadManager;
@@ -25,8 +26,9 @@ class QWidget;
 class ClientApp
 {
 public:
-    // pStore keeps what the pages' windows remember (zoom, permission answers).
-    ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore);
+    // pStore keeps what the pages' windows remember (zoom, permission
+    // answers); windows that pages open enter pWindows.
+    ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows);
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk.
     ~ClientApp();

@@ -4,8 +4,9 @@
 #include "app/Logging.h"
 #include "web/ClientBrowser.h"
 
-ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore)
+ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows)
     : m_store(pStore)
+    , m_windows(pWindows)
 {
     SetTrustedOrigins(trustedOrigins);
 }

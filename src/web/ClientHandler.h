@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class ProfileStore;
+class WindowRegistry;
 class ClientBrowser;
 class QString;
 
@@ -15,7 +16,8 @@ class ClientHandler
 public:
     // Origins (scheme://host[:port]) whose frames may send packets; pStore
     // keeps what every browser remembers (zoom, permission answers).
-    ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore);
+    // Windows that pages open enter pWindows.
+    ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows);
 
     // A jsPacket call of a frame of pBrowser. strTopOrigin is the origin of
     // the page in the browser's top frame; strFrameOrigin that of the calling
@@ -27,8 +29,10 @@ public:
     void SetTrustedOrigins(const QStringList& trustedOrigins);
 
     ProfileStore& Store() const { return *m_store; }
+    WindowRegistry& Windows() const { return *m_windows; }
 
 private:
     QStringList m_trustedOrigins;  // normalised
     ProfileStore* m_store;
+    WindowRegistry* m_windows;
 };

@@ -3,6 +3,7 @@
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
 #include "web/ClientBrowser.h"
+#include "web/ClientHandler.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -14,42 +15,29 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// Open windows of this kind, for the bound on their number.
-int g_nOpen = 0;
-// Said once while the bound holds windows back, not for each one.
-bool g_bRefusing = false;
-
-} // namespace
-
 void PlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile)
 {
-    if (g_nOpen >= kMaxOpen) {
-        if (!std::exchange(g_bRefusing, true))
-            qCWarning(lcWeb) << "refusing windows that pages open:" << int(kMaxOpen) << "such windows are open";
+    WindowRegistry& windows = pHandler->Windows();
+    if (!windows.HasRoom(kFamily)) {
+        // Said once while the bound holds windows back, not for each one.
+        if (windows.FirstRefusal(kFamily))
+            qCWarning(lcWeb) << "refusing windows that pages open:" << WindowRegistry::kMaxOpen
+                             << "such windows are open";
         return;
     }
-    g_bRefusing = false;
     auto* pBrowser = new ClientBrowser(pHandler, pProfile, nullptr, false);
     pBrowser->setAttribute(Qt::WA_DeleteOnClose);
+    windows.Enter(kFamily, pBrowser);
     auto* pWindow = new PlainWindow(pBrowser);
     pWindow->Place(request.requestedGeometry());
     request.openIn(pBrowser->page());
     pBrowser->show();
 }
 
-int PlainWindow::OpenCount()
-{
-    return g_nOpen;
-}
-
 PlainWindow::PlainWindow(ClientBrowser* pBrowser)
     : QObject(pBrowser)
     , m_browser(pBrowser)
 {
-    ++g_nOpen;
-    connect(this, &QObject::destroyed, [] { --g_nOpen; });
     pBrowser->setWindowIcon(ProgramIcon());
     // The view's own title signal, which follows a renewed page too.
     connect(pBrowser, &ClientBrowser::titleChanged, pBrowser, &QWidget::setWindowTitle);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowRegistry.h"
+
 #include <QObject>
 #include <QRect>
 
@@ -12,22 +14,22 @@ class QWebEngineProfile;
 // parent and no bridge, that no window of the program knows. It takes the
 // size and place the page asks for (kept on the screen), carries the
 // program's icon and the page's title, and Ctrl+W or the page's
-// window.close() closes it. At most kMaxOpen are open at once, so a page
-// that opens windows in a loop cannot take the whole machine.
+// window.close() closes it. The window registry bounds how many are open at
+// once, so a page that opens windows in a loop cannot take the whole machine.
 class PlainWindow : public QObject
 {
     Q_OBJECT
 public:
-    enum { kMaxOpen = 32 };
+    static constexpr WindowRegistry::Family kFamily = WindowRegistry::Family::PageOpened;
     // A window's size when the page names none.
     static constexpr QSize kDefaultSize{1024, 768};
     // The smallest window a page gets, whatever it asks for.
     static constexpr QSize kMinimumSize{100, 100};
 
     // Opens the window for the request, on the opener's profile; nothing
-    // (the page's window.open gives a closed window) when kMaxOpen are open.
+    // (the page's window.open gives a closed window) when the registry has no
+    // room for another.
     static void Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile);
-    static int OpenCount();
 
     // Where a window goes for what the page asked: the page's left and top
     // for the outer corner, its width and height for the page's own area,

@@ -37,10 +37,9 @@ int EntriesFor(const PageWindow* pFrame)
     return n;
 }
 
-// Entries whose window is gone and that are not dropped yet.
-int DeadEntries()
+WindowRegistry& Windows()
 {
-    return EntriesFor(nullptr);
+    return *theApp().Context().Windows();
 }
 
 void CloseAllFrames()
@@ -101,8 +100,8 @@ private Q_SLOTS:
     void registeringTwiceKeepsOneEntry()
     {
         PageWindow* pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>a</DLGTIT></PKT>"));
-        Main()->Enter(pFrame);
-        Main()->Enter(pFrame);
+        Windows().Enter(WindowRegistry::Family::PageWindow, pFrame);
+        Windows().Enter(WindowRegistry::Family::PageWindow, pFrame);
         QCOMPARE(EntriesFor(pFrame), 1);
         QCOMPARE(pFrame->m_kind, WindowKind::Ordinary);  // no "TP": an ordinary window
     }
@@ -114,7 +113,7 @@ private Q_SLOTS:
         // Once the first is gone, the next one registered takes its place.
         delete m_startup.data();
         QCOMPARE(Main()->GetMainBrowserFrame(), pSecond);
-        QCOMPARE(Main()->Frames().size(), size_t(2));  // the dead entry is only skipped
+        QCOMPARE(Main()->Frames().size(), size_t(1));
     }
 
     void findFrameByTitle_data()
@@ -145,45 +144,35 @@ private Q_SLOTS:
             QCOMPARE(pFrame ? pFrame->windowTitle() : QStringLiteral("<none>"), found);
     }
 
-    void closedFrameIsSkippedUntilItsUnregisterArrives()
+    // A frame that is destroyed without closing is neither found nor
+    // counted any more.
+    void destroyedFrameIsSkipped()
     {
         QPointer<PageWindow> pGone = OpenFrame(QStringLiteral("<PKT><DLGTIT>t</DLGTIT><TP>1</TP></PKT>"));
         // Moved in front of the startup window, so a walk meets it first.
         delete m_startup.data();
         QPointer<PageWindow> pMain = OpenFrame(QStringLiteral("<PKT><TP>1</TP></PKT>"));
-        const int nDead = DeadEntries();
-        delete pGone.data();  // its window is gone, its entry is not yet
-        QCOMPARE(DeadEntries(), nDead + 1);
+        const int nOpen = Windows().OpenCount(WindowRegistry::Family::PageWindow);
+        delete pGone.data();
+        QCOMPARE(Windows().OpenCount(WindowRegistry::Family::PageWindow), nOpen - 1);
         QCOMPARE(Main()->GetMainBrowserFrame(), pMain.data());
-        QCOMPARE(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))),
-                 nullptr);
-
-        // Any leaving prunes the dead entries and leaves the live ones,
-        // also one for a window that is gone before it could leave.
-        Main()->Leave(nullptr);
-        ZTRY_COMPARE(DeadEntries(), 0);
+        QCOMPARE(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>t</DLGTIT></PKT>"))), nullptr);
         QCOMPARE(EntriesFor(pMain), 1);
     }
 
+    // A frame that closes leaves at once (it is no longer found by its
+    // title), and is deleted after its close is done, as a page may close
+    // its own window.
     void closingAFrameLeavesAndIsDeleted()
     {
         QPointer<PageWindow> pFrame = OpenFrame(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"));
         const size_t nEntries = Main()->Frames().size();
         QCOMPARE(EntriesFor(pFrame), 1);
         pFrame->close();
-        ZTRY_VERIFY(pFrame.isNull());
-        ZTRY_COMPARE(Main()->Frames().size(), nEntries - 1);
-        QCOMPARE(DeadEntries(), 0);
-    }
-
-    void leavingOfALiveFrameDeletesIt()
-    {
-        QPointer<PageWindow> pFrame = OpenFrame(QStringLiteral("<PKT></PKT>"));
-        Main()->Leave(pFrame);
-        // After the current event, as the window that leaves may be in its own close.
         QVERIFY(!pFrame.isNull());
+        QCOMPARE(Main()->Frames().size(), nEntries - 1);
+        QCOMPARE(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>x</DLGTIT></PKT>"))), nullptr);
         ZTRY_VERIFY(pFrame.isNull());
-        QCOMPARE(Main()->Frames().size(), size_t(1));
     }
 
     void showMainShowsOrMakesTheMainBrowserWindow()

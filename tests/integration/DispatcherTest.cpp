@@ -142,8 +142,9 @@ private Q_SLOTS:
                      Via::Page);
         }
         const auto live = [] {
-            return int(std::count_if(Main()->Frames().begin(), Main()->Frames().end(),
-                                 [](const AppShell::FrameEntry& entry) { return bool(entry.frame); }));
+            const std::vector<AppShell::FrameEntry> frames = Main()->Frames();
+            return int(std::count_if(frames.begin(), frames.end(),
+                                     [](const AppShell::FrameEntry& entry) { return bool(entry.frame); }));
         };
         QCOMPARE(live(), 32);
         Packet known(QStringLiteral("<PKT><DLGTIT>w5</DLGTIT></PKT>"));

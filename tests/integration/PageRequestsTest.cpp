@@ -160,10 +160,7 @@ private Q_SLOTS:
             QCOMPARE(theApp().GetMainFrame()->Frames().size(), nEntries);
         } else if (result == QLatin1String("closed")) {
             ZTRY_VERIFY(pFrame.isNull());
-            // Its entry is gone, not left behind as a dead one.
             ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), nEntries - 1);
-            QVERIFY(std::all_of(theApp().GetMainFrame()->Frames().begin(), theApp().GetMainFrame()->Frames().end(),
-                                [](const auto& e) { return bool(e.frame); }));
         } else {
             ZTRY_VERIFY(m_mainEvents.contains(QEvent::Close));
             QVERIFY(pFrame && pFrame->isVisible());

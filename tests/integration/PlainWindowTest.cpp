@@ -10,7 +10,10 @@
 #include "TestMain.h"
 #include "Wait.h"
 
+#include "app/AppContext.h"
 #include "app/AppHelpers.h"
+#include "app/WindowRegistry.h"
+#include "app/ZintarApp.h"
 #include "web/ClientApp.h"
 #include "web/ClientBrowser.h"
 #include "web/PlainWindow.h"
@@ -26,6 +29,12 @@ ClientApp* Client()
 }
 
 // The windows of their own that are open now: browsers with no parent.
+// Windows that pages opened, as the registry counts them.
+int PageOpenedCount()
+{
+    return theApp().Context().Windows()->OpenCount(WindowRegistry::Family::PageOpened);
+}
+
 QList<ClientBrowser*> PlainWindows()
 {
     QList<ClientBrowser*> windows;
@@ -96,7 +105,7 @@ private Q_SLOTS:
     {
         m_host.reset();
         qDeleteAll(PlainWindows());
-        QVERIFY(WaitFor([] { return PlainWindow::OpenCount() == 0; }, 5000));
+        QVERIFY(WaitFor([] { return PageOpenedCount() == 0; }, 5000));
     }
 
     void placeAndSize_data()
@@ -191,7 +200,7 @@ private Q_SLOTS:
             RunAndWait(pWindow->page(), QStringLiteral("window.close(); true"));
         }
         ZTRY_VERIFY(!pWindow);
-        QCOMPARE(PlainWindow::OpenCount(), 0);
+        QCOMPARE(PageOpenedCount(), 0);
         QCOMPARE(m_host->m_created.size(), 1);
         QVERIFY(m_host->m_created.front().pBrowser);
     }
@@ -208,15 +217,15 @@ private Q_SLOTS:
             "for (let i = 0; i < 40; ++i) if (window.open('plain.html?n=' + i, '', 'width=200,height=200')) ++opened;"
             "opened");
         RunAndWait(pOpener->page(), strLoop, 30000);
-        ZTRY_COMPARE_WITH_TIMEOUT(PlainWindows().size(), int(PlainWindow::kMaxOpen), 30000);
-        QCOMPARE(PlainWindow::OpenCount(), int(PlainWindow::kMaxOpen));
+        ZTRY_COMPARE_WITH_TIMEOUT(PlainWindows().size(), WindowRegistry::kMaxOpen, 30000);
+        QCOMPARE(PageOpenedCount(), WindowRegistry::kMaxOpen);
         Pause(300);
-        QCOMPARE(PlainWindows().size(), int(PlainWindow::kMaxOpen));
+        QCOMPARE(PlainWindows().size(), WindowRegistry::kMaxOpen);
         // Closed from the event loop, as the window manager's close button does.
         QMetaObject::invokeMethod(PlainWindows().front(), &QWidget::close, Qt::QueuedConnection);
-        ZTRY_COMPARE(PlainWindow::OpenCount(), int(PlainWindow::kMaxOpen) - 1);
+        ZTRY_COMPARE(PageOpenedCount(), WindowRegistry::kMaxOpen - 1);
         RunAndWait(pOpener->page(), QStringLiteral("window.open('plain.html?n=last', '', 'width=200,height=200'); true"));
-        ZTRY_COMPARE(PlainWindow::OpenCount(), int(PlainWindow::kMaxOpen));
+        ZTRY_COMPARE(PageOpenedCount(), WindowRegistry::kMaxOpen);
     }
 };
 
