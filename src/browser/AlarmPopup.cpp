@@ -157,7 +157,7 @@ int AlarmPopup::CloseDelayMs(int nSecs)
 void AlarmPopup::OnPacket(std::unique_ptr<Packet> pPacket)
 {
     // The request is ours for the whole call and goes with it, on every path.
-    if (pPacket->GetTagInt(QStringLiteral("GBN"), 0) == GBN_COMMAND)
+    if (pPacket->Is(PacketKind::Command))
         RunCommand(*pPacket);
     else
         ToRouter(*pPacket);

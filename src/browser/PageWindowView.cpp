@@ -179,12 +179,11 @@ void PageWindowView::OnPacket(std::unique_ptr<Packet> pPacket)
 {
     // The request is ours for the whole call and goes with it, whatever the
     // path: also when closing the frame takes this view with it.
-    const int nKind = pPacket->GetTagInt(QStringLiteral("GBN"), 0);
-    if (nKind == GBN_COMMAND) {
+    if (pPacket->Is(PacketKind::Command)) {
         // A view outside a frame has no window to act on.
         if (m_frame)
             RunCommand(*pPacket);
-    } else if (nKind == GBN_MAXSTATE_QUERY) {
+    } else if (pPacket->Is(PacketKind::MaxStateQuery)) {
         pPacket->SetTagInt(QStringLiteral("MAXSTATE"), m_maximized ? 1 : 0);
         // Past the queue, at once.
         SendToPage(*pPacket);

@@ -34,12 +34,11 @@ enum : int {
 
 void AppShell::FromPage(const Packet& packet, const Sender& sender)
 {
-    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
-    if (nKind == GBN_COMMAND) {
+    if (packet.Is(PacketKind::Command)) {
         Commands::RunInShell(packet, sender, *this);
         return;
     }
-    if (nKind == GBN_SETTINGS)
+    if (packet.Is(PacketKind::Settings))
         OnSettings(packet);
     if (m_server)
         m_server->SendPacket(packet);
@@ -47,10 +46,9 @@ void AppShell::FromPage(const Packet& packet, const Sender& sender)
 
 void AppShell::FromServer(const Packet& packet)
 {
-    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
-    if (nKind == GBN_COMMAND)
+    if (packet.Is(PacketKind::Command))
         Commands::RunInShell(packet, {Asker::Server, nullptr}, *this);
-    else if (nKind == GBN_SETTINGS)
+    else if (packet.Is(PacketKind::Settings))
         OnSettings(packet);
     Broadcast(packet);
 }

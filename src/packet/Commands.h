@@ -6,13 +6,6 @@
 
 class Packet;
 
-// The kinds ("GBN") of packets that the program itself reads.
-enum : int {
-    GBN_SETTINGS = 7502,
-    GBN_MAXSTATE_QUERY = 7503,
-    GBN_COMMAND = 9000,
-};
-
 // Who asks for a command: the page of the main browser window, the page of
 // another frame, the page of an alarm pop-up, or the push server.
 enum class Asker : unsigned {
@@ -22,7 +15,7 @@ enum class Asker : unsigned {
     Server = 1u << 3,
 };
 
-// The commands: the "CMD" of a GBN_COMMAND packet.
+// The commands: the "CMD" of a PacketKind::Command packet.
 enum class Command : int {
     HideOrClose = 1,
     Minimize = 2,
@@ -143,10 +136,10 @@ enum class Outcome {
     Done,      // the window did (or prepared) it
     ForShell,  // the whole program's: the window hands it on
 };
-// Runs the command of a GBN_COMMAND packet from a page of this kind on
+// Runs the command of a PacketKind::Command packet from a page of this kind on
 // window, where the table lets it.
 Outcome RunInWindow(Packet& packet, Asker asker, WindowCommands& window);
-// Runs the command of a GBN_COMMAND packet on the shell, where the table
+// Runs the command of a PacketKind::Command packet on the shell, where the table
 // lets this sender ask for it and the shell carries it out; false otherwise.
 bool RunInShell(const Packet& packet, const CommandSender& sender, ShellCommands& shell);
 

@@ -3,6 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+// The kinds ("GBN") of packets that the program itself reads.
+enum class PacketKind : int {
+    Settings = 7502,
+    MaxStateQuery = 7503,
+    Command = 9000,
+};
+
 // One PKT packet: a flat tagged text <PKT><TAG>value</TAG>...</PKT>.
 //
 // Every lookup is a plain substring search from the start of the text, and
@@ -29,6 +36,9 @@ public:
     void SetText(const QString& text);
     // The text escaped for a double-quoted script string literal.
     QString GetScriptText() const;
+
+    // Its "GBN" is this kind.
+    bool Is(PacketKind kind) const { return GetTagInt(QStringLiteral("GBN"), 0) == int(kind); }
 
     QString GetTag(const QString& name, const QString& def) const;
     int GetTagInt(const QString& name, int nDefault) const;
