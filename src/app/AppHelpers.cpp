@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-QString GetAppFolder()
+QString RunningProgramFolder()
 {
     return AppFolderOf(QCoreApplication::applicationFilePath());
 }

@@ -6,7 +6,7 @@
 class QLockFile;
 
 // Folder of the running executable, without a trailing separator.
-QString GetAppFolder();
+QString RunningProgramFolder();
 // The folder part of an executable path: everything before its last '/'.
 // A path without any separator gives an empty text.
 QString AppFolderOf(const QString& strExePath);

@@ -19,35 +19,35 @@ QString ProfileKey(const QString& strSection, const QString& strEntry)
 
 } // namespace
 
-QString ProfileStore::GetProfileString(const QString& strSection, const QString& strEntry,
+QString ProfileStore::ReadString(const QString& strSection, const QString& strEntry,
                                         const QString& strDefault) const
 {
     return AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry), strDefault).toString();
 }
 
-int ProfileStore::GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) const
+int ProfileStore::ReadInt(const QString& strSection, const QString& strEntry, int nDefault) const
 {
     bool bOk = false;
     const int nValue = AppSettings::ProgramSettings().value(ProfileKey(strSection, strEntry)).toInt(&bOk);
     return bOk ? nValue : nDefault;
 }
 
-bool ProfileStore::WriteProfileString(const QString& strSection, const QString& strEntry,
+bool ProfileStore::WriteString(const QString& strSection, const QString& strEntry,
                                        const QString& strValue)
 {
-    return WriteProfile(strSection, {{strEntry, strValue}});
+    return WriteEntries(strSection, {{strEntry, strValue}});
 }
 
-bool ProfileStore::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
+bool ProfileStore::WriteInt(const QString& strSection, const QString& strEntry, int nValue)
 {
-    return WriteProfileString(strSection, strEntry, QString::number(nValue));
+    return WriteString(strSection, strEntry, QString::number(nValue));
 }
 
 bool ProfileStore::WriteChatGeometry(const QRect& rect)
 {
     // One save: a place from one move and a size from another would put the
     // window somewhere it never was.
-    return WriteProfile(kChat, {{QStringLiteral("XX"), QString::number(rect.x())},
+    return WriteEntries(kChat, {{QStringLiteral("XX"), QString::number(rect.x())},
                                 {QStringLiteral("YY"), QString::number(rect.y())},
                                 {QStringLiteral("WW"), QString::number(rect.width())},
                                 {QStringLiteral("HH"), QString::number(rect.height())}});
@@ -55,10 +55,10 @@ bool ProfileStore::WriteChatGeometry(const QRect& rect)
 
 std::function<int(const QString&, int)> ProfileStore::ChatGeometryReader() const
 {
-    return [this](const QString& strEntry, int nDefault) { return GetProfileInt(kChat, strEntry, nDefault); };
+    return [this](const QString& strEntry, int nDefault) { return ReadInt(kChat, strEntry, nDefault); };
 }
 
-bool ProfileStore::WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries)
+bool ProfileStore::WriteEntries(const QString& strSection, const QList<QPair<QString, QString>>& entries)
 {
     RemoveStaleSettingsLock();
     const QVariantMap salvaged = SetAsideDamagedFile();

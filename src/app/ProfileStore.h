@@ -14,11 +14,11 @@
 class ProfileStore
 {
 public:
-    QString GetProfileString(const QString& strSection, const QString& strEntry, const QString& strDefault) const;
-    int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) const;
+    QString ReadString(const QString& strSection, const QString& strEntry, const QString& strDefault) const;
+    int ReadInt(const QString& strSection, const QString& strEntry, int nDefault) const;
     // False when the value could not be stored.
-    bool WriteProfileString(const QString& strSection, const QString& strEntry, const QString& strValue);
-    bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue);
+    bool WriteString(const QString& strSection, const QString& strEntry, const QString& strValue);
+    bool WriteInt(const QString& strSection, const QString& strEntry, int nValue);
 
     // The place and size of the chat window (section "CHAT", entries "XX",
     // "YY", "WW", "HH"), written in one save.
@@ -28,7 +28,7 @@ public:
 
 private:
     // Entries of one section in one save of the file.
-    bool WriteProfile(const QString& strSection, const QList<QPair<QString, QString>>& entries);
+    bool WriteEntries(const QString& strSection, const QList<QPair<QString, QString>>& entries);
     // Keeps a file the reader cannot take cleanly as Zintar.conf.bad and
     // removes it; returns what the reader did take from it (nothing when
     // the file is sound).

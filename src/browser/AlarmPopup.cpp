@@ -63,7 +63,7 @@ bool AlarmPopup::Create(const Packet& packet)
 {
     m_packet = std::make_unique<Packet>(packet.GetText());
     m_kind = WindowKindOf(*m_packet);
-    m_target = PopupGeometry::Target(*m_packet, m_kind, GetWorkArea(), m_context.Profile().ChatGeometryReader());
+    m_target = PopupGeometry::Target(*m_packet, m_kind, WorkAreaRect(), m_context.Profile().ChatGeometryReader());
     setGeometry(PopupGeometry::Creation(m_target, Anim()).ToQRect());
     // Faint from the start: the page comes only with the first timer, and
     // until then the window would show as an empty opaque box.
@@ -193,7 +193,7 @@ void AlarmPopup::OnCompanion(const Packet& packet)
     Packet request(packet.GetText());
     // Windows are found again by their titles, so the companion's differs.
     request.SetTag(QStringLiteral("DLGTIT"), windowTitle() + QStringLiteral(",s"));
-    const PopupGeometry::Companion beside = PopupGeometry::CompanionBeside(WindowRect(), GetWorkArea());
+    const PopupGeometry::Companion beside = PopupGeometry::CompanionBeside(WindowRect(), WorkAreaRect());
     if (beside.popup != WindowRect())
         move(beside.popup.left, beside.popup.top);
     request.SetTagInt(QStringLiteral("XX"), beside.companion.left);

@@ -45,7 +45,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
 void PageWindow::PlaceFromPacket()
 {
-    const WinRect rect = FrameGeometry::Creation(*m_packet, m_kind, GetWorkArea(),
+    const WinRect rect = FrameGeometry::Creation(*m_packet, m_kind, WorkAreaRect(),
                                                   m_context.Profile().ChatGeometryReader());
     // No frame is smaller than the page needs, none taller than the screen
     // above a panel at the bottom.

@@ -261,7 +261,7 @@ void PageWindowView::TellOrSetPlace(Packet& packet)
         return;
     }
     const bool bLogout = packet.GetTagInt(QStringLiteral("LOGOUT"), 0) == 1;
-    m_frame->SetWindowPos(FrameGeometry::Requested(packet, frame, GetWorkArea(), bLogout));
+    m_frame->SetWindowPos(FrameGeometry::Requested(packet, frame, WorkAreaRect(), bLogout));
 }
 
 void PageWindowView::OpenWindow(Packet& packet)
@@ -274,7 +274,7 @@ void PageWindowView::OpenWindow(Packet& packet)
     // Opened beside this frame as its linked child; its title differs from
     // this one's, since windows are found again by their titles.
     request.SetTag(QStringLiteral("DLGTIT"), m_frame->windowTitle() + QStringLiteral(",s"));
-    const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(m_frame->WindowRect(), GetWorkArea());
+    const FrameGeometry::Beside beside = FrameGeometry::LinkedChild(m_frame->WindowRect(), WorkAreaRect());
     request.SetTagInt(QStringLiteral("XX"), beside.child.left);
     request.SetTagInt(QStringLiteral("YY"), beside.child.top);
     request.SetTagInt(QStringLiteral("WW"), beside.child.Width());

@@ -19,7 +19,7 @@
 AppShell::AppShell(AppContext& context)
     : m_context(context)
     , m_alarmConfig(std::make_unique<Packet>(
-        context.Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
+        context.Profile().ReadString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                            QStringLiteral("<PKT></PKT>"))))
     , m_reconnect(m_intervals.reconnect)
     , m_launcher(context.Settings())

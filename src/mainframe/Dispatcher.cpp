@@ -90,7 +90,7 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
             const int nWidth = packet.GetTagInt(QStringLiteral("WW"), r.right - nLeft);
             const int nHeight = packet.GetTagInt(QStringLiteral("HH"), r.bottom - nTop);
             pFrame->Navigate(packet.GetTag(QStringLiteral("URL"), QString()));
-            WinRect area = GetWorkArea();
+            WinRect area = WorkAreaRect();
             area = {area.left - kMoveSlack, area.top - kMoveSlack, area.right + kMoveSlack, area.bottom + kMoveSlack};
             if (area.Contains(nLeft + nWidth, nTop + nHeight))
                 pFrame->SetWindowPos({nLeft, nTop, nLeft + nWidth, nTop + nHeight});
@@ -135,7 +135,7 @@ void AppShell::CloseChats(const Packet&, const CommandSender&)
 void AppShell::StoreAlarmConfig(const Packet& packet, const CommandSender&)
 {
     m_alarmConfig->SetText(packet.GetText());
-    m_context.Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_alarmConfig->GetText());
+    m_context.Profile().WriteString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_alarmConfig->GetText());
 }
 
 void AppShell::OnServerAddress(const Packet& packet)

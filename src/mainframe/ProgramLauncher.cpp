@@ -97,7 +97,7 @@ int ComputeFileCrc32(const QString& strPath, quint32& nCrc)
 
 ProgramLauncher::ProgramLauncher(const AppSettings& settings, const QString& strAppFolder)
     : m_settings(settings)
-    , m_appFolder(strAppFolder.isEmpty() ? GetAppFolder() : strAppFolder)
+    , m_appFolder(strAppFolder.isEmpty() ? RunningProgramFolder() : strAppFolder)
 {
 }
 

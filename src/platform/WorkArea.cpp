@@ -46,7 +46,7 @@ void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar)
         rect.right = t.left;
 }
 
-WinRect GetWorkArea()
+WinRect WorkAreaRect()
 {
     WinRect rect = WorkArea::DesktopRect();
     ExcludeTaskbar(rect, WorkArea::TaskbarRect());

@@ -26,4 +26,4 @@ std::optional<WinRect> TaskbarBetween(const WinRect& screen, const WinRect& avai
 void ExcludeTaskbar(WinRect& rect, const std::optional<WinRect>& taskbar);
 
 // The desktop with the panel cut away by ExcludeTaskbar: where windows are placed.
-WinRect GetWorkArea();
+WinRect WorkAreaRect();

@@ -167,11 +167,11 @@ QString PagePermissions::EntryOf(const QUrl& origin)
 
 QString PagePermissions::StoredAnswer(const Subject& subject) const
 {
-    return m_handler->Store().GetProfileString(SectionOf(subject.second), EntryOf(subject.first), QString());
+    return m_handler->Store().ReadString(SectionOf(subject.second), EntryOf(subject.first), QString());
 }
 
 void PagePermissions::StoreAnswer(const Subject& subject, bool bGrant)
 {
-    if (!m_handler->Store().WriteProfileString(SectionOf(subject.second), EntryOf(subject.first), bGrant ? kAllow : kDeny))
+    if (!m_handler->Store().WriteString(SectionOf(subject.second), EntryOf(subject.first), bGrant ? kAllow : kDeny))
         qCWarning(lcWeb) << "permission answer not stored:" << PermissionRequest::StoredName(subject.second) << subject.first;
 }

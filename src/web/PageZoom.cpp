@@ -44,7 +44,7 @@ void PageZoom::SetKind(const QString& strKind)
 {
     m_kind = strKind;
     bool bOk = false;
-    const double stored = m_store->GetProfileString(kSection, strKind, QString()).toDouble(&bOk);
+    const double stored = m_store->ReadString(kSection, strKind, QString()).toDouble(&bOk);
     if (bOk && stored >= kSteps.front() && stored <= kSteps.back())
         Apply(stored);
 }
@@ -70,5 +70,5 @@ void PageZoom::Apply(double factor)
 void PageZoom::Store()
 {
     if (!m_kind.isEmpty())
-        m_store->WriteProfileString(kSection, m_kind, QString::number(m_factor));
+        m_store->WriteString(kSection, m_kind, QString::number(m_factor));
 }

@@ -202,7 +202,7 @@ private Q_SLOTS:
         Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         ZTRY_COMPARE(Browser()->zoomFactor(), 1.25);
-        QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
+        QCOMPARE(theApp().Profile().ReadString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
                  QStringLiteral("1.25"));
 
         cleanup();
@@ -212,7 +212,7 @@ private Q_SLOTS:
         ZTRY_COMPARE(Js(QStringLiteral("window.devicePixelRatio")).toDouble(), 1.25);
         Press(Qt::Key_0, Qt::ControlModifier);
         ZTRY_COMPARE(Browser()->zoomFactor(), 1.0);
-        QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
+        QCOMPARE(theApp().Profile().ReadString(QStringLiteral("Zoom"), QStringLiteral("Frame"), QString()),
                  QStringLiteral("1"));
     }
 

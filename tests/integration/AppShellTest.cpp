@@ -262,7 +262,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, config);
         if (stored != QLatin1String("-"))
-            QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), stored));
+            QVERIFY(theApp().Profile().WriteString(QStringLiteral("ALARM"), QStringLiteral("CFG"), stored));
         theApp().CreateMainFrame();
         QCOMPARE(Main()->AlarmConfig().GetText(), config);
         // The stored value is a file of the user's, not memory of this process.

@@ -259,7 +259,7 @@ private Q_SLOTS:
 
         // Logging out: bottom-right corner of the work area, no smaller than a frame may be.
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><LOGOUT>1</LOGOUT></PKT>"));
-        const WinRect work = GetWorkArea();
+        const WinRect work = WorkAreaRect();
         ZTRY_COMPARE(pFrame->WindowRect(), (WinRect{work.right - 400, work.bottom - 600, work.right + 800, work.bottom + 170}));
     }
 
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(sent.GetTag(QStringLiteral("URL"), QString()), QStringLiteral("x.html"));
         // The work area here is narrower than two frames: both shift, and the
         // frame, which would leave on the left, stays where it is.
-        const WinRect work = GetWorkArea();
+        const WinRect work = WorkAreaRect();
         const int nChildLeft = std::min(frame.right, work.right - frame.Width());
         QCOMPARE(sent.GetTagInt(QStringLiteral("XX"), -1), nChildLeft);
         QCOMPARE(sent.GetTagInt(QStringLiteral("YY"), -1), frame.top);
@@ -420,10 +420,10 @@ private Q_SLOTS:
         const WinRect rect = pFrame->WindowRect();
         pFrame->close();
         ZTRY_VERIFY(pFrame.isNull());
-        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
-        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("YY"), -1), rect.top);
-        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("WW"), -1), 1250);
-        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("HH"), -1), 780);
+        QCOMPARE(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
+        QCOMPARE(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QStringLiteral("YY"), -1), rect.top);
+        QCOMPARE(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QStringLiteral("WW"), -1), 1250);
+        QCOMPARE(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QStringLiteral("HH"), -1), 780);
 
         QPointer<PageWindow> pAgain = OpenRequests(2);
         QVERIFY(pAgain);
@@ -433,7 +433,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(pAgain->isMinimized());
         pAgain->close();
         ZTRY_VERIFY(pAgain.isNull());
-        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
+        QCOMPARE(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), rect.left);
     }
 
     // Closing a link parent closes its child and so on down; not upward.

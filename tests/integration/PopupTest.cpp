@@ -142,7 +142,7 @@ class PopupTest : public QObject
     {
         QList<int> values;
         for (const char* entry : {"XX", "YY", "WW", "HH"})
-            values.append(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QLatin1String(entry), -1));
+            values.append(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QLatin1String(entry), -1));
         return values;
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
     // the same place. Neither is registered with the main frame.
     void defaultPopup()
     {
-        const WinRect work = GetWorkArea();
+        const WinRect work = WorkAreaRect();
         const QRect corner(work.right - 220, work.bottom - 180, 220, 180);
         QPointer<AlarmPopup> pFirst = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
         QPointer<AlarmPopup> pSecond = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD></PKT>"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QFETCH(QRect, target);
         QFETCH(QString, title);
         QFETCH(QString, page);
-        const WinRect work = GetWorkArea();
+        const WinRect work = WorkAreaRect();
         if (target.x() < 0)
             target = QRect(work.right - 220, work.bottom - 180, 220, 180);
         AlarmPopup* pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD>%1</PKT>")
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QFETCH(int, fromRight);
         QFETCH(int, shift);
         ClearChatProfile();
-        const WinRect work = GetWorkArea();
+        const WinRect work = WorkAreaRect();
         const int x = work.right - fromRight - 220;
         AlarmPopup* pPopup = OpenRequests(
             QStringLiteral("<TP>2</TP><DLGTIT>대화</DLGTIT><XX>%1</XX><YY>50</YY><WW>220</WW><HH>150</HH>").arg(x));

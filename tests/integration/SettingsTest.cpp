@@ -116,8 +116,8 @@ private Q_SLOTS:
     {
         QVERIFY(WriteAll(m_file + QStringLiteral(".lock"), QByteArray()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("removed a stale lock of the settings file")));
-        QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QStringLiteral("<PKT></PKT>")));
-        QCOMPARE(theApp().Profile().GetProfileString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QString()),
+        QVERIFY(theApp().Profile().WriteString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QStringLiteral("<PKT></PKT>")));
+        QCOMPARE(theApp().Profile().ReadString(QStringLiteral("ALARM"), QStringLiteral("CFG"), QString()),
                  QStringLiteral("<PKT></PKT>"));
         QVERIFY(!QFile::exists(m_file + QStringLiteral(".lock")));
     }
@@ -147,8 +147,8 @@ private Q_SLOTS:
         QVERIFY(WriteAll(m_file, content));
         if (damaged)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read cleanly")));
-        QVERIFY(theApp().Profile().WriteProfileString(QStringLiteral("CHAT"), QStringLiteral("XX"), QStringLiteral("17")));
-        QCOMPARE(theApp().Profile().GetProfileInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), 17);
+        QVERIFY(theApp().Profile().WriteString(QStringLiteral("CHAT"), QStringLiteral("XX"), QStringLiteral("17")));
+        QCOMPARE(theApp().Profile().ReadInt(QStringLiteral("CHAT"), QStringLiteral("XX"), -1), 17);
         if (damaged)
             QCOMPARE(ReadAll(m_file + QStringLiteral(".bad")), content);
         else
