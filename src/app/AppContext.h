@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Intervals.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -12,10 +14,10 @@ struct AppSettings;
 
 // What the program's windows need of the program, handed to each window
 // when it is made: the settings, the store of kept values, the proxy, the
-// maker of browsers, the registry of open windows, and the router that
-// takes the packets they do not handle (the application shell). The
-// application object owns it; a window keeps a reference, so a shell made
-// anew (tests do) is the one it reaches.
+// program's intervals, the maker of browsers, the registry of open windows,
+// and the router that takes the packets they do not handle (the application
+// shell). The application object owns it; a window keeps a reference, so a
+// shell made anew (tests do) is the one it reaches.
 class AppContext
 {
 public:
@@ -30,6 +32,10 @@ public:
     const ProxyConfig& Proxy() const { return *m_proxy; }
     void SetProxy(const ProxyConfig* pProxy) { m_proxy = pProxy; }
     ProfileStore& Profile() const { return m_profile; }
+    // Every wait and period of the program. What is timed reads its own when
+    // it starts, so a test shortens them before it makes what would wait.
+    const Intervals& Timings() const { return m_timings; }
+    void SetTimings(const Intervals& timings) { m_timings = timings; }
     // Null until the web engine runs, and in a process without one.
     ClientApp* Client() const { return m_client; }
     // Null while no application shell exists (start-up, shutdown).
@@ -59,6 +65,7 @@ private:
     const AppSettings& m_settings;
     ProfileStore& m_profile;
     const ProxyConfig* m_proxy = nullptr;
+    Intervals m_timings;
     ClientApp* m_client = nullptr;
     QPointer<QObject> m_hub;
     PacketRouter* m_router = nullptr;

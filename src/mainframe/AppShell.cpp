@@ -7,8 +7,9 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/TrayIcon.h"
-#include "net/PushSocket.h"
+#include "net/PushSession.h"
 #include "packet/Packet.h"
+#include "platform/InputMethod.h"
 #include "platform/MessageBox.h"
 
 #include <QCloseEvent>
@@ -16,16 +17,26 @@
 #include <QMenuBar>
 #include <QTimer>
 
+namespace {
+
+// From the server: after its dispatch, the main page's waiting packets go.
+constexpr int kKindClearQueue = 3025;
+
+} // namespace
+
 AppShell::AppShell(AppContext& context)
     : m_context(context)
+    , m_push(std::make_unique<PushSession>(context.Timings().push, context.Proxy()))
+    , m_launcher(context.Settings())
     , m_alarmConfig(std::make_unique<Packet>(
         context.Profile().ReadString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                            QStringLiteral("<PKT></PKT>"))))
-    , m_reconnect(m_intervals.reconnect)
-    , m_launcher(context.Settings())
 {
-    m_clock.start();
     SetUpTimers();
+    connect(m_push.get(), &PushSession::Connected, this, &AppShell::OnServerConnected);
+    connect(m_push.get(), &PushSession::PacketReceived, this, &AppShell::OnServerPacket);
+    // The main page hears the version again once it is back on screen.
+    connect(m_push.get(), &PushSession::Lost, &m_versionCheckTimer, qOverload<>(&QTimer::start));
     // A small tool window that is never shown: it only receives messages.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(Strings::AppTitle());
@@ -44,18 +55,22 @@ AppShell::~AppShell()
 
 void AppShell::SetUpTimers()
 {
-    // The short waits want precise pacing; the long ones may be batched.
+    // The short wait wants precise pacing; the long one may be batched.
     m_startupTimer.setSingleShot(true);
     m_startupTimer.setTimerType(Qt::PreciseTimer);
-    m_startupTimer.setInterval(m_intervals.nStartupMs);
+    m_startupTimer.setInterval(m_context.Timings().startupMs);
     connect(&m_startupTimer, &QTimer::timeout, this, &AppShell::OnTimerStartup);
-    m_keepAliveTimer.setInterval(m_intervals.nKeepAliveMs);
-    connect(&m_keepAliveTimer, &QTimer::timeout, this, &AppShell::OnTimerKeepAlive);
-    m_versionCheckTimer.setInterval(m_intervals.nVersionCheckMs);
+    m_versionCheckTimer.setInterval(m_context.Timings().versionCheckMs);
     connect(&m_versionCheckTimer, &QTimer::timeout, this, &AppShell::OnTimerVersionCheck);
-    m_reconnectTimer.setSingleShot(true);
-    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &AppShell::OnTimerReconnect);
+}
+
+void AppShell::SetTimings(const Intervals& timings)
+{
+    m_context.SetTimings(timings);
+    // A running timer given a new period starts over.
+    m_startupTimer.setInterval(timings.startupMs);
+    m_versionCheckTimer.setInterval(timings.versionCheckMs);
+    m_push->SetIntervals(timings.push);
 }
 
 void AppShell::OnCreate()
@@ -101,6 +116,30 @@ void AppShell::OnTimerVersionCheck()
         pMain->m_view->RunScript(QStringLiteral("JSVerCheck('1.0')"));
         m_versionCheckTimer.stop();
     }
+}
+
+void AppShell::OnServerConnected()
+{
+    // The service's users type Korean: the main window starts in Hangul
+    // input. It is looked up now, for it may have been made anew since the
+    // server was named.
+    if (PageWindow* pMain = FindMainBrowserFrame())
+        InputMethod::SwitchToNativeInput(pMain->m_view);
+}
+
+// Called as the packet is cut, not posted: it lives for the call, and its
+// dispatch and broadcast finish before the socket cuts the next one.
+void AppShell::OnServerPacket(const Packet& packet)
+{
+    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
+    const QPointer<AppShell> pSelf(this);
+    FromServer(packet);
+    // After the dispatch and broadcast, so that what the broadcast has just
+    // queued for the main page goes too.
+    if (!pSelf || nKind != kKindClearQueue)
+        return;
+    if (PageWindow* pMain = FindMainBrowserFrame(); pMain && pMain->m_view)
+        pMain->m_view->ClearQueue();
 }
 
 std::vector<AppShell::FrameEntry> AppShell::Frames() const
@@ -183,8 +222,7 @@ void AppShell::closeEvent(QCloseEvent* pEvent)
 {
     if (m_trayIcon)
         m_trayIcon->Remove();
-    if (m_server)
-        m_server->Close();
+    m_push->Close();
     pEvent->accept();
     // The hidden main frame's end is the program's end.
     QCoreApplication::quit();

@@ -13,7 +13,7 @@
 #include "browser/PageWindowView.h"
 #include "mainframe/AutoStart.h"
 #include "mainframe/TrayIcon.h"
-#include "net/PushSocket.h"
+#include "net/PushSession.h"
 #include "packet/Packet.h"
 #include "platform/WorkArea.h"
 
@@ -40,8 +40,7 @@ void AppShell::FromPage(const Packet& packet, const Sender& sender)
     }
     if (packet.Is(PacketKind::Settings))
         OnSettings(packet);
-    if (m_server)
-        m_server->SendPacket(packet);
+    m_push->Send(packet);
 }
 
 void AppShell::FromServer(const Packet& packet)
@@ -140,19 +139,9 @@ void AppShell::StoreAlarmConfig(const Packet& packet, const CommandSender&)
 
 void AppShell::OnServerAddress(const Packet& packet)
 {
-    m_serverSeq = packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0);
-    m_serverHost = packet.GetTag(QStringLiteral("SVR"), QString());
-    m_serverPort = packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort);
-    if (!m_server) {
-        CreateServer();
-        TryConnect();
-    } else if (!m_server->m_connected) {
-        // Asked again while down: at once, and the waits start over. A live
-        // connection is left alone; the new address counts from the next
-        // reconnection on.
-        m_reconnect.Reset();
-        TryConnect();
-    }
+    m_push->NameServer(packet.GetTag(QStringLiteral("SVR"), QString()),
+                       packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort),
+                       packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0));
 }
 
 void AppShell::OnSettings(const Packet& packet)

@@ -1,5 +1,6 @@
 #include "net/PushSocket.h"
 
+#include "app/Intervals.h"
 #include "net/NetLogging.h"
 #include "net/ProxyConfig.h"
 #include "packet/Packet.h"
@@ -58,7 +59,7 @@ PushSocket::PushSocket(QObject* pParent)
 {
     m_stall.setSingleShot(true);
     connect(&m_stall, &QTimer::timeout, this, &PushSocket::OnStalled);
-    SetStallTimeout(kStallMs);
+    SetStallTimeout(Intervals::Push().stallMs);
 }
 
 PushSocket::~PushSocket()

@@ -17,13 +17,13 @@ class QTcpSocket;
 // The one connection of the program to the service's push server. It greets
 // the server on every connection, sends packets on request, and cuts the
 // byte stream it receives into packets, each told by PacketReceived(); what
-// a packet means is the main frame's business. It never reconnects by
-// itself: it tells when a connection is made and when it goes down
-// (Connected, Down), and the main frame asks again.
+// a packet means is not its business. It never reconnects by itself: it
+// tells when a connection is made and when it goes down (Connected, Down),
+// and its session (PushSession) asks again.
 //
 // What is sent waits in the socket's own write buffer until the system takes
 // it. A server that stops reading is noticed: once bytes have waited a while
-// (kStallMs) without the system taking any of them, the connection is closed
+// (the stall time) without the system taking any of them, the connection is closed
 // and reported down. Until then what waits is bounded (kMaxUnsent): a packet
 // that would pass the bound is dropped.
 //
@@ -50,8 +50,6 @@ public:
     // Bytes of sent packets waiting for the server, at most, beyond a system
     // buffer's worth (kSocketBufferSize).
     static constexpr qsizetype kMaxUnsent = 8 * 1024 * 1024;
-    // A connection whose bytes have waited this long with none taken is dead.
-    static constexpr int kStallMs = 30000;
 
     explicit PushSocket(QObject* pParent = nullptr);
     ~PushSocket() override;
@@ -83,11 +81,12 @@ public:
     qint64 WaitingBytes() const;
     // Bytes read on this connection so far.
     qint64 ReceivedBytes() const { return m_receivedBytes; }
-    // How long bytes may wait with none taken (tests shorten it).
+    // How long bytes may wait with none taken before the connection counts
+    // as dead; the program's stall time unless its session says otherwise.
     void SetStallTimeout(int nMs);
 
-    // True from a successful connection until it fails or closes; the main
-    // frame sends keep-alives only while it is set.
+    // True from a successful connection until it fails or closes; the
+    // session sends keep-alives only while it is set.
     bool m_connected = false;
 
 Q_SIGNALS:

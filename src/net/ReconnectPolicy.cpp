@@ -6,14 +6,14 @@
 #include <cmath>
 
 ReconnectPolicy::ReconnectPolicy()
-    : ReconnectPolicy(Intervals())
+    : ReconnectPolicy(Intervals::Reconnect())
 {
 }
 
-ReconnectPolicy::ReconnectPolicy(const Intervals& intervals, std::function<double()> random)
+ReconnectPolicy::ReconnectPolicy(const Intervals::Reconnect& intervals, std::function<double()> random)
     : m_intervals(intervals)
     , m_random(std::move(random))
-    , m_baseMs(intervals.nFirstMs)
+    , m_baseMs(intervals.firstMs)
 {
     if (!m_random)
         m_random = [] { return QRandomGenerator::global()->generateDouble(); };
@@ -22,15 +22,15 @@ ReconnectPolicy::ReconnectPolicy(const Intervals& intervals, std::function<doubl
 int ReconnectPolicy::NextDelay()
 {
     // Uniform within base * (1 - jitter) .. base * (1 + jitter).
-    const double dFactor = 1.0 + m_intervals.dJitter * (2.0 * m_random() - 1.0);
+    const double dFactor = 1.0 + m_intervals.spread * (2.0 * m_random() - 1.0);
     const int nDelay = std::max(0, int(std::lround(m_baseMs * dFactor)));
-    m_baseMs = int(std::min<qint64>(qint64(m_baseMs) * 2, m_intervals.nMaxMs));
+    m_baseMs = int(std::min<qint64>(qint64(m_baseMs) * 2, m_intervals.longestMs));
     return nDelay;
 }
 
 void ReconnectPolicy::Reset()
 {
-    m_baseMs = m_intervals.nFirstMs;
+    m_baseMs = m_intervals.firstMs;
 }
 
 void ReconnectPolicy::OnConnected(qint64 nNowMs)
@@ -40,7 +40,7 @@ void ReconnectPolicy::OnConnected(qint64 nNowMs)
 
 bool ReconnectPolicy::OnLost(qint64 nNowMs)
 {
-    const bool bHealthy = m_connectedAtMs >= 0 && nNowMs - m_connectedAtMs >= m_intervals.nHealthyMs;
+    const bool bHealthy = m_connectedAtMs >= 0 && nNowMs - m_connectedAtMs >= m_intervals.healthyMs;
     if (bHealthy)
         Reset();
     m_connectedAtMs = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Intervals.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -14,19 +16,9 @@
 class ReconnectPolicy
 {
 public:
-    struct Intervals
-    {
-        int nFirstMs = 1000;
-        int nMaxMs = 30000;
-        // Each wait lies within this fraction above or below its base.
-        double dJitter = 0.2;
-        // A connection that lived this long starts the waits over.
-        int nHealthyMs = 60000;
-    };
-
     ReconnectPolicy();
     // random: a number in [0, 1) per call; the system's generator when empty.
-    explicit ReconnectPolicy(const Intervals& intervals, std::function<double()> random = {});
+    explicit ReconnectPolicy(const Intervals::Reconnect& intervals, std::function<double()> random = {});
 
     // The wait before the next attempt, and the base of the one after it
     // doubled (up to the ceiling).
@@ -40,10 +32,10 @@ public:
     bool OnLost(qint64 nNowMs);
 
     int BaseDelay() const { return m_baseMs; }
-    const Intervals& GetIntervals() const { return m_intervals; }
+    const Intervals::Reconnect& GetIntervals() const { return m_intervals; }
 
 private:
-    Intervals m_intervals;
+    Intervals::Reconnect m_intervals;
     std::function<double()> m_random;
     int m_baseMs;
     // When the live connection was made; -1 when there is none.

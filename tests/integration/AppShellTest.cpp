@@ -67,11 +67,13 @@ private Q_SLOTS:
         theApp().SetSettings(settings);
     }
 
-    // Every case starts as the program does: a new main frame that opens the
-    // main browser window shortly after it is made.
+    // Every case starts as the program does: a new main frame, with the
+    // program's own intervals, that opens the main browser window shortly
+    // after it is made.
     void init()
     {
         m_server.Clear();
+        theApp().Context().SetTimings(Intervals());
         theApp().CreateMainFrame();
         QVERIFY(Main()->Frames().empty());
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
@@ -202,44 +204,45 @@ private Q_SLOTS:
     {
         const QString strPath = QStringLiteral("/report/vercheck");
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        AppShell::Intervals intervals;
-        intervals.nVersionCheckMs = 300;
+        Intervals intervals;
+        intervals.versionCheckMs = 300;
         // The check under way starts over with the short period.
-        Main()->SetIntervals(intervals);
+        Main()->SetTimings(intervals);
         m_startup->hide();
         // Three checks or more while hidden.
-        Pause(3 * intervals.nVersionCheckMs + 200);
+        Pause(3 * intervals.versionCheckMs + 200);
         QCOMPARE(m_server.RequestsFor(strPath).size(), 0);
         m_startup->show();
-        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(strPath).size(), 1, intervals.nVersionCheckMs + 2000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(strPath).size(), 1, intervals.versionCheckMs + 2000);
         QCOMPARE(m_server.RequestsFor(strPath).front().query, QStringLiteral("v=1.0"));
         // Three more periods: no second check.
-        Pause(3 * intervals.nVersionCheckMs + 200);
+        Pause(3 * intervals.versionCheckMs + 200);
         QCOMPARE(m_server.RequestsFor(strPath).size(), 1);
     }
 
     // The program's own intervals, which the tests above shorten: the main
     // browser window 100 ms after start, the version check every 15 s until
-    // it is heard, a keep-alive every 10 s, and a connection that takes no
-    // data for 30 s left; the reconnection waits are ReconnectPolicyTest's.
+    // it is heard, a keep-alive every 10 s, a connection that takes no data
+    // for 30 s left, and the reconnection waits from 1 s up to 30 s, started
+    // over after a connection that lived a minute.
     void intervalsAreTheProgramsOwn()
     {
-        // Those of the frame init() made, as the program makes it.
-        const AppShell::Intervals& intervals = Main()->GetIntervals();
-        const ReconnectPolicy::Intervals reconnect;
+        // Those of a context as the program makes it.
+        const AppContext context(theApp().Settings(), theApp().Profile());
+        const Intervals& intervals = context.Timings();
         const struct
         {
             const char* name;
             int nActual;
             int nExpected;
         } cases[] = {
-            {"start-up", intervals.nStartupMs, 100},
-            {"version check", intervals.nVersionCheckMs, 15000},
-            {"keep-alive", intervals.nKeepAliveMs, 10000},
-            {"stall", intervals.nStallMs, 30000},
-            {"first reconnection wait", intervals.reconnect.nFirstMs, reconnect.nFirstMs},
-            {"longest reconnection wait", intervals.reconnect.nMaxMs, reconnect.nMaxMs},
-            {"healthy connection", intervals.reconnect.nHealthyMs, reconnect.nHealthyMs},
+            {"start-up", intervals.startupMs, 100},
+            {"version check", intervals.versionCheckMs, 15000},
+            {"keep-alive", intervals.push.keepAliveMs, 10000},
+            {"stall", intervals.push.stallMs, 30000},
+            {"first reconnection wait", intervals.push.reconnect.firstMs, 1000},
+            {"longest reconnection wait", intervals.push.reconnect.longestMs, 30000},
+            {"healthy connection", intervals.push.reconnect.healthyMs, 60000},
         };
         for (const auto& c : cases)
             QVERIFY2(c.nActual == c.nExpected,

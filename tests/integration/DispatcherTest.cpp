@@ -15,6 +15,7 @@
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
 #include "mainframe/AutoStart.h"
+#include "net/PushSession.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "web/ClientApp.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     // As the program starts: the main frame opens the main window itself.
     void init()
     {
+        theApp().Context().SetTimings(Intervals());
         theApp().CreateMainFrame();
         QVERIFY(WaitFor([] { return !Main()->Frames().empty(); }, 5000));
         QVERIFY(MainWindow());
@@ -303,28 +305,28 @@ private Q_SLOTS:
     // defaults that AppShellTest checks.
     void serverSession()
     {
-        AppShell::Intervals intervals;
-        intervals.nKeepAliveMs = 1000;
-        intervals.reconnect.nFirstMs = 300;
-        Main()->SetIntervals(intervals);
+        Intervals intervals;
+        intervals.push.keepAliveMs = 1000;
+        intervals.push.reconnect.firstMs = 300;
+        Main()->SetTimings(intervals);
         // What a timer may be late by on a busy machine.
         constexpr int kLateMs = 1500;
         PushTestServer server;
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>77</ZINTARSEQ><SVR>127.0.0.1</SVR>"
                                 "<PORT>%1</PORT></PKT>").arg(server.Port()),
                  Via::LinkingPage, MainWindow());
-        QVERIFY(Main()->Server());
+        QVERIFY(Main()->Push()->Socket());
         const QByteArray greeting = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>77</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE(server.Received(0), greeting);
-        ZTRY_VERIFY(Main()->Server()->m_connected);
+        ZTRY_VERIFY(Main()->Push()->IsConnected());
         QElapsedTimer connected;
         connected.start();
 
         // Again while connected: the values change, the connection stays.
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR></PKT>"),
                  Via::LinkingPage, MainWindow());
-        QCOMPARE(Main()->ServerPort(), 8484);
-        QCOMPARE(Main()->ServerSeq(), 78);
+        QCOMPARE(Main()->Push()->Port(), 8484);
+        QCOMPARE(Main()->Push()->Seq(), 78);
         // A page's packet that is no command goes out on the session.
         Dispatch(QStringLiteral("<PKT><GBN>5</GBN></PKT>"), Via::Page);
         const QByteArray keepAlive = Wire(QStringLiteral("<PKT><GBN>900000</GBN></PKT>"));
@@ -335,13 +337,13 @@ private Q_SLOTS:
             for (const qint64 nAt : times) {
                 // A coarse timer may fire a twentieth early, and the clock
                 // starts a moment after the connection's own.
-                if (nAt - nPrevious < intervals.nKeepAliveMs * 9 / 10 || nAt - nPrevious > intervals.nKeepAliveMs + kLateMs)
+                if (nAt - nPrevious < intervals.push.keepAliveMs * 9 / 10 || nAt - nPrevious > intervals.push.keepAliveMs + kLateMs)
                     return false;
                 nPrevious = nAt;
             }
             return true;
         };
-        QList<qint64> times = ServerSteps::KeepAliveTimes(server, 0, sent, 2, connected, 2 * (intervals.nKeepAliveMs + kLateMs));
+        QList<qint64> times = ServerSteps::KeepAliveTimes(server, 0, sent, 2, connected, 2 * (intervals.push.keepAliveMs + kLateMs));
         QCOMPARE(server.Received(0), sent + keepAlive + keepAlive);
         QVERIFY2(everyInterval(times), qPrintable(QDebug::toString(times)));
         QCOMPARE(server.ConnectionCount(), 1);
@@ -352,22 +354,22 @@ private Q_SLOTS:
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>40</CMD><ZINTARSEQ>78</ZINTARSEQ><SVR>127.0.0.1</SVR>"
                                 "<PORT>%1</PORT></PKT>").arg(server.Port()),
                  Via::LinkingPage, MainWindow());
-        QCOMPARE(Main()->ServerPort(), server.Port());
+        QCOMPARE(Main()->Push()->Port(), server.Port());
         QCOMPARE(server.ConnectionCount(), 1);
         QElapsedTimer clock;
         clock.start();
         server.CloseNewest();
-        ZTRY_VERIFY(!Main()->Server()->m_connected);
+        ZTRY_VERIFY(!Main()->Push()->IsConnected());
         const QByteArray greeting78 = Wire(QStringLiteral("<PKT><GBN>7501</GBN><ZINTARSEQ>78</ZINTARSEQ></PKT>"));
         ZTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 5000);
         // The wait is spread by a fifth either way.
-        QVERIFY2(clock.elapsed() >= intervals.reconnect.nFirstMs * 7 / 10
-                     && clock.elapsed() < intervals.reconnect.nFirstMs + kLateMs,
+        QVERIFY2(clock.elapsed() >= intervals.push.reconnect.firstMs * 7 / 10
+                     && clock.elapsed() < intervals.push.reconnect.firstMs + kLateMs,
                  qPrintable(QString::number(clock.elapsed())));
         ZTRY_COMPARE(server.Received(1), greeting78);
         connected.restart();
         // The new connection gets its keep-alives too.
-        times = ServerSteps::KeepAliveTimes(server, 1, greeting78, 2, connected, 2 * (intervals.nKeepAliveMs + kLateMs));
+        times = ServerSteps::KeepAliveTimes(server, 1, greeting78, 2, connected, 2 * (intervals.push.keepAliveMs + kLateMs));
         QCOMPARE(server.Received(1), greeting78 + keepAlive + keepAlive);
         QVERIFY2(everyInterval(times), qPrintable(QDebug::toString(times)));
         QCOMPARE(server.ConnectionCount(), 2);

@@ -15,6 +15,7 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
+#include "net/PushSession.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "web/ClientBrowser.h"
@@ -88,7 +89,7 @@ bool WaitSettled(const PushTestServer& server)
     QElapsedTimer unchanged;
     return WaitFor([&] {
         const qsizetype nNow = server.Received(0).size();
-        if (nNow != nSeen || Main()->Server()->WaitingBytes() > 0) {
+        if (nNow != nSeen || Main()->Push()->Socket()->WaitingBytes() > 0) {
             nSeen = nNow;
             unchanged.start();
         }
@@ -139,7 +140,7 @@ private Q_SLOTS:
         qint64 nMostWaiting = 0;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            nMostWaiting = std::max(nMostWaiting, Main()->Server()->WaitingBytes());
+            nMostWaiting = std::max(nMostWaiting, Main()->Push()->Socket()->WaitingBytes());
         });
         watch.start(5);
         Flood(pFlooding, kCalls);

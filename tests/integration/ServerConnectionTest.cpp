@@ -14,6 +14,7 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
+#include "net/PushSession.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
 #include "web/ClientBrowser.h"
@@ -162,6 +163,7 @@ private Q_SLOTS:
 
     void init()
     {
+        theApp().Context().SetTimings(Intervals());
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
         m_log->Clear();
@@ -215,10 +217,10 @@ private Q_SLOTS:
     // ones). Once the server behaves, the program is connected.
     void resettingServerCostsLittle()
     {
-        AppShell::Intervals intervals;
-        intervals.reconnect.nFirstMs = 10;
-        intervals.reconnect.nMaxMs = 200;
-        Main()->SetIntervals(intervals);
+        Intervals intervals;
+        intervals.push.reconnect.firstMs = 10;
+        intervals.push.reconnect.longestMs = 200;
+        Main()->SetTimings(intervals);
         constexpr int kResets = 100;
         auto pResetting = std::make_unique<ResettingServer>(kResets);
         const quint16 nPort = pResetting->Port();
@@ -246,7 +248,7 @@ private Q_SLOTS:
         pResetting.reset();
         PushTestServer server(nPort);
         ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(3), 5000);
-        QVERIFY(Main()->Server()->m_connected);
+        QVERIFY(Main()->Push()->IsConnected());
         // 100 failures, each of a few kinds, told once each.
         QVERIFY2(!m_log->m_warnings.isEmpty() && m_log->m_warnings.size() <= 4, qPrintable(m_log->m_warnings.join('\n')));
         for (const QString& strWarning : m_log->m_warnings)
@@ -258,29 +260,29 @@ private Q_SLOTS:
     // wait.
     void refusalIsToldOnceAndNamingTheServerTriesAtOnce()
     {
-        AppShell::Intervals intervals;
-        intervals.reconnect.nFirstMs = 100;
-        intervals.reconnect.nMaxMs = 200;
-        Main()->SetIntervals(intervals);
+        Intervals intervals;
+        intervals.push.reconnect.firstMs = 100;
+        intervals.push.reconnect.longestMs = 200;
+        Main()->SetTimings(intervals);
         const quint16 nPort = PushTestServer::UnusedPort();
         NameServer(nPort, 4);
-        ZTRY_VERIFY_WITH_TIMEOUT(Main()->ConnectAttempts() >= 8, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(Main()->Push()->ConnectAttempts() >= 8, 5000);
         QCOMPARE(m_log->m_warnings.size(), 1);
         QVERIFY2(m_log->m_warnings.front().startsWith(
                      QStringLiteral("cannot connect to 127.0.0.1:%1: connection refused; next attempt in 0.").arg(nPort)),
                  qPrintable(m_log->m_warnings.front()));
 
-        intervals.reconnect.nFirstMs = 20000;
-        intervals.reconnect.nMaxMs = 30000;
-        Main()->SetIntervals(intervals);
+        intervals.push.reconnect.firstMs = 20000;
+        intervals.push.reconnect.longestMs = 30000;
+        Main()->SetTimings(intervals);
         // The attempt already planned (or under way) fails; the next one is
         // 20 s away.
         Pause(1000);
-        const int nTries = Main()->ConnectAttempts();
+        const int nTries = Main()->Push()->ConnectAttempts();
         PushTestServer server(nPort);
         Pause(500);
         QCOMPARE(server.ConnectionCount(), 0);
-        QCOMPARE(Main()->ConnectAttempts(), nTries);
+        QCOMPARE(Main()->Push()->ConnectAttempts(), nTries);
         // The wait now runs for 20 s; the page's request does not wait.
         QElapsedTimer clock;
         clock.start();
@@ -297,9 +299,9 @@ private Q_SLOTS:
     // made again.
     void nonReadingServerIsLeftAndReconnected()
     {
-        AppShell::Intervals intervals;
-        intervals.nStallMs = 6000;
-        Main()->SetIntervals(intervals);
+        Intervals intervals;
+        intervals.push.stallMs = 6000;
+        Main()->SetTimings(intervals);
         PushTestServer server;
         NameServer(server.Port(), 6);
         ZTRY_COMPARE(server.Received(0), Greeting(6));
@@ -310,13 +312,13 @@ private Q_SLOTS:
         qint64 nMostWaiting = 0;
         QElapsedTimer clock;
         clock.start();
-        while (server.ConnectionCount() < 2 && clock.elapsed() < intervals.nStallMs + 15000) {
+        while (server.ConnectionCount() < 2 && clock.elapsed() < intervals.push.stallMs + 15000) {
             Dispatch(strBig, Via::Page);
-            nMostWaiting = std::max(nMostWaiting, Main()->Server()->WaitingBytes());
+            nMostWaiting = std::max(nMostWaiting, Main()->Push()->Socket()->WaitingBytes());
             Pause(100);
         }
         QCOMPARE(server.ConnectionCount(), 2);
-        QVERIFY2(clock.elapsed() < intervals.nStallMs + 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < intervals.push.stallMs + 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(nMostWaiting <= PushSocket::kMaxUnsent + PushSocket::kSocketBufferSize,
                  qPrintable(QString::number(nMostWaiting)));
         // The bound was reached: the page sent more than it holds.

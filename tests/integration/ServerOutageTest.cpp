@@ -13,6 +13,7 @@
 
 #include "app/ZintarApp.h"
 #include "mainframe/AppShell.h"
+#include "net/PushSession.h"
 #include "net/PushSocket.h"
 
 #include <QElapsedTimer>
@@ -50,12 +51,12 @@ private Q_SLOTS:
         m_log = std::make_unique<LogRecorder>("zintar.net");
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
-        AppShell::Intervals intervals;
-        intervals.nKeepAliveMs /= kScale;
-        intervals.reconnect.nFirstMs /= kScale;
-        intervals.reconnect.nMaxMs /= kScale;
-        intervals.reconnect.nHealthyMs /= kScale;
-        Main()->SetIntervals(intervals);
+        Intervals intervals;
+        intervals.push.keepAliveMs /= kScale;
+        intervals.push.reconnect.firstMs /= kScale;
+        intervals.push.reconnect.longestMs /= kScale;
+        intervals.push.reconnect.healthyMs /= kScale;
+        Main()->SetTimings(intervals);
     }
 
     void cleanupTestCase() { m_log.reset(); }
@@ -80,15 +81,15 @@ private Q_SLOTS:
         // In the program's own time: 40 s after a fresh start, tries at about
         // 1, 3, 7, 15 and 31 s. The 25 s follow a connection of less than a
         // minute, so the waits stay at their ceiling: one try at most.
-        const AppShell::Intervals& intervals = Main()->GetIntervals();
+        const Intervals& intervals = theApp().Context().Timings();
         // The longest wait, a fifth above the ceiling.
-        const int nLongestMs = intervals.reconnect.nMaxMs * 6 / 5;
+        const int nLongestMs = intervals.push.reconnect.longestMs * 6 / 5;
         for (const Outage& outage : {Outage{40, 4, 5}, Outage{25, 0, 1}}) {
-            const int nTriesBefore = Main()->ConnectAttempts();
+            const int nTriesBefore = Main()->Push()->ConnectAttempts();
             pServer.reset();
-            ZTRY_VERIFY(!Main()->Server()->m_connected);
+            ZTRY_VERIFY(!Main()->Push()->IsConnected());
             Pause(outage.nSeconds * 1000 / kScale);
-            const int nTries = Main()->ConnectAttempts() - nTriesBefore;
+            const int nTries = Main()->Push()->ConnectAttempts() - nTriesBefore;
             QVERIFY2(nTries >= outage.nMinTries && nTries <= outage.nMaxTries,
                      qPrintable(QStringLiteral("%1 tries in %2 s").arg(nTries).arg(outage.nSeconds / double(kScale))));
 
@@ -98,8 +99,8 @@ private Q_SLOTS:
             ZTRY_COMPARE_WITH_TIMEOUT(pServer->ConnectionCount(), 1, nLongestMs + 2 * kLateMs);
             QVERIFY2(back.elapsed() <= nLongestMs + 500, qPrintable(QString::number(back.elapsed())));
             ZTRY_COMPARE(pServer->Received(0), Greeting(9));
-            ZTRY_COMPARE_WITH_TIMEOUT(pServer->Received(0), Greeting(9) + KeepAlive(), intervals.nKeepAliveMs + kLateMs);
-            QVERIFY(Main()->Server()->m_connected);
+            ZTRY_COMPARE_WITH_TIMEOUT(pServer->Received(0), Greeting(9) + KeepAlive(), intervals.push.keepAliveMs + kLateMs);
+            QVERIFY(Main()->Push()->IsConnected());
         }
         // Told: each loss, the refusals once per outage (the second one may
         // have had no attempt), and each return.

@@ -10,7 +10,7 @@
 namespace {
 
 // The waits of a policy whose random source always answers the same.
-QList<int> Delays(double dRandom, int nCount, const ReconnectPolicy::Intervals& intervals = {})
+QList<int> Delays(double dRandom, int nCount, const Intervals::Reconnect& intervals = {})
 {
     ReconnectPolicy policy(intervals, [dRandom] { return dRandom; });
     QList<int> delays;
@@ -97,10 +97,10 @@ private Q_SLOTS:
 
     void resetAndOtherIntervals()
     {
-        ReconnectPolicy::Intervals intervals;
-        intervals.nFirstMs = 10;
-        intervals.nMaxMs = 50;
-        intervals.dJitter = 0;
+        Intervals::Reconnect intervals;
+        intervals.firstMs = 10;
+        intervals.longestMs = 50;
+        intervals.spread = 0;
         QCOMPARE(Delays(0.9, 5, intervals), (QList<int>{10, 20, 40, 50, 50}));
         ReconnectPolicy policy(intervals);
         policy.NextDelay();
