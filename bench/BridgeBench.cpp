@@ -175,7 +175,7 @@ int main(int argc, char* argv[])
         qFatal("no loopback port");
     const QString strUrl = server.BaseUrl() + QStringLiteral("bench.html");
     app.SetClientApp(std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile(),
-                                                 app.Context().Windows()));
+                                                 app.Context().Windows(), app.Context().Timings()));
 
     if (args.size() >= 3 && args[1] == QLatin1String("--idle"))
         return IdleChild(args[2], strUrl);

@@ -28,10 +28,46 @@ struct Intervals
         Reconnect reconnect;
     };
 
+    // A page that could not be loaded, or whose process ended.
+    struct Recovery
+    {
+        // The wait before it is loaded again, doubled after each failed
+        // attempt up to the longest.
+        int firstRetryMs = 2000;
+        int longestRetryMs = 60000;
+        // A process that ends again within this time after a reload is not
+        // reloaded once more: the notice shows instead.
+        int rendererAgainMs = 30000;
+    };
+
     // From the shell's creation to the main page window.
     int startupMs = 100;
     // Until the main page hears the program's version, and again for as
     // long as the main page window is hidden.
     int versionCheckMs = 15000;
     Push push;
+
+    // From a page window's creation to its page being asked for: the window
+    // is on screen first.
+    int pageOpenMs = 10;
+    // Between two packets handed to a page, while packets wait for it.
+    int deliveryTickMs = 1;
+
+    // From an alarm pop-up's creation to its page being asked for and its
+    // appearance beginning.
+    int popupOpenMs = 100;
+    // Between two steps of a pop-up's appearance (the packet's ANIM_TIME
+    // steps: a second for the default ten).
+    int popupStepMs = 100;
+    // One of the seconds of the packet's CLOSESEC: the pop-up closes that
+    // many of them after its appearance.
+    int popupCloseSecondMs = 1000;
+
+    Recovery recovery;
+    // A page's jsPacket calls that were dropped are told at most once per
+    // this, for each page.
+    int dropWarningMs = 10000;
+    // From the first browser of a burst that goes to the trim of the heaps
+    // that covers the burst.
+    int heapTrimMs = 2000;
 };

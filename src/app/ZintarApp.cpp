@@ -105,7 +105,7 @@ bool ZintarApp::Start()
     CreateMainFrame();
     if (!m_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
-    SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile, &m_windows));
+    SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile, &m_windows, m_context.Timings()));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
     m_clientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),

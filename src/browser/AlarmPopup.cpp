@@ -24,7 +24,7 @@ AlarmPopup::AlarmPopup(const AppContext& context)
     : BrowserHost(context, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                     | Qt::WindowDoesNotAcceptFocus)
 {
-    m_animation.setInterval(100);
+    m_animation.setInterval(context.Timings().popupStepMs);
     connect(&m_animation, &QTimer::timeout, this, &AlarmPopup::OnAnimate);
     m_autoClose.setSingleShot(true);
     connect(&m_autoClose, &QTimer::timeout, this, &AlarmPopup::PostClose);
@@ -71,7 +71,7 @@ bool AlarmPopup::Create(const Packet& packet)
     setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
     // Two pop-ups of the same packet take the same place: the newer covers
     // the older.
-    QTimer::singleShot(100, this, &AlarmPopup::OnOpen);
+    QTimer::singleShot(m_context.Timings().popupOpenMs, this, &AlarmPopup::OnOpen);
     return true;
 }
 
@@ -143,15 +143,15 @@ void AlarmPopup::OnAnimate()
         // Counted from the end of the appearance; 0 or less: stays until the
         // page or the user closes it.
         if (const int nSecs = CloseSec(); nSecs > 0)
-            m_autoClose.start(CloseDelayMs(nSecs));
+            m_autoClose.start(CloseDelayMs(nSecs, m_context.Timings().popupCloseSecondMs));
     }
 }
 
-int AlarmPopup::CloseDelayMs(int nSecs)
+int AlarmPopup::CloseDelayMs(int nSecs, int secondMs)
 {
     // Counted in 64 bits and kept to what a timer takes (about 24 days): a
     // huge value from the server must not wrap round to a short one.
-    return static_cast<int>(std::min<qint64>(qint64(nSecs) * 1000, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<qint64>(qint64(nSecs) * secondMs, std::numeric_limits<int>::max()));
 }
 
 void AlarmPopup::OnPacket(std::unique_ptr<Packet> pPacket)

@@ -43,7 +43,8 @@ public:
     // Makes the window (not shown yet) from the opening packet: kind "TP",
     // size "WW" "HH", place "XX" "YY", appearance "ANIM" over "ANIM_TIME"
     // steps, automatic close "CLOSESEC", chime "SOUND", page "URL", title
-    // "DLGTIT". The page is asked for 100 ms later.
+    // "DLGTIT". The page is asked for a moment later (the pop-up's open
+    // interval, 100 ms).
     bool Create(const Packet& packet);
 
     WinRect WindowRect() const;
@@ -67,8 +68,9 @@ private:
     int Anim() const;
     int AnimSteps() const;
     int CloseSec() const;
-    // The automatic close's delay for a positive number of seconds.
-    static int CloseDelayMs(int nSecs);
+    // The automatic close's delay for a positive number of seconds, each
+    // second secondMs long.
+    static int CloseDelayMs(int nSecs, int secondMs);
 
     void OnOpen();
     void OnAnimate();
@@ -92,7 +94,8 @@ private:
     static void PlayAlarmSound();
     static void MakeRoomForOne(WindowRegistry& windows);
 
-    // The appearance's steps, a tenth of a second apart.
+    // The appearance's steps, a tenth of a second apart (the pop-up's step
+    // interval).
     QTimer m_animation;
     // The automatic close, counted from the end of the appearance.
     QTimer m_autoClose;

@@ -39,7 +39,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
     if (WindowRegistry* pWindows = m_context.Windows())
         pWindows->Enter(WindowRegistry::Family::PageWindow, this);
 
-    QTimer::singleShot(10, this, &PageWindow::OpenPage);
+    QTimer::singleShot(m_context.Timings().pageOpenMs, this, &PageWindow::OpenPage);
     return true;
 }
 

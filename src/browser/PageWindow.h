@@ -27,7 +27,8 @@ public:
 
     // Makes the window from its opening packet (which the caller keeps):
     // type "TP", title "DLGTIT", page "URL", place "XX" "YY" "WW" "HH".
-    // Registers with the main frame; the page opens 10 ms later.
+    // Registers with the main frame; the page opens a moment later (the
+    // page-open interval, 10 ms), once the window is on screen.
     bool CreateFromPacket(const Packet& packet);
 
     // Hands a packet to the page's queue (the frame owns it from now on).

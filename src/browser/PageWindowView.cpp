@@ -28,7 +28,6 @@ const QColor kBorderColour(153, 153, 153);
 PageWindowView::PageWindowView(const AppContext& context, QWidget* pParent)
     : BrowserHost(context, pParent)
 {
-    m_deliveryTick.setInterval(kDeliverIntervalMs);
     connect(&m_deliveryTick, &QTimer::timeout, this, &PageWindowView::DeliverNext);
     // The page covers the view; only the border is drawn by the view itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -112,17 +111,23 @@ void PageWindowView::UpdateDelivery()
 {
     const bool bWanted = m_browser && WaitingCount() > 0;
     if (bWanted && !m_deliveryTick.isActive()) {
-        m_deliveryTick.start();
+        // One packet is due every tick.
+        m_deliveryTick.start(TickMs());
         m_sinceTick.start();
     } else if (!bWanted && m_deliveryTick.isActive()) {
         m_deliveryTick.stop();
     }
 }
 
+int PageWindowView::TickMs() const
+{
+    return std::max(1, m_context.Timings().deliveryTickMs);
+}
+
 int PageWindowView::DueCount()
 {
     const qint64 nElapsedMs = m_sinceTick.restart();
-    return int(std::clamp<qint64>(nElapsedMs / kDeliverIntervalMs, 1, qint64(kMaxWaiting) + 1));
+    return int(std::clamp<qint64>(nElapsedMs / TickMs(), 1, qint64(kMaxWaiting) + 1));
 }
 
 void PageWindowView::DeliverNext()

@@ -23,8 +23,6 @@ class PageWindowView : public BrowserHost
 public:
     // More than this many waiting packets are dropped before a new one is queued.
     static constexpr size_t kMaxWaiting = 20;
-    // One packet is due every this many milliseconds.
-    static constexpr int kDeliverIntervalMs = 1;
 
     explicit PageWindowView(const AppContext& context, QWidget* pParent = nullptr);
     ~PageWindowView() override;
@@ -71,6 +69,7 @@ private:
     // How many packets are due since the last tick: one a tick while the
     // loop keeps up, one for every interval past when a repaint held it up.
     int DueCount();
+    int TickMs() const;
     // The delivery tick runs only while packets wait for a browser that exists.
     void UpdateDelivery();
     std::unique_ptr<Packet> TakeHead();

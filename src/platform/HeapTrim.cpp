@@ -20,7 +20,7 @@ QPointer<QTimer>& Timer()
 
 } // namespace
 
-void Soon()
+void Soon(int delayMs)
 {
     if (!QCoreApplication::instance())
         return;
@@ -28,7 +28,6 @@ void Soon()
     if (!pTimer) {
         pTimer = new QTimer(QCoreApplication::instance());
         pTimer->setSingleShot(true);
-        pTimer->setInterval(kDelayMs);
         QObject::connect(pTimer, &QTimer::timeout, [] {
             Now();
             ++g_nCount;
@@ -37,7 +36,7 @@ void Soon()
     // Not restarted: windows that close one after the other all day must not
     // put the trim off for ever.
     if (!pTimer->isActive())
-        pTimer->start();
+        pTimer->start(delayMs);
 }
 
 bool IsDue()

@@ -10,14 +10,12 @@
 // close, the heaps are trimmed once the burst is over.
 namespace HeapTrim {
 
-// Closing windows come in bursts (a wave of alarms): one trim this long after
-// the first window of a burst has gone covers the burst.
-constexpr int kDelayMs = 2000;
-
 // Gives the free pages of every heap back to the system, now.
 void Now();
-// Trims kDelayMs from now, unless a trim is already due by then.
-void Soon();
+// Closing windows come in bursts (a wave of alarms): one trim, delayMs after
+// the first window of a burst has gone, covers the burst. Nothing happens
+// when a trim is due already.
+void Soon(int delayMs);
 // A trim is waiting for its time.
 bool IsDue();
 // Trims done so far.

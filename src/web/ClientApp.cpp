@@ -33,8 +33,9 @@ QString ReadResource(const QString& strPath)
 
 } // namespace
 
-ClientApp::ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows)
-    : m_handler(std::make_unique<ClientHandler>(trustedOrigins, pStore, pWindows))
+ClientApp::ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+                     const Intervals& timings)
+    : m_handler(std::make_unique<ClientHandler>(trustedOrigins, pStore, pWindows, timings))
     , m_profile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {
     // A named profile keeps its data on disk; where is the user's XDG folders.

@@ -9,6 +9,7 @@
 
 class ProfileStore;
 class WindowRegistry;
+struct Intervals;
 class ClientBrowser;
 class ClientHandler;
 class DownloadManager;
@@ -27,8 +28,10 @@ class ClientApp
 {
 public:
     // pStore keeps what the pages' windows remember (zoom, permission
-    // answers); windows that pages open enter pWindows.
-    ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows);
+    // answers); windows that pages open enter pWindows; timings are the
+    // program's intervals (the context's), which outlive the browsers.
+    ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+              const Intervals& timings);
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk.
     ~ClientApp();

@@ -1,6 +1,7 @@
 #include "web/ClientBridge.h"
 
 #include "app/AppSettings.h"
+#include "app/Intervals.h"
 #include "app/Logging.h"
 #include "web/ClientBrowser.h"
 #include "web/ClientHandler.h"
@@ -57,7 +58,7 @@ void ClientBridge::jsPacketsDropped(int nCount)
     if (nCount <= 0)
         return;
     m_droppedUntold += nCount;
-    if (m_sinceDropWarning.isValid() && m_sinceDropWarning.elapsed() < kDropWarningMs)
+    if (m_sinceDropWarning.isValid() && m_sinceDropWarning.elapsed() < m_page->Handler()->Timings().dropWarningMs)
         return;
     qCWarning(lcWeb).noquote() << QStringLiteral("page %1 sends packets faster than they can be passed on: %2 dropped")
                                       .arg(m_page->url().toString())

@@ -25,12 +25,9 @@ public Q_SLOTS:
     void jsPacket(const QString& strText, const QString& strCallback);
     void jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString& strCallback);
     // The page's script called faster than its packets could be passed on,
-    // and this many calls were dropped; said in the log, at most once every
-    // kDropWarningMs per page (the rest summed into the next).
+    // and this many calls were dropped; said in the log, at most once per
+    // drop warning interval for each page (the rest summed into the next).
     void jsPacketsDropped(int nCount);
-
-public:
-    static constexpr int kDropWarningMs = 10000;
 
 private:
     struct Call

@@ -1,5 +1,6 @@
 #include "web/ClientBrowser.h"
 
+#include "app/Intervals.h"
 #include "web/AppKeys.h"
 #include "web/ClientHandler.h"
 #include "web/ClientPage.h"
@@ -51,9 +52,10 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
                              bool bWithBridge)
     : QWebEngineView(pParent)
     , m_identifier(NextIdentifier())
+    , m_heapTrimMs(pHandler->Timings().heapTrimMs)
 {
     setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
-    m_recovery = new PageRecovery(this);
+    m_recovery = new PageRecovery(this, pHandler->Timings().recovery);
     m_keys = new AppKeys(this, &pHandler->Store());
     m_keys->Watch(pParent);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -66,7 +68,7 @@ ClientBrowser::~ClientBrowser()
 {
     // Alarm pop-ups come and go by the dozen: without this the allocator
     // would keep what each one's page used in the browser process.
-    HeapTrim::Soon();
+    HeapTrim::Soon(m_heapTrimMs);
 }
 
 void ClientBrowser::RenewPage()

@@ -62,6 +62,8 @@ private:
     static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
 
     const int m_identifier;
+    // When what the browser freed goes back to the system.
+    const int m_heapTrimMs;
     PageRecovery* m_recovery = nullptr;
     AppKeys* m_keys = nullptr;
     bool m_loading = false;

@@ -4,9 +4,11 @@
 #include "app/Logging.h"
 #include "web/ClientBrowser.h"
 
-ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows)
+ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+                             const Intervals& timings)
     : m_store(pStore)
     , m_windows(pWindows)
+    , m_timings(timings)
 {
     SetTrustedOrigins(trustedOrigins);
 }

@@ -6,18 +6,22 @@ class ProfileStore;
 class WindowRegistry;
 class ClientBrowser;
 class QString;
+struct Intervals;
 
 // The gate between pages and the program: only frames of trusted origins may
 // send packets, and what they send goes on through their browser's
 // PacketSent to the window that hosts it. It also holds what every browser
-// remembers (the profile store).
+// remembers (the profile store) and the program's intervals, which its
+// pages time their recovery and their drop warnings by.
 class ClientHandler
 {
 public:
     // Origins (scheme://host[:port]) whose frames may send packets; pStore
     // keeps what every browser remembers (zoom, permission answers).
-    // Windows that pages open enter pWindows.
-    ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows);
+    // Windows that pages open enter pWindows. The intervals are the
+    // program's, and outlive the handler.
+    ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+                  const Intervals& timings);
 
     // A jsPacket call of a frame of pBrowser. strTopOrigin is the origin of
     // the page in the browser's top frame; strFrameOrigin that of the calling
@@ -30,9 +34,11 @@ public:
 
     ProfileStore& Store() const { return *m_store; }
     WindowRegistry& Windows() const { return *m_windows; }
+    const Intervals& Timings() const { return m_timings; }
 
 private:
     QStringList m_trustedOrigins;  // normalised
     ProfileStore* m_store;
     WindowRegistry* m_windows;
+    const Intervals& m_timings;
 };

@@ -47,15 +47,10 @@ QNetworkInformation* NetworkInformation()
 
 } // namespace
 
-PageRecovery::Timing& PageRecovery::Times()
-{
-    static Timing timing;
-    return timing;
-}
-
-PageRecovery::PageRecovery(ClientBrowser* pBrowser)
+PageRecovery::PageRecovery(ClientBrowser* pBrowser, const Intervals::Recovery& times)
     : QObject(pBrowser)
     , m_browser(pBrowser)
+    , m_times(times)
 {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &PageRecovery::RetryNow);
@@ -140,12 +135,12 @@ QString PageRecovery::Describe(Failure failure, const QString& strHost)
     return Strings::NoticeOther(strHost);
 }
 
-int PageRecovery::RetryDelayMs(int nAttempt, const Timing& timing)
+int PageRecovery::RetryDelayMs(int nAttempt, const Intervals::Recovery& times)
 {
-    qint64 nDelay = timing.nFirstRetryMs;
-    for (int i = 0; i < nAttempt && nDelay < timing.nLongestRetryMs; ++i)
+    qint64 nDelay = times.firstRetryMs;
+    for (int i = 0; i < nAttempt && nDelay < times.longestRetryMs; ++i)
         nDelay *= 2;
-    return int(std::min<qint64>(nDelay, timing.nLongestRetryMs));
+    return int(std::min<qint64>(nDelay, times.longestRetryMs));
 }
 
 QUrl PageRecovery::PageUrl() const
@@ -242,7 +237,7 @@ void PageRecovery::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermin
         return;
     }
     const bool bEndedAgain = m_sinceReloadAfterEnd.isValid()
-        && m_sinceReloadAfterEnd.elapsed() < Times().nRendererAgainMs;
+        && m_sinceReloadAfterEnd.elapsed() < m_times.rendererAgainMs;
     if (bEndedAgain || m_notice) {
         m_reloadingAfterEnd = false;
         ShowNotice(Failure::RendererGone);
@@ -329,7 +324,7 @@ void PageRecovery::ShowNotice(Failure failure)
 
 void PageRecovery::PlanRetry()
 {
-    const int nDelayMs = RetryDelayMs(m_attempt++, Times());
+    const int nDelayMs = RetryDelayMs(m_attempt++, m_times);
     m_retryTimer.start(nDelayMs);
     m_notice->SetStatus(Strings::NoticeRetryIn((nDelayMs + 999) / 1000));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Intervals.h"
+
 #include <QElapsedTimer>
 #include <QNetworkInformation>
 #include <QObject>
@@ -27,18 +29,8 @@ class PageRecovery : public QObject
 public:
     enum class Failure { None, Refused, NameNotResolved, Unreachable, TimedOut, Offline, Tls, Other, RendererGone };
 
-    struct Timing
-    {
-        int nFirstRetryMs = 2000;
-        int nLongestRetryMs = 60000;
-        // A process that ends again within this time after a reload is not
-        // reloaded once more: the notice shows instead.
-        int nRendererAgainMs = 30000;
-    };
-    // The times every recovery uses; tests may shorten them.
-    static Timing& Times();
-
-    explicit PageRecovery(ClientBrowser* pBrowser);
+    // times: the program's (the context's), read whenever they are needed.
+    PageRecovery(ClientBrowser* pBrowser, const Intervals::Recovery& times);
     ~PageRecovery() override;
 
     // True while the page that should be there is not: the notice shows, or
@@ -60,7 +52,7 @@ public:
     // False for a page process that could not be started at all.
     static bool IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminationStatus status, int nExitCode);
     // The wait before attempt nAttempt (0 the first): doubling, capped.
-    static int RetryDelayMs(int nAttempt, const Timing& timing);
+    static int RetryDelayMs(int nAttempt, const Intervals::Recovery& times);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -80,6 +72,7 @@ private:
     QUrl PageUrl() const;
 
     ClientBrowser* m_browser;
+    const Intervals::Recovery& m_times;
     QPointer<LoadFailureNotice> m_notice;
     QTimer m_retryTimer;
     int m_attempt = 0;

@@ -220,11 +220,17 @@ private Q_SLOTS:
         QCOMPARE(m_server.RequestsFor(strPath).size(), 1);
     }
 
-    // The program's own intervals, which the tests above shorten: the main
-    // browser window 100 ms after start, the version check every 15 s until
-    // it is heard, a keep-alive every 10 s, a connection that takes no data
-    // for 30 s left, and the reconnection waits from 1 s up to 30 s, started
-    // over after a connection that lived a minute.
+    // The program's own intervals, which tests shorten: the main browser
+    // window 100 ms after start, the version check every 15 s until it is
+    // heard, a keep-alive every 10 s, a connection that takes no data for
+    // 30 s left, the reconnection waits from 1 s up to 30 s, spread by a
+    // fifth and started over after a connection that lived a minute; a
+    // window's page 10 ms after the window, a packet to a page every
+    // millisecond; a pop-up's page 100 ms after the pop-up, its appearance
+    // in steps of a tenth of a second, CLOSESEC in seconds; a page that
+    // failed loaded again after 2 s, doubled up to a minute, and one whose
+    // process ended twice within 30 s left to the notice; dropped calls told
+    // once every 10 s; the heaps trimmed 2 s after a browser went.
     void intervalsAreTheProgramsOwn()
     {
         // Those of a context as the program makes it.
@@ -243,6 +249,17 @@ private Q_SLOTS:
             {"first reconnection wait", intervals.push.reconnect.firstMs, 1000},
             {"longest reconnection wait", intervals.push.reconnect.longestMs, 30000},
             {"healthy connection", intervals.push.reconnect.healthyMs, 60000},
+            {"reconnection spread in percent", qRound(intervals.push.reconnect.spread * 100), 20},
+            {"page open", intervals.pageOpenMs, 10},
+            {"delivery tick", intervals.deliveryTickMs, 1},
+            {"pop-up open", intervals.popupOpenMs, 100},
+            {"pop-up step", intervals.popupStepMs, 100},
+            {"pop-up close second", intervals.popupCloseSecondMs, 1000},
+            {"first page retry", intervals.recovery.firstRetryMs, 2000},
+            {"longest page retry", intervals.recovery.longestRetryMs, 60000},
+            {"page process ending again", intervals.recovery.rendererAgainMs, 30000},
+            {"drop warning", intervals.dropWarningMs, 10000},
+            {"heap trim", intervals.heapTrimMs, 2000},
         };
         for (const auto& c : cases)
             QVERIFY2(c.nActual == c.nExpected,

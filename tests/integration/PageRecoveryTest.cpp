@@ -87,7 +87,7 @@ private Q_SLOTS:
 
     void init()
     {
-        PageRecovery::Times() = PageRecovery::Timing();
+        theApp().Context().SetTimings(Intervals());
         m_window = std::make_unique<QWidget>();
         m_window->resize(700, 500);
         m_pView = new PageWindowView(theApp().Context(), m_window.get());

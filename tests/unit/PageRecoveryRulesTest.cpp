@@ -73,7 +73,7 @@ private Q_SLOTS:
     void retryDelay()
     {
         QFETCH(int, attempt);
-        QTEST(PageRecovery::RetryDelayMs(attempt, PageRecovery::Timing()), "delayMs");
+        QTEST(PageRecovery::RetryDelayMs(attempt, Intervals::Recovery()), "delayMs");
     }
 
     void endOfRunningProcess_data()
