@@ -8,6 +8,7 @@
 #include "PushTestServer.h"
 #include "ServerSteps.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 #include "Wait.h"
 
 #include "app/ZintarApp.h"
@@ -163,7 +164,7 @@ private Q_SLOTS:
 
     void init()
     {
-        theApp().Context().SetTimings(Intervals());
+        theApp().Context().SetTimings(TestTimings::QuickStart());
         theApp().CreateMainFrame();
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
         m_log->Clear();
@@ -211,45 +212,49 @@ private Q_SLOTS:
         ZTRY_COMPARE(Received(pMainPage), QStringList{texts.back()});
     }
 
-    // A server that resets 100 connections in a row is tried with waits,
-    // not in a loop: this thread spends well under 1 % of its time on it
-    // (with the waits cut to 10 .. 200 ms, so 150 times as often as the real
-    // ones). Once the server behaves, the program is connected.
+    // A server that resets 30 connections in a row, well past the point
+    // where the waits reach their ceiling, is tried with waits, not in a
+    // loop: this thread spends well under 1 % of its time on it (with the
+    // waits cut to 10 .. 200 ms, so 150 times as often as the real ones).
+    // Once the server behaves, the program is connected.
     void resettingServerCostsLittle()
     {
-        Intervals intervals;
+        Intervals intervals = theApp().Context().Timings();
         intervals.push.reconnect.firstMs = 10;
         intervals.push.reconnect.longestMs = 200;
         Main()->SetTimings(intervals);
-        constexpr int kResets = 100;
+        constexpr int kResets = 30;
         auto pResetting = std::make_unique<ResettingServer>(kResets);
         const quint16 nPort = pResetting->Port();
 
-        // What this thread spends anyway (the main window's page), first.
-        Pause(500);
+        QVERIFY(LoadedPage(Main()->GetMainBrowserFrame()));
         QElapsedTimer wall;
         wall.start();
         qint64 nCpuStart = ThreadCpuNs();
-        WaitCoarsely([] { return false; }, 3000);
-        const double dIdle = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed());
-
-        nCpuStart = ThreadCpuNs();
-        wall.restart();
         NameServer(nPort, 3);
         QVERIFY(WaitCoarsely([&] { return !pResetting->Listening(); }, 60000));
-        const double dShare = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed()) - dIdle;
+        const double dBusy = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed());
+        const qint64 nResettingMs = wall.elapsed();
         QCOMPARE(pResetting->Resets(), kResets);
-        qInfo("%.2f %% of a core over %.1f s, beyond the %.2f %% spent anyway", dShare * 100, wall.elapsed() / 1000.0,
-              dIdle * 100);
-        QVERIFY2(dShare < 0.01, qPrintable(QStringLiteral("%1 % of a core").arg(dShare * 100, 0, 'f', 2)));
-        // 100 connections took at least 90 waits of 160 ms or more.
-        QVERIFY2(wall.elapsed() >= 90 * 160, qPrintable(QString::number(wall.elapsed())));
 
         pResetting.reset();
         PushTestServer server(nPort);
         ZTRY_COMPARE_WITH_TIMEOUT(server.Received(0), Greeting(3), 5000);
         QVERIFY(Main()->Push()->IsConnected());
-        // 100 failures, each of a few kinds, told once each.
+        // What this thread spends anyway (the main window's page), with the
+        // page settled and the connection made: it is no more than during
+        // the resets, when the page had only just loaded.
+        wall.restart();
+        nCpuStart = ThreadCpuNs();
+        WaitCoarsely([] { return false; }, 800);
+        const double dIdle = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed());
+        const double dShare = dBusy - dIdle;
+        qInfo("%.2f %% of a core over %.1f s, beyond the %.2f %% spent anyway", dShare * 100, nResettingMs / 1000.0,
+              dIdle * 100);
+        QVERIFY2(dShare < 0.01, qPrintable(QStringLiteral("%1 % of a core").arg(dShare * 100, 0, 'f', 2)));
+        // Past the first few, every wait was one of 160 ms or more.
+        QVERIFY2(nResettingMs >= (kResets - 10) * 160, qPrintable(QString::number(nResettingMs)));
+        // 30 failures, each of a few kinds, told once each.
         QVERIFY2(!m_log->m_warnings.isEmpty() && m_log->m_warnings.size() <= 4, qPrintable(m_log->m_warnings.join('\n')));
         for (const QString& strWarning : m_log->m_warnings)
             QVERIFY2(strWarning.contains(QStringLiteral("127.0.0.1:%1").arg(nPort)), qPrintable(strWarning));
@@ -260,9 +265,9 @@ private Q_SLOTS:
     // wait.
     void refusalIsToldOnceAndNamingTheServerTriesAtOnce()
     {
-        Intervals intervals;
-        intervals.push.reconnect.firstMs = 100;
-        intervals.push.reconnect.longestMs = 200;
+        Intervals intervals = theApp().Context().Timings();
+        intervals.push.reconnect.firstMs = 20;
+        intervals.push.reconnect.longestMs = 40;
         Main()->SetTimings(intervals);
         const quint16 nPort = PushTestServer::UnusedPort();
         NameServer(nPort, 4);
@@ -277,10 +282,11 @@ private Q_SLOTS:
         Main()->SetTimings(intervals);
         // The attempt already planned (or under way) fails; the next one is
         // 20 s away.
-        Pause(1000);
-        const int nTries = Main()->Push()->ConnectAttempts();
+        const bool bUnderWay = Main()->Push()->Socket()->IsConnecting();
+        const int nTries = Main()->Push()->ConnectAttempts() + (bUnderWay ? 0 : 1);
+        ZTRY_VERIFY(Main()->Push()->ConnectAttempts() == nTries && !Main()->Push()->Socket()->IsConnecting());
         PushTestServer server(nPort);
-        Pause(500);
+        Pause(300);
         QCOMPARE(server.ConnectionCount(), 0);
         QCOMPARE(Main()->Push()->ConnectAttempts(), nTries);
         // The wait now runs for 20 s; the page's request does not wait.
@@ -293,14 +299,15 @@ private Q_SLOTS:
     }
 
     // A server that takes the connection and then reads nothing while the
-    // page sends about 4 MB/s: what waits stays within its bound (new
-    // packets are dropped past it, told once), and once nothing has been
-    // taken for the stall time (30 s, here 6 s) the connection is left and
-    // made again.
+    // page sends 400 kB packets, at first as fast as it can: what waits stays
+    // within its bound (new packets are dropped past it, told once), and
+    // once nothing has been taken for the stall time (30 s, here 0.8 s) the
+    // connection is left and made again.
     void nonReadingServerIsLeftAndReconnected()
     {
-        Intervals intervals;
-        intervals.push.stallMs = 6000;
+        Intervals intervals = theApp().Context().Timings();
+        intervals.push.stallMs = 800;
+        intervals.push.reconnect.firstMs = 50;
         Main()->SetTimings(intervals);
         PushTestServer server;
         NameServer(server.Port(), 6);
@@ -315,7 +322,8 @@ private Q_SLOTS:
         while (server.ConnectionCount() < 2 && clock.elapsed() < intervals.push.stallMs + 15000) {
             Dispatch(strBig, Via::Page);
             nMostWaiting = std::max(nMostWaiting, Main()->Push()->Socket()->WaitingBytes());
-            Pause(100);
+            // Past the bound, the page goes on more slowly.
+            Pause(nMostWaiting > PushSocket::kMaxUnsent - 2 * nBigBytes ? 50 : 2);
         }
         QCOMPARE(server.ConnectionCount(), 2);
         QVERIFY2(clock.elapsed() < intervals.push.stallMs + 10000, qPrintable(QString::number(clock.elapsed())));
@@ -325,7 +333,8 @@ private Q_SLOTS:
         QVERIFY2(nMostWaiting > PushSocket::kMaxUnsent - 2 * nBigBytes, qPrintable(QString::number(nMostWaiting)));
         ZTRY_COMPARE(server.Received(1), Greeting(6));
         QCOMPARE(m_log->m_warnings.filter(QStringLiteral("takes no data: packets are dropped")).size(), 1);
-        QCOMPARE(m_log->m_warnings.filter(QStringLiteral("lost: the server took no data for 6 s")).size(), 1);
+        const QString strLost = QStringLiteral("lost: the server took no data for %1 s").arg(intervals.push.stallMs / 1000.0);
+        QCOMPARE(m_log->m_warnings.filter(strLost).size(), 1);
     }
 };
 
