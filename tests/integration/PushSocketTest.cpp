@@ -104,7 +104,7 @@ bool WaitForLine(QProcess& process, QByteArray& output, const QByteArray& line, 
 
 } // namespace
 
-// Runs a helper that checks with QTRY_* and ends the test if it failed.
+// Runs a helper that checks with ZTRY_* and ends the test if it failed.
 #define CHECKED(call)                      \
     do {                                   \
         call;                              \
@@ -126,9 +126,9 @@ class PushSocketTest : public QObject
     void ConnectSession()
     {
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->Received(0).startsWith(kGreetingPrefix), 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 1, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_server->Received(0).startsWith(kGreetingPrefix), 5000);
     }
 
     // Writes bytes and waits until the session has read all of them.
@@ -136,7 +136,7 @@ class PushSocketTest : public QObject
     {
         m_written += bytes.size();
         m_server->Write(bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(m_socket->ReceivedBytes(), m_written, nTimeoutMs);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_socket->ReceivedBytes(), m_written, nTimeoutMs);
     }
 
     // Starts the demo server on free ports; the push port, or 0.
@@ -213,16 +213,16 @@ private Q_SLOTS:
     {
         m_socket->SetServerSeq(4711);
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(4711), 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(4711), 5000);
 
         // A new connection (by name this time) greets again, with the number
         // as it is now; the old connection is closed.
         m_socket->SetServerSeq(12);
         m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(12), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 2, 10000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(12), 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
         QCOMPARE(m_server->Received(0), Greeting(4711));
         // The old connection was left, not lost: nothing told of it.
         QCOMPARE(m_sink->losses.size(), 0);
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(m_socket->SendPacket(Packet(hangul)), int(hangul.toUtf8().size()) + 2);
         const QByteArray expected = Greeting(0) + keepAlive.toUtf8() + Bytes("\0\0") + hangul.toUtf8()
             + Bytes("\0\0");
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), expected, 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), expected, 5000);
         QVERIFY(m_socket->m_connected);
     }
 
@@ -260,7 +260,7 @@ private Q_SLOTS:
         m_socket->ConnectServer(host, PushTestServer::UnusedPort());
         QVERIFY(m_socket->IsConnecting() || !m_sink->losses.isEmpty());
         // The resolver may take its time over a name; the wait is bounded.
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->losses.size(), 1, 15000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->losses.size(), 1, 15000);
         QCOMPARE(m_sink->losses.front().bWasConnected, false);
         QVERIFY2(reasons.contains(m_sink->losses.front().strReason), qPrintable(m_sink->losses.front().strReason));
         QCOMPARE(m_sink->nConnected, 0);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         // What the server sent right before closing still arrives.
         m_server->Write(Bytes("<PKT><A>last</A></PKT>\0"));
         m_server->CloseNewest();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_socket->m_connected, 5000);
         QCOMPARE(m_sink->losses.size(), 1);
         QCOMPARE(m_sink->losses.front().bWasConnected, true);
         QCOMPARE(m_sink->losses.front().strReason, QStringLiteral("closed by the server"));
@@ -284,8 +284,8 @@ private Q_SLOTS:
 
         // The main frame's reconnect works on the same object.
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
     }
 
     // Closed, or never connected, the session sends nothing, holds nothing
@@ -302,11 +302,11 @@ private Q_SLOTS:
         QVERIFY(!m_socket->m_connected);
         QCOMPARE(m_socket->WaitingBytes(), 0);
         QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
         QCOMPARE(m_sink->losses.size(), 0);
 
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
         QCOMPARE(m_sink->nConnected, 2);
     }
 
@@ -330,8 +330,8 @@ private Q_SLOTS:
             QVERIFY(m_socket->IsConnecting() && !m_socket->m_connected);
         else
             QVERIFY(m_socket->IsConnecting() || m_socket->m_connected);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
         QCOMPARE(m_sink->nConnected, 1);
         QCOMPARE(m_server->ConnectionCount(), 1);
         QCOMPARE(m_sink->losses.size(), 0);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         m_socket->Close();
         QVERIFY(!m_socket->IsConnecting());
         // Long enough for a lookup of localhost to have answered.
-        QTest::qWait(500);
+        Pause(500);
         QCOMPARE(m_sink->nConnected, 0);
         QCOMPARE(m_sink->losses.size(), 0);
         QCOMPARE(m_server->ConnectionCount(), 0);
@@ -353,8 +353,8 @@ private Q_SLOTS:
         m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
         m_socket->Close();
         m_socket->ConnectServer(QStringLiteral("localhost"), m_server->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
-        QTest::qWait(300);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
+        Pause(300);
         QCOMPARE(m_sink->nConnected, 1);
         QCOMPARE(m_sink->losses.size(), 0);
         QCOMPARE(m_server->ConnectionCount(), 1);
@@ -406,7 +406,7 @@ private Q_SLOTS:
         for (int i = 0; i < kPackets; ++i)
             burst += "<PKT><GBN>1</GBN><N>" + QByteArray::number(i) + "</N></PKT>" + Bytes("\0");
         m_server->Write(burst);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->deliveries.size(), kPackets, 20000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->deliveries.size(), kPackets, 20000);
         for (int i = 0; i < kPackets; i += 499)
             QCOMPARE(m_sink->deliveries[i].text, QStringLiteral("<PKT><GBN>1</GBN><N>%1</N></PKT>").arg(i));
         QCOMPARE(m_sink->deliveries.last().text,
@@ -475,7 +475,7 @@ private Q_SLOTS:
     void sendThatCannotGoAtOnceIsKept()
     {
         CHECKED(ConnectSession());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
         m_server->Pause();
         QByteArray expected = Greeting(0);
         const QString big = QStringLiteral("<PKT><GBN>9000</GBN><V>%1</V></PKT>")
@@ -487,13 +487,13 @@ private Q_SLOTS:
             QCOMPARE(m_socket->SendPacket(Packet(text)), int(text.size()) + 2);
             expected += Wire(text);
         }
-        QTest::qWait(200);
+        Pause(200);
         // The system's buffers really were full: the rest waits in the socket.
         QVERIFY(m_socket->WaitingBytes() > 0);
         QVERIFY(m_socket->m_connected);
 
         m_server->Resume();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0).size(), expected.size(), 20000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0).size(), expected.size(), 20000);
         QVERIFY(m_server->Received(0) == expected);
         QVERIFY(m_socket->m_connected);
     }
@@ -519,16 +519,16 @@ private Q_SLOTS:
                 m_socket->Close();
         };
         m_server->Write(Bytes("<PKT><A>1</A></PKT>\0<PKT><A>2</A></PKT>\0"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->deliveries.size(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->deliveries.size(), 1, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
         QTest::qWait(100);  // deferred deletions run
         QCOMPARE(m_sink->Texts(), QStringList{QStringLiteral("<PKT><A>1</A></PKT>")});
         if (destroy)
             return;
         m_sink->onPacket = nullptr;
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, 5000);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
     }
 
     // The demo service's push server: prints what a client sends, keeps
@@ -542,7 +542,7 @@ private Q_SLOTS:
 
         m_socket->SetServerSeq(5);
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
-        QTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>7501</GBN><ZINTARSEQ>5</ZINTARSEQ></PKT>"),
                  output.constData());
         m_socket->SendPacket(Packet(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));
@@ -551,7 +551,7 @@ private Q_SLOTS:
         QVERIFY2(!output.contains("900000"), output.constData());
 
         demo.write(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>안녕</MSG></PKT>\n").toUtf8());
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->Texts(),
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->Texts(),
                                   QStringList{QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>안녕</MSG></PKT>")},
                                   10000);
 
@@ -563,7 +563,7 @@ private Q_SLOTS:
         manager.setProxy(QNetworkProxy::NoProxy);
         std::unique_ptr<QNetworkReply> pReply(manager.get(
             QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/config.js").arg(http.captured(1))))));
-        QTRY_VERIFY_WITH_TIMEOUT(pReply->isFinished(), 10000);
+        ZTRY_VERIFY_WITH_TIMEOUT(pReply->isFinished(), 10000);
         QCOMPARE(pReply->readAll(), "var ZINTAR_PUSH_PORT = " + QByteArray::number(nPort) + ";\n");
         StopDemoServer(demo);
     }
@@ -584,7 +584,7 @@ private Q_SLOTS:
         QVERIFY2(nPort != 0, output.constData());
 
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sink->Texts(),
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->Texts(),
                                   (QStringList{QStringLiteral("<PKT><GBN>1</GBN></PKT>"),
                                                QStringLiteral("<PKT><GBN>2</GBN></PKT>")}),
                                   10000);
