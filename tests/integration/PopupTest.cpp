@@ -8,6 +8,7 @@
 #include "PageScript.h"
 #include "ProcessState.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 #include "Wait.h"
 
 #include "app/AppSettings.h"
@@ -92,6 +93,20 @@ class PopupTest : public QObject
 
     static AlarmPopup* Open(const QString& strPacket) { return AlarmPopup::CreateFromPacket(theApp().Context(), Packet(strPacket)); }
 
+    // The trim of the heaps after pop-ups have gone; and the pop-up's own
+    // intervals in the cases that shorten them: its steps and the second of
+    // its CLOSESEC.
+    static constexpr int kHeapTrimMs = 300;
+    static constexpr int kStepMs = 20;
+    static constexpr int kCloseSecondMs = 100;
+    static void UseShortTimings()
+    {
+        Intervals timings = theApp().Context().Timings();
+        timings.popupStepMs = kStepMs;
+        timings.popupCloseSecondMs = kCloseSecondMs;
+        theApp().Context().SetTimings(timings);
+    }
+
     static bool WaitLoaded(AlarmPopup* pOpened)
     {
         QPointer<AlarmPopup> pPopup = pOpened;
@@ -151,6 +166,7 @@ private Q_SLOTS:
     {
         m_server.ServeTheProgram();
         // The main frame opens the main browser window shortly after it is made.
+        theApp().Context().SetTimings(TestTimings::QuickStart());
         theApp().CreateMainFrame();
         m_recorder = std::make_unique<PacketRecorder>(theApp().Context(), true);
         ZTRY_COMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
@@ -167,8 +183,14 @@ private Q_SLOTS:
             QDesktopServices::unsetUrlHandler(strScheme);
     }
 
+    // Every case opens its pop-ups at once and trims the heaps soon after
+    // they have gone; their steps and their close are the program's own
+    // unless the case shortens them.
     void init()
     {
+        Intervals timings = TestTimings::QuickStart();
+        timings.heapTrimMs = kHeapTrimMs;
+        theApp().Context().SetTimings(timings);
         m_recorder->m_entries.clear();
         m_urls.m_urls.clear();
         m_server.Clear();
@@ -276,11 +298,13 @@ private Q_SLOTS:
     }
 
     // Watched every few milliseconds from its creation: every opacity and
-    // place the pop-up takes, in order.
+    // place the pop-up takes, in order (its steps a fifth as long as the
+    // program's, still four samples apart).
     void appearance()
     {
         QFETCH(QString, tags);
         QFETCH(QList<Look>, looks);
+        UseShortTimings();
         QList<Look> seen;
         QPointer<AlarmPopup> pPopup;
         QTimer sampler;
@@ -298,7 +322,7 @@ private Q_SLOTS:
         sampler.start(5);
         ZTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().nAlpha == 255, 5000);
         // Nothing changes after the last step.
-        Pause(300);
+        Pause(10 * kStepMs);
         QVERIFY2(seen == looks, qPrintable(QStringLiteral("seen: %1\nwanted: %2").arg(Describe(seen), Describe(looks))));
     }
 
@@ -309,16 +333,19 @@ private Q_SLOTS:
         QTest::newRow("1 second") << 1 << true;
         QTest::newRow("0 stays") << 0 << false;
         QTest::newRow("negative stays") << -2 << false;
-        // 4294968 s in milliseconds wraps round to 672 ms in 32 bits.
-        QTest::newRow("huge does not wrap round") << 4294968 << false;
+        // Just over 2^32 ms in seconds of the test's length: in 32 bits it
+        // wraps round to a few milliseconds (4294968 of the program's
+        // seconds would wrap to 672 ms).
+        QTest::newRow("huge does not wrap round") << int((qint64(1) << 32) / kCloseSecondMs + 1) << false;
     }
 
-    // Counted from the end of the appearance (here its only step, 200 ms
-    // after the opening).
+    // Counted from the end of the appearance (here its only step, a step
+    // after the opening), in the test's short seconds.
     void automaticClose()
     {
         QFETCH(int, closeSec);
         QFETCH(bool, closes);
+        UseShortTimings();
         QPointer<AlarmPopup> pPopup =
             Open(QStringLiteral("<PKT><ANIM_TIME>1</ANIM_TIME><CLOSESEC>%1</CLOSESEC></PKT>").arg(closeSec));
         ZTRY_COMPARE_WITH_TIMEOUT(Alpha(pPopup), 255, 5000);
@@ -326,9 +353,9 @@ private Q_SLOTS:
         clock.start();
         if (closes) {
             ZTRY_VERIFY_WITH_TIMEOUT(!pPopup, 5000);
-            QVERIFY2(clock.elapsed() > 700, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(clock.elapsed() > kCloseSecondMs * 7 / 10, qPrintable(QString::number(clock.elapsed())));
         } else {
-            Pause(2500);
+            Pause(5 * kCloseSecondMs);
             QVERIFY(pPopup);
             QVERIFY(pPopup->isVisible());
         }
@@ -548,7 +575,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tags");
         QTest::addColumn<QString>("closeRequest");  // sent by the page; empty: the pop-up closes itself
-        QTest::newRow("closed by its timer, with the chime") << "<CLOSESEC>1</CLOSESEC><SOUND>1</SOUND>" << "";
+        // Half a second of the test's short ones: its page has loaded by then.
+        QTest::newRow("closed by its timer, with the chime") << "<CLOSESEC>5</CLOSESEC><SOUND>1</SOUND>" << "";
         QTest::newRow("closed by its page") << "<CLOSESEC>0</CLOSESEC>"
                                             << "<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>";
     }
@@ -562,6 +590,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, tags);
         QFETCH(QString, closeRequest);
+        Intervals timings = theApp().Context().Timings();
+        timings.popupCloseSecondMs = kCloseSecondMs;
+        theApp().Context().SetTimings(timings);
         ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->m_view->m_browser;
         QVERIFY(pMainBrowser);
         const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
@@ -590,6 +621,7 @@ private Q_SLOTS:
     // gone: one trim of the heaps for the wave, not one for each pop-up.
     void closedWaveIsTrimmedOnce()
     {
+        UseShortTimings();
         ZTRY_VERIFY_WITH_TIMEOUT(!HeapTrim::IsDue(), 10000);
         const int nTrims = HeapTrim::Count();
         constexpr int kPopups = 8;
