@@ -16,6 +16,7 @@
 #include "web/ClientApp.h"
 #include "web/ClientHandler.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -31,11 +32,18 @@ AppShell* Main()
     return theApp().GetMainFrame();
 }
 
+// Clicks the icon as a user would. A click that follows the one before on
+// the icon within the double-click time would be the second of a double
+// click, which opens no menu: it waits until it is a click of its own.
 void ClickIcon(const char* button)
 {
+    static QElapsedTimer sinceLast;
+    if (sinceLast.isValid() && sinceLast.elapsed() <= QApplication::doubleClickInterval())
+        Pause(int(QApplication::doubleClickInterval() - sinceLast.elapsed()) + 50);
     const QPoint at = Main()->trayIcon()->Icon()->geometry().center();
     Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                     QStringLiteral("click"), QLatin1String(button)});
+    sinceLast.start();
 }
 
 QMenu* OpenMenu()

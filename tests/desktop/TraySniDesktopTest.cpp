@@ -44,6 +44,23 @@ class TraySniDesktopTest : public QObject
         return QString::fromUtf8(dbusSend.readAllStandardOutput());
     }
 
+    // The daemon's history once a notification has been shown and closed:
+    // the daemon keeps a notification there only once it is closed, which
+    // by itself it does seconds later.
+    static QString HistoryOnceShown(const QString& strWanted)
+    {
+        if (!WaitFor([] { return Run(QStringLiteral("dunstctl"), {QStringLiteral("count"), QStringLiteral("displayed")}).toInt() >= 1; },
+                     10000))
+            return QString();
+        Run(QStringLiteral("dunstctl"), {QStringLiteral("close-all")});
+        QString strHistory;
+        WaitFor([&] {
+            strHistory = Run(QStringLiteral("dunstctl"), {QStringLiteral("history")});
+            return strHistory.contains(strWanted);
+        }, 5000);
+        return strHistory;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -83,14 +100,7 @@ private Q_SLOTS:
     {
         Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>새 쪽지가 왔습니다 abc</MSG></PKT>"));
         theApp().GetMainFrame()->FromPage(packet, {Asker::MainPage, theApp().GetMainFrame()->GetMainBrowserFrame(), false});
-        QVERIFY(WaitFor([] { return Run(QStringLiteral("dunstctl"), {QStringLiteral("count"), QStringLiteral("displayed")}).toInt() >= 1; },
-                        10000));
-        Run(QStringLiteral("dunstctl"), {QStringLiteral("close-all")});
-        QString strHistory;
-        QVERIFY(WaitFor([&] {
-            strHistory = Run(QStringLiteral("dunstctl"), {QStringLiteral("history")});
-            return strHistory.contains(QStringLiteral("새 쪽지가 왔습니다 abc"));
-        }, 5000));
+        QVERIFY(HistoryOnceShown(QStringLiteral("새 쪽지가 왔습니다 abc")).contains(QStringLiteral("새 쪽지가 왔습니다 abc")));
     }
 
     // A megabyte of text from the server reaches the daemon cut to 1,000
@@ -99,11 +109,8 @@ private Q_SLOTS:
     {
         Packet packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>26</CMD><MSG>%1</MSG></PKT>").arg(QString(1 << 20, u'Z')));
         theApp().GetMainFrame()->FromServer(packet);
-        QString strHistory;
-        QVERIFY(WaitFor([&] {
-            strHistory = Run(QStringLiteral("dunstctl"), {QStringLiteral("history")});
-            return strHistory.contains(QStringLiteral("ZZZZ"));
-        }, 20000));
+        const QString strHistory = HistoryOnceShown(QStringLiteral("ZZZZ"));
+        QVERIFY(strHistory.contains(QStringLiteral("ZZZZ")));
         qsizetype nLongest = 0;
         for (const QRegularExpressionMatch& run : QRegularExpression(QStringLiteral("Z+")).globalMatch(strHistory))
             nLongest = std::max(nLongest, run.capturedLength());

@@ -36,12 +36,17 @@ class AppKeysTest : public QObject
     QVariant Js(const QString& strScript) { return RunAndWait(Browser()->page(), strScript); }
 
     // A key as the user presses it, into the page; whether the page saw it.
+    // A page that a reload replaced meanwhile saw it too: the program acts
+    // on a key only once the page has let it go by.
     bool Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int nTimeoutMs = 5000)
     {
         const int nKeysBefore = Js(QStringLiteral("window.keys.length")).toInt();
+        const int nLoadsBefore = Loads();
         QTest::keyClick(Browser()->focusProxy(), key, modifiers);
         // The page has seen it before the program may act on it.
-        return WaitFor([&] { return Js(QStringLiteral("window.keys.length")).toInt() > nKeysBefore; }, nTimeoutMs);
+        return WaitFor([&] {
+            return Js(QStringLiteral("window.keys.length")).toInt() > nKeysBefore || Loads() != nLoadsBefore;
+        }, nTimeoutMs);
     }
 
     int Loads() { return Js(QStringLiteral("window.loads")).toInt(); }

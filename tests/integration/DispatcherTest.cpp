@@ -8,6 +8,7 @@
 #include "PushTestServer.h"
 #include "ServerSteps.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 #include "Wait.h"
 
 #include "app/AppSettings.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
     // As the program starts: the main frame opens the main window itself.
     void init()
     {
-        theApp().Context().SetTimings(Intervals());
+        theApp().Context().SetTimings(TestTimings::QuickStart());
         theApp().CreateMainFrame();
         QVERIFY(WaitFor([] { return !Main()->Frames().empty(); }, 5000));
         QVERIFY(MainWindow());
@@ -305,8 +306,8 @@ private Q_SLOTS:
     // defaults that AppShellTest checks.
     void serverSession()
     {
-        Intervals intervals;
-        intervals.push.keepAliveMs = 1000;
+        Intervals intervals = theApp().Context().Timings();
+        intervals.push.keepAliveMs = 500;
         intervals.push.reconnect.firstMs = 300;
         Main()->SetTimings(intervals);
         // What a timer may be late by on a busy machine.
@@ -391,27 +392,33 @@ private Q_SLOTS:
         QVERIFY(!(pMain->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
     }
 
-    // A program starts only at a page's request, never from the server.
+    // A program starts only at a page's request, never from the server:
+    // the program the server asks for has not started when the one a page
+    // asks for right after it has, and a while later.
     void programsStartOnlyForPages()
     {
         const QString strDir = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/progs");
         const QString strRecords = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/records");
         QDir().mkpath(strDir);
         QDir().mkpath(strRecords);
-        QFile::remove(strDir + QStringLiteral("/record-args.sh"));
-        QVERIFY(QFile::copy(qEnvironmentVariable("ZINTAR_FIXTURES") + QStringLiteral("/record-args.sh"),
-                            strDir + QStringLiteral("/record-args.sh")));
+        // Two copies of one recorder, which note under their own names.
+        for (const QString strName : {QStringLiteral("record-args.sh"), QStringLiteral("for-the-server.sh")}) {
+            QFile::remove(strDir + QLatin1Char('/') + strName);
+            QFile::remove(strRecords + QLatin1Char('/') + strName);
+            QVERIFY(QFile::copy(qEnvironmentVariable("ZINTAR_FIXTURES") + QStringLiteral("/record-args.sh"),
+                                strDir + QLatin1Char('/') + strName));
+        }
         qputenv("ZINTAR_RECORD_DIR", strRecords.toLocal8Bit());
         const QString strNote = strRecords + QStringLiteral("/record-args.sh");
-        QFile::remove(strNote);
-        const QString strStart = QStringLiteral("<PKT><GBN>9000</GBN><CMD>6</CMD><PATH>%1</PATH><EXEFILE>record-args.sh</EXEFILE>"
-                                                "<PARAM>from</PARAM></PKT>").arg(strDir);
-        Dispatch(strStart, Via::Server);
-        Pause(1000);
-        QVERIFY(!QFile::exists(strNote));
+        const QString strServerNote = strRecords + QStringLiteral("/for-the-server.sh");
+        const QString strStart = QStringLiteral("<PKT><GBN>9000</GBN><CMD>6</CMD><PATH>%1</PATH><EXEFILE>%2</EXEFILE>"
+                                                "<PARAM>from</PARAM></PKT>");
+        Dispatch(strStart.arg(strDir, QStringLiteral("for-the-server.sh")), Via::Server);
 
-        Dispatch(strStart, Via::LinkingPage, MainWindow());
+        Dispatch(strStart.arg(strDir, QStringLiteral("record-args.sh")), Via::LinkingPage, MainWindow());
         ZTRY_VERIFY(QFile::exists(strNote));
+        Pause(300);
+        QVERIFY(!QFile::exists(strServerNote));
         QFile note(strNote);
         QVERIFY(note.open(QIODevice::ReadOnly));
         QCOMPARE(note.readAll().split('\n').value(1), QByteArray("from"));

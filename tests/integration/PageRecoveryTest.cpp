@@ -6,6 +6,7 @@
 #include "FixtureServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 #include "Wait.h"
 
 #include "app/AppSettings.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
     void init()
     {
-        theApp().Context().SetTimings(Intervals());
+        theApp().Context().SetTimings(TestTimings::QuickStart());
         m_window = std::make_unique<QWidget>();
         m_window->resize(700, 500);
         m_pView = new PageWindowView(theApp().Context(), m_window.get());
@@ -97,11 +98,28 @@ private Q_SLOTS:
 
     void cleanup() { m_window.reset(); }
 
-    // Nothing listens at first: the notice says which host failed and how,
-    // tries again after 2 s, then 4 s; a packet waits. Once the service is
-    // there the page comes by itself, with its bridge, and gets the packet.
+    // With the program's own waits, the notice says which host failed and
+    // how, and that the page is tried again in 2 s.
+    void noticeTellsTheWait()
+    {
+        QVERIFY(Open(QStringLiteral("http://127.0.0.1:%1/requests.html").arg(FreePort())));
+        ZTRY_VERIFY_WITH_TIMEOUT(Notice(), 10000);
+        QVERIFY(Notice()->isVisible());
+        QCOMPARE(Notice()->Reason(), QStringLiteral("127.0.0.1 서버가 연결을 받지 않습니다. "
+                                                    "서비스가 아직 시작되지 않았거나 잠시 멈춘 것 같습니다."));
+        QCOMPARE(Notice()->Status(), QStringLiteral("2초 뒤에 저절로 다시 시도합니다."));
+        QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 2000);
+    }
+
+    // Nothing listens at first: the notice covers the page and tries again
+    // after the first wait (here 300 ms, told as a whole second), then after
+    // twice that; a packet waits. Once the service is there the page comes
+    // by itself, with its bridge, and gets the packet.
     void pageComesOnceTheServiceIsThere()
     {
+        Intervals timings = theApp().Context().Timings();
+        timings.recovery.firstRetryMs = 300;
+        theApp().Context().SetTimings(timings);
         const quint16 nPort = FreePort();
         const QString strOrigin = QStringLiteral("http://127.0.0.1:%1").arg(nPort);
         theApp().Client()->Handler()->SetTrustedOrigins({strOrigin});
@@ -113,13 +131,13 @@ private Q_SLOTS:
         QCOMPARE(Notice()->geometry(), Browser()->rect());
         QCOMPARE(Notice()->Reason(), QStringLiteral("127.0.0.1 서버가 연결을 받지 않습니다. "
                                                     "서비스가 아직 시작되지 않았거나 잠시 멈춘 것 같습니다."));
-        QCOMPARE(Notice()->Status(), QStringLiteral("2초 뒤에 저절로 다시 시도합니다."));
-        QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 2000);
+        QCOMPARE(Notice()->Status(), QStringLiteral("1초 뒤에 저절로 다시 시도합니다."));
+        QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 300);
 
         m_pView->QueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT><N>waited</N></PKT>")));
         // The first attempt fails as well, and the next waits twice as long.
-        ZTRY_COMPARE_WITH_TIMEOUT(Browser()->Recovery()->PlannedRetryMs(), 4000, 5000);
-        QCOMPARE(Notice()->Status(), QStringLiteral("4초 뒤에 저절로 다시 시도합니다."));
+        ZTRY_COMPARE_WITH_TIMEOUT(Browser()->Recovery()->PlannedRetryMs(), 600, 5000);
+        QCOMPARE(Notice()->Status(), QStringLiteral("1초 뒤에 저절로 다시 시도합니다."));
         QCOMPARE(m_pView->WaitingCount(), size_t(1));
 
         FixtureServer late(nPort);
