@@ -6,6 +6,7 @@
 #include "FixtureServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 #include "Wait.h"
 #include "X11Tools.h"
 
@@ -17,12 +18,15 @@
 #include "web/ClientHandler.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSoundEffect>
+#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
@@ -50,6 +54,19 @@ QString Hex(QRgb c)
 quint32 ShownOpacity(quint64 nWindow)
 {
     return X11Tools::Opacity(nWindow).value_or(kOpaque);
+}
+
+// How long the alarm's chime sounds, from the program's own sound.
+int ChimeMs()
+{
+    QFile file(QStringLiteral(":/alarm.wav"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray wav = file.readAll();
+    const qsizetype nData = wav.indexOf("data");
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    const quint32 nBytesPerSecond = u32(28);
+    return nData > 0 && nBytesPerSecond > 0 ? int(qint64(u32(nData + 4)) * 1000 / nBytesPerSecond) : 0;
 }
 
 bool WindowExists(quint64 nWindow)
@@ -116,6 +133,10 @@ private Q_SLOTS:
         ZTRY_COMPARE(ActiveWindow(), m_nHolder);
         QVERIFY2(WorkArea().height() < 800, "the tray panel shrinks the work area");
     }
+
+    // Pop-ups open at once; their steps and their close are the program's
+    // own unless a case shortens them.
+    void init() { theApp().Context().SetTimings(TestTimings::QuickStart()); }
 
     void cleanup()
     {
@@ -207,12 +228,16 @@ private Q_SLOTS:
     }
 
     // Seen by the window manager, step by step: up from below the corner, or
-    // in from its right, ending in the corner.
+    // in from its right, ending in the corner; then it closes by itself
+    // (after three seconds of a tenth of the program's).
     void slideIn()
     {
         QFETCH(int, anim);
+        Intervals timings = theApp().Context().Timings();
+        timings.popupCloseSecondMs = 100;
+        theApp().Context().SetTimings(timings);
         const QRect corner = Corner();
-        QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<ANIM>%1</ANIM><ANIM_TIME>5</ANIM_TIME><CLOSESEC>1</CLOSESEC>").arg(anim));
+        QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<ANIM>%1</ANIM><ANIM_TIME>5</ANIM_TIME><CLOSESEC>3</CLOSESEC>").arg(anim));
         QList<QPoint> places;
         QVERIFY(Poll([&] {
             if (!pPopup)
@@ -317,9 +342,13 @@ private Q_SLOTS:
         recorder.start(QStringLiteral("parecord"), {QStringLiteral("--device=%1.monitor").arg(strSink),
                                                     QStringLiteral("--file-format=wav"), strFile});
         QVERIFY(recorder.waitForStarted(5000));
-        Pause(500);
+        // Recording once the file grows past its header.
+        QVERIFY(WaitFor([&] { return QFileInfo(strFile).size() > 4096; }, 5000));
+        const int nChimeMs = ChimeMs();
+        QVERIFY(nChimeMs > 300);
         QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<SOUND>%1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>").arg(sound));
-        Pause(2500);
+        // As long as the chime sounds (or would), and the way to the sink.
+        Pause(nChimeMs + 500);
         // SIGINT, so that the recorder writes the file's header; by its PID.
         ::kill(pid_t(recorder.processId()), SIGINT);
         if (!recorder.waitForFinished(5000)) {
@@ -335,7 +364,7 @@ private Q_SLOTS:
         const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("Length \\(seconds\\):\\s+([0-9.]+)")).match(strStat);
         QVERIFY2(peak.hasMatch() && length.hasMatch(), qPrintable(strStat));
         // The recording spans the alarm.
-        QVERIFY2(length.captured(1).toDouble() > 2.0, qPrintable(strStat));
+        QVERIFY2(length.captured(1).toDouble() > nChimeMs / 1000.0, qPrintable(strStat));
         const double dPeak = peak.captured(1).toDouble();
         if (heard) {
             QVERIFY2(dPeak > 0.2, qPrintable(strStat));

@@ -3,6 +3,7 @@
 #include "Wait.h"
 #include "FixtureServer.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 
 #include "app/ZintarApp.h"
 #include "browser/PageWindow.h"
@@ -67,13 +68,13 @@ private Q_SLOTS:
         theApp().SetSettings(settings);
     }
 
-    // Every case starts as the program does: a new main frame, with the
-    // program's own intervals, that opens the main browser window shortly
-    // after it is made.
+    // Every case starts as the program does: a new main frame that opens
+    // the main browser window shortly after it is made (here a millisecond
+    // after, not the program's tenth of a second).
     void init()
     {
         m_server.Clear();
-        theApp().Context().SetTimings(Intervals());
+        theApp().Context().SetTimings(TestTimings::QuickStart());
         theApp().CreateMainFrame();
         QVERIFY(Main()->Frames().empty());
         ZTRY_COMPARE_WITH_TIMEOUT(Main()->Frames().size(), size_t(1), 5000);
@@ -204,8 +205,8 @@ private Q_SLOTS:
     {
         const QString strPath = QStringLiteral("/report/vercheck");
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        Intervals intervals;
-        intervals.versionCheckMs = 300;
+        Intervals intervals = theApp().Context().Timings();
+        intervals.versionCheckMs = 100;
         // The check under way starts over with the short period.
         Main()->SetTimings(intervals);
         m_startup->hide();

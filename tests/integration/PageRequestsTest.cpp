@@ -6,6 +6,7 @@
 #include "PacketRecorder.h"
 #include "PageScript.h"
 #include "TestMain.h"
+#include "TestTimings.h"
 
 #include "app/AppSettings.h"
 #include "browser/PageWindow.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_server.ServeTheProgram();
+        theApp().Context().SetTimings(TestTimings::QuickStart());
     }
 
     void init()
