@@ -81,20 +81,22 @@ bool IsPrefix(const QList<int>& numbers)
     return true;
 }
 
-// Until the server has had nothing new for a second, with nothing waiting
-// to be sent: the flood has been passed on as far as it goes.
-bool WaitSettled(const PushTestServer& server)
+// Until a packet that the page sends after its flood has reached the
+// server: what the page and the program kept of the flood went before it, in
+// order, so the flood has then been passed on as far as it goes. While what
+// waits in the page is at its bound the page drops that packet too; it sends
+// another one a moment later.
+bool WaitSettled(QWebEnginePage* pPage, const PushTestServer& server)
 {
-    qsizetype nSeen = -1;
-    QElapsedTimer unchanged;
-    return WaitFor([&] {
-        const qsizetype nNow = server.Received(0).size();
-        if (nNow != nSeen || Main()->Push()->Socket()->WaitingBytes() > 0) {
-            nSeen = nNow;
-            unchanged.start();
-        }
-        return unchanged.elapsed() > 1000;
-    }, 90000);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 90000; ++i) {
+        const QString strLast = QStringLiteral("<PKT><GBN>6</GBN><LAST>%1</LAST></PKT>").arg(i);
+        RunAndWait(pPage, QStringLiteral("Zintar.jsPacket(\"%1\", \"\"); true").arg(strLast));
+        if (WaitFor([&] { return server.Received(0).contains(Wire(strLast)); }, 200))
+            return Main()->Push()->Socket()->WaitingBytes() == 0;
+    }
+    return false;
 }
 
 } // namespace
@@ -149,8 +151,8 @@ private Q_SLOTS:
                  qPrintable(m_log->m_warnings.front()));
 
         server.Resume();
-        // Everything that was kept arrives; then nothing more comes.
-        QVERIFY(WaitSettled(server));
+        // Everything that was kept arrives.
+        QVERIFY(WaitSettled(pFlooding, server));
         watch.stop();
         QVERIFY2(nMostWaiting <= PushSocket::kMaxUnsent + PushSocket::kSocketBufferSize,
                  qPrintable(QString::number(nMostWaiting)));
@@ -181,7 +183,7 @@ private Q_SLOTS:
                                  5000);
         qInfo("the push reached the other window %lld ms after it was sent", clock.elapsed());
 
-        QVERIFY(WaitSettled(server));
+        QVERIFY(WaitSettled(pFlooding, server));
         QVERIFY2(IsPrefix(FloodNumbers(server.Received(0))), "packets lost or out of order");
     }
 };
