@@ -22,7 +22,7 @@ class PushSession;
 struct Intervals;
 
 // The hidden hub of the program. It keeps the registry of open browser
-// frames, the stored alarm configuration, the server session and the tray
+// frames, the stored alarm configuration, the push session and the tray
 // icon, and routes the packets that windows do not handle themselves and
 // those the server pushes; every window reaches it through its context.
 class AppShell : public QMainWindow, public PacketRouter, private ShellCommands
