@@ -123,23 +123,23 @@ void AppShell::OnServerConnected()
     // The service's users type Korean: the main window starts in Hangul
     // input. It is looked up now, for it may have been made anew since the
     // server was named.
-    if (PageWindow* pMain = FindMainBrowserFrame())
-        InputMethod::SwitchToNativeInput(pMain->m_view);
+    if (PageWindow* mainWindow = FindMainBrowserFrame())
+        InputMethod::SwitchToNativeInput(mainWindow->m_view);
 }
 
 // Called as the packet is cut, not posted: it lives for the call, and its
 // dispatch and broadcast finish before the socket cuts the next one.
 void AppShell::OnServerPacket(const Packet& packet)
 {
-    const int nKind = packet.GetTagInt(QStringLiteral("GBN"), 0);
-    const QPointer<AppShell> pSelf(this);
+    const int kind = packet.GetTagInt(QStringLiteral("GBN"), 0);
+    const QPointer<AppShell> self(this);
     FromServer(packet);
     // After the dispatch and broadcast, so that what the broadcast has just
     // queued for the main page goes too.
-    if (!pSelf || nKind != kKindClearQueue)
+    if (!self || kind != kKindClearQueue)
         return;
-    if (PageWindow* pMain = FindMainBrowserFrame(); pMain && pMain->m_view)
-        pMain->m_view->ClearQueue();
+    if (PageWindow* mainWindow = FindMainBrowserFrame(); mainWindow && mainWindow->m_view)
+        mainWindow->m_view->ClearQueue();
 }
 
 std::vector<AppShell::FrameEntry> AppShell::Frames() const

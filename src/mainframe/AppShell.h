@@ -29,7 +29,6 @@ class AppShell : public QMainWindow, public PacketRouter, private ShellCommands
 {
     Q_OBJECT
 public:
-
     // The context's intervals from now on. The shell's running timers, and
     // its push session's, start over with their new periods; a wait for the
     // next connection attempt already planned keeps its length.

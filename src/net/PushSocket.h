@@ -23,9 +23,9 @@ class QTcpSocket;
 //
 // What is sent waits in the socket's own write buffer until the system takes
 // it. A server that stops reading is noticed: once bytes have waited a while
-// (the stall time) without the system taking any of them, the connection is closed
-// and reported down. Until then what waits is bounded (kMaxUnsent): a packet
-// that would pass the bound is dropped.
+// (the stall time) without the system taking any of them, the connection is
+// closed and reported down. Until then what waits is bounded (kMaxUnsent): a
+// packet that would pass the bound is dropped.
 //
 // On the wire, a packet to the server is its UTF-8 text and two zero bytes;
 // a packet from the server is UTF-8 text ending in "</PKT>" and one
