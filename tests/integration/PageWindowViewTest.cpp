@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QThread>
 
 namespace {
@@ -201,6 +202,8 @@ private Q_SLOTS:
         ZTRY_VERIFY(m_pView->m_browser->focusProxy());
         QMimeData mime;
         mime.setUrls({QUrl(m_server.BaseUrl() + QStringLiteral("colour.html"))});
+        QSignalSpy loads(m_pView->m_browser.data(), &QWebEngineView::loadStarted);
+        const qsizetype nAsked = m_server.RequestsFor(QStringLiteral("/colour.html")).size();
         const QPoint at(200, 200);
         QWidget* pTarget = m_window->childAt(at);
         while (pTarget && !pTarget->acceptDrops())
@@ -215,7 +218,11 @@ private Q_SLOTS:
             QApplication::sendEvent(pTarget, &drop);
             QVERIFY(!drop.isAccepted());
         }
-        Pause(1000);
+        // A page that took the drop would be on its way to the dropped
+        // address at once.
+        Pause(300);
+        QCOMPARE(loads.count(), 0);
+        QCOMPARE(m_server.RequestsFor(QStringLiteral("/colour.html")).size(), nAsked);
         QCOMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("recv.html"));
     }
 
