@@ -137,6 +137,14 @@ void BrowserHost::Adopt(ClientBrowser* pBrowser)
     if (!pFocus)
         pBrowser->setFocus(Qt::OtherFocusReason);
     OnBrowserArrived();
+    // What the page asked before it had a window is done now, in order, and
+    // answered before anything that reaches the page after.
+    const QPointer<BrowserHost> pSelf(this);
+    for (const QString& strText : pBrowser->TakeKeptForWindow()) {
+        if (!pSelf)
+            return;
+        OnPageText(strText);
+    }
 }
 
 void BrowserHost::OnPageText(const QString& strText)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QWebEnginePage>
+#include <QStringList>
 #include <QWebEngineView>
+
+#include <utility>
 
 class AppKeys;
 class PageRecovery;
@@ -44,6 +47,11 @@ public:
     // it: what the packet asks for (closing this very window, say) never
     // runs inside the engine's call. Texts go on in the order they came.
     void Deliver(const QString& strText);
+    // Packets the page sent before a window took the browser (see
+    // EarlyBrowser), in order; the window that takes it takes them too, and
+    // handles them before anything else reaches the page.
+    void KeepForWindow(const QStringList& texts) { m_keptForWindow = texts; }
+    QStringList TakeKeptForWindow() { return std::exchange(m_keptForWindow, {}); }
 
 Q_SIGNALS:
     // A packet from the page, for the window that hosts this browser.
@@ -68,4 +76,5 @@ private:
     AppKeys* m_keys = nullptr;
     bool m_loading = false;
     bool m_rightButtonBlocked = false;
+    QStringList m_keptForWindow;
 };

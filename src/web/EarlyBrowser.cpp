@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 EarlyBrowser::EarlyBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url,
                            const QSize& size)
     : m_url(url)
@@ -39,10 +41,8 @@ ClientBrowser* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
     pBrowser->SetHost(pHost);
     pBrowser->setGeometry(rect);
     pBrowser->show();
-    // Handed on the browser's own way: they reach the window in the order
-    // they came, ahead of whatever the page sends once it is there.
-    for (const QString& strText : std::as_const(m_kept))
-        pBrowser->Deliver(strText);
-    m_kept.clear();
+    // The window takes them with the browser, ahead of whatever the page
+    // sends once it is there.
+    pBrowser->KeepForWindow(std::exchange(m_kept, {}));
     return pBrowser;
 }

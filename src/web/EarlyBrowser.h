@@ -29,10 +29,9 @@ public:
     qsizetype KeptCount() const { return m_kept.size(); }
     ClientBrowser* Browser() const;
 
-    // Moves the browser into pHost at rect. The kept packets come again as
-    // the browser's PacketSent, after the caller has returned to the event
-    // loop and before any the page sends next. Null when there is none to
-    // give (taken already, or gone with its page).
+    // Moves the browser into pHost at rect, with the kept packets for the
+    // window that takes it (ClientBrowser::TakeKeptForWindow). Null when
+    // there is none to give (taken already, or gone with its page).
     ClientBrowser* HandTo(QWidget* pHost, const QRect& rect);
 
 private:
