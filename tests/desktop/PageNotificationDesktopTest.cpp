@@ -9,6 +9,7 @@
 #include "NotificationServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
+#include "UrlCatcher.h"
 #include "Wait.h"
 
 #include "browser/PageWindow.h"
@@ -21,25 +22,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-
-namespace {
-
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
-// Addresses the program hands to the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> m_urls;
-public Q_SLOTS:
-    void Open(const QUrl& url) { m_urls.append(url); }
-};
-
-} // namespace
 
 class PageNotificationDesktopTest : public QObject
 {

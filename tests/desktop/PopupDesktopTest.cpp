@@ -4,6 +4,7 @@
 // page can move and size it, and that it chimes only when asked to.
 
 #include "FixtureServer.h"
+#include "PageLoad.h"
 #include "PageScript.h"
 #include "TestMain.h"
 #include "TestTimings.h"
@@ -91,11 +92,6 @@ class PopupDesktopTest : public QObject
     {
         return AlarmPopup::CreateFromPacket(theApp().Context(), 
             Packet(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>%1</PKT>").arg(strTags)));
-    }
-
-    static bool WaitLoaded(AlarmPopup* pPopup)
-    {
-        return WaitFor([&] { return pPopup->m_browser && !pPopup->m_browser->IsLoading(); }, 15000);
     }
 
     static void Send(AlarmPopup* pPopup, const QString& strText)

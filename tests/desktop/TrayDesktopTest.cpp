@@ -27,11 +27,6 @@ using namespace X11Tools;
 
 namespace {
 
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
 // Clicks the icon as a user would. A click that follows the one before on
 // the icon within the double-click time would be the second of a double
 // click, which opens no menu: it waits until it is a click of its own.

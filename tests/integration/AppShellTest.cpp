@@ -17,11 +17,6 @@
 
 namespace {
 
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
 PageWindow* OpenFrame(const QString& strPacket)
 {
     auto* pFrame = new PageWindow(theApp().Context());

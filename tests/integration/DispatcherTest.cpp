@@ -3,6 +3,7 @@
 
 #include "FixtureServer.h"
 #include "MessageBoxCatcher.h"
+#include "PageLoad.h"
 #include "PageScript.h"
 #include "ProcessState.h"
 #include "PushTestServer.h"
@@ -37,11 +38,6 @@ using namespace ServerSteps;
 
 namespace {
 
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
 
 QStringList Received(PageWindow* pFrame)
 {
@@ -63,11 +59,6 @@ class DispatcherTest : public QObject
         pFrame->CreateFromPacket(Packet(strPacket));
         pFrame->show();
         return WaitLoaded(pFrame) ? pFrame : nullptr;
-    }
-
-    static bool WaitLoaded(PageWindow* pFrame)
-    {
-        return WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); }, 15000);
     }
 
     PageWindow* MainWindow()

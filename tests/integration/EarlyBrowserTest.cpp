@@ -25,11 +25,6 @@ namespace {
 
 const QSize kPageSize(1200, 770);
 
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
 ClientApp& Browsers()
 {
     return *theApp().Client();

@@ -29,11 +29,6 @@ using namespace ServerSteps;
 
 namespace {
 
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
 
 // A new window on recv.html, once its page has loaded.
 QWebEnginePage* OpenWindow(const QString& strTitle)

@@ -7,6 +7,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 #include "TestTimings.h"
+#include "UrlCatcher.h"
 
 #include "app/AppSettings.h"
 #include "browser/PageWindow.h"
@@ -27,16 +28,6 @@
 #include <QSettings>
 
 namespace {
-
-// Addresses handed to the system's browser, by scheme.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> m_urls;
-public Q_SLOTS:
-    void Open(const QUrl& url) { m_urls.append(url); }
-};
 
 QString Js(const QString& strText)
 {

@@ -4,6 +4,7 @@
 
 #include "Wait.h"
 #include "FixtureServer.h"
+#include "PageLoad.h"
 #include "PageScript.h"
 #include "TestMain.h"
 
@@ -47,7 +48,7 @@ class PageWindowViewTest : public QObject
 
     bool WaitLoaded()
     {
-        return WaitFor([&] { return m_pView->m_browser && !m_pView->m_browser->IsLoading(); }, 15000);
+        return ::WaitLoaded(m_pView);
     }
 
     QStringList Received()

@@ -5,10 +5,12 @@
 
 #include "FixtureServer.h"
 #include "PacketRecorder.h"
+#include "PageLoad.h"
 #include "PageScript.h"
 #include "ProcessState.h"
 #include "TestMain.h"
 #include "TestTimings.h"
+#include "UrlCatcher.h"
 #include "Wait.h"
 
 #include "app/AppSettings.h"
@@ -37,16 +39,6 @@
 #include <QtEndian>
 
 namespace {
-
-// Addresses handed to the system's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList m_urls;
-public Q_SLOTS:
-    void Open(const QUrl& url) { m_urls.append(url.toString()); }
-};
 
 // Schemes caught, so that an address let through by mistake is seen here
 // instead of being opened.
@@ -105,13 +97,6 @@ class PopupTest : public QObject
         timings.popupStepMs = kStepMs;
         timings.popupCloseSecondMs = kCloseSecondMs;
         theApp().Context().SetTimings(timings);
-    }
-
-    static bool WaitLoaded(AlarmPopup* pOpened)
-    {
-        QPointer<AlarmPopup> pPopup = pOpened;
-        return WaitFor([&] { return !pPopup || (pPopup->m_browser && !pPopup->m_browser->IsLoading()); }, 15000)
-            && pPopup;
     }
 
     // A pop-up with the request page that stays until it is closed.
@@ -535,7 +520,7 @@ private Q_SLOTS:
         QVERIFY(pPopup);
         Send(pPopup, QStringLiteral("<PKT><GBN>9000</GBN><CMD>23</CMD><URL>%1</URL></PKT>").arg(url));
         QVERIFY(Settle(pPopup));
-        QCOMPARE(m_urls.m_urls, opened.isEmpty() ? QStringList{} : QStringList{opened});
+        QCOMPARE(QUrl::toStringList(m_urls.m_urls), opened.isEmpty() ? QStringList{} : QStringList{opened});
         QVERIFY(Forwarded().isEmpty());
     }
 

@@ -40,11 +40,6 @@ using namespace ServerSteps;
 
 namespace {
 
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
 
 // A window's page, once it has loaded.
 QWebEnginePage* LoadedPage(PageWindow* pFrame)

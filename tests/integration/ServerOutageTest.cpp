@@ -25,15 +25,6 @@
 
 using namespace ServerSteps;
 
-namespace {
-
-AppShell* Main()
-{
-    return theApp().GetMainFrame();
-}
-
-} // namespace
-
 class ServerOutageTest : public QObject
 {
     Q_OBJECT
