@@ -2,7 +2,7 @@
 
 #include "BenchOutput.h"
 #include "EventLoopWait.h"
-#include "ProcessTree.h"
+#include "ProcessFigures.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,8 @@
 // One figure a line: name value unit.
 
 #include "EventLoopWait.h"
-#include "ProcessTree.h"
+#include "PageLoad.h"
+#include "ProcessFigures.h"
 
 #include "HttpServer.h"
 #include "app/AppSettings.h"
@@ -59,13 +60,8 @@ QVariant Run(QWebEnginePage* pPage, const QString& strScript)
     QVariant result;
     bool bDone = false;
     pPage->runJavaScript(strScript, [&](const QVariant& v) { result = v; bDone = true; });
-    WaitUntil([&] { return bDone; }, 10000);
+    WaitFor([&] { return bDone; }, 10000);
     return result;
-}
-
-bool WaitLoaded(ClientBrowser* pBrowser)
-{
-    return WaitUntil([&] { return !pBrowser->IsLoading(); }, 20000);
 }
 
 BenchView* OpenView(QWidget* pWindow, const QString& strUrl)
@@ -74,7 +70,7 @@ BenchView* OpenView(QWidget* pWindow, const QString& strUrl)
     pView->setGeometry(0, 0, 800, 600);
     pWindow->show();
     pView->CreateBrowser(strUrl, QSize(800, 600));
-    if (!pView->m_browser || !WaitLoaded(pView->m_browser))
+    if (!WaitLoaded(pView, 20000))
         qFatal("page did not load");
     return pView;
 }
@@ -84,12 +80,12 @@ void MeasureJsPacket(const QString& strUrl)
     QWidget window;
     BenchView* pView = OpenView(&window, strUrl);
     Run(pView->m_browser->page(), QStringLiteral("burst(100)"));  // warm up
-    WaitUntil([&] { return pView->m_packets == 100; }, 10000);
+    WaitFor([&] { return pView->m_packets == 100; }, 10000);
     pView->m_packets = 0;
     QElapsedTimer timer;
     timer.start();
     pView->m_browser->page()->runJavaScript(QStringLiteral("burst(%1)").arg(kCalls));
-    WaitUntil([&] { return pView->m_packets == kCalls; }, 60000);
+    WaitFor([&] { return pView->m_packets == kCalls; }, 60000);
     const double dSeconds = timer.nsecsElapsed() / 1e9;
     if (pView->m_packets != kCalls)
         qFatal("only %d of %d packets arrived", pView->m_packets, kCalls);
@@ -129,7 +125,7 @@ int IdleChild(const QString& strKind, const QString& strUrl)
         bool bLoaded = false;
         QObject::connect(pPlain, &QWebEngineView::loadFinished, [&] { bLoaded = true; });
         pPlain->load(QUrl(strUrl));
-        WaitUntil([&] { return bLoaded; }, 20000);
+        WaitFor([&] { return bLoaded; }, 20000);
     }
     Pause(2000);  // let start-up work settle
     // By thread, in ns: ten idle seconds are a few clock ticks at most.

@@ -19,7 +19,7 @@
 #include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
-#include "ProcessTree.h"
+#include "ProcessFigures.h"
 
 #include "HttpServer.h"
 #include "PushServer.h"
@@ -161,7 +161,7 @@ int main(int argc, char* argv[])
     BenchRun::Options runOptions;
     runOptions.strPlatform = options.strPlatform;
     BenchRun run(options.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()}, runOptions);
-    if (!WaitUntil([&] { return server.MainLoaded() && server.FrameLoaded() && push.ClientCount() > 0; },
+    if (!WaitFor([&] { return server.MainLoaded() && server.FrameLoaded() && push.ClientCount() > 0; },
                    kLoadTimeoutMs))
         qFatal("the pages did not come up, or the program did not connect");
     Pause(kSettleMs);
@@ -192,13 +192,13 @@ int main(int argc, char* argv[])
     sampler.start(kSampleEveryMs);
     // Done when every packet has come, or when none has come for a while
     // after some did (the rest were dropped).
-    WaitUntil([&] {
+    WaitFor([&] {
         return nArrived == options.nCalls || (nArrived > 0 && NowMs() - dLastAt > kProbeGraceMs);
     }, options.nTimeoutS * 1000);
     prober.stop();
     const double dFloodMs = (nArrived ? dLastAt : NowMs()) - dAskedAt;
     // The last probes get their time to arrive.
-    WaitUntil([&] { return server.ProbesSeen().size() >= probeSentAt.size(); }, kProbeGraceMs);
+    WaitFor([&] { return server.ProbesSeen().size() >= probeSentAt.size(); }, kProbeGraceMs);
     sampler.stop();
 
     QList<double> probeMs;

@@ -29,7 +29,7 @@
 #include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
-#include "ProcessTree.h"
+#include "ProcessFigures.h"
 
 #include "HttpServer.h"
 #include "PushServer.h"
@@ -155,7 +155,7 @@ QList<Reading> RunWaves(BenchServer& server, const Options& options, bool bZinta
     runOptions.strPlatform = options.strPlatform;
     BenchRun run(strProgram, arguments, runOptions);
     const auto ready = [&] { return server.MainLoaded() && (!bZintar || server.Push().ClientCount() > 0); };
-    if (!WaitUntil(ready, kLoadTimeoutMs))
+    if (!WaitFor(ready, kLoadTimeoutMs))
         qFatal("%s: the main page did not come up", qPrintable(strProgram));
     Pause(kSettleMs);
     QList<Reading> readings{Read(run, 0)};

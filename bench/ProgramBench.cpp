@@ -32,7 +32,7 @@
 #include "BenchRun.h"
 #include "EventLoopWait.h"
 #include "ProcessCpu.h"
-#include "ProcessTree.h"
+#include "ProcessFigures.h"
 
 #include "HttpServer.h"
 #include "PushServer.h"
@@ -283,7 +283,7 @@ std::unique_ptr<BenchRun> StartMainPage(BenchServer& server, const QString& strP
     BenchRun::Options options;
     options.strHome = strHome;
     auto pRun = std::make_unique<BenchRun>(strProgram, arguments, options);
-    if (!WaitUntil([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
+    if (!WaitFor([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
         qFatal("%s: the main page did not load", qPrintable(strProgram));
     return pRun;
 }
@@ -380,7 +380,7 @@ IdleFigures MeasureIdle(BenchServer& server, const QString& strProgram, const QS
             && server.Find(QStringLiteral("frame"), QStringLiteral("2")) && server.Find(QStringLiteral("popup"))
             && (!bZintar || server.Push().ClientCount() > 0);
     };
-    if (!WaitUntil(loaded, kLoadTimeoutMs)) {
+    if (!WaitFor(loaded, kLoadTimeoutMs)) {
         Note(QStringLiteral("%1: not every page came up (main %2, frame 1 %3, frame 2 %4, pop-up %5, push %6)")
                  .arg(strProgram)
                  .arg(bool(server.Find(QStringLiteral("main"))))
@@ -428,9 +428,9 @@ void MeasureSession(BenchServer& server, const Programs& programs)
         });
 
     BenchRun run(programs.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()});
-    if (!WaitUntil([&] { return server.Find(QStringLiteral("main")) && push.ClientCount() > 0; }, kLoadTimeoutMs))
+    if (!WaitFor([&] { return server.Find(QStringLiteral("main")) && push.ClientCount() > 0; }, kLoadTimeoutMs))
         qFatal("the program did not connect to the push server");
-    if (WaitUntil([&] { return server.Find(QStringLiteral("clock")); }, 5000)) {
+    if (WaitFor([&] { return server.Find(QStringLiteral("clock")); }, 5000)) {
         // The page's clock against this one: the server's reading must lie
         // between the page's two, or the one-way figures mean nothing.
         const QUrlQuery& q = server.Find(QStringLiteral("clock"))->query;
@@ -449,7 +449,7 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     for (int i = 0; i < kWarmUpPackets + kLatencyPackets; ++i) {
         const double dSentAt = NowMs();
         push.Push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kEcho).arg(i));
-        if (!WaitUntil([&] { return echoServerAt.contains(i); }, kReplyTimeoutMs)) {
+        if (!WaitFor([&] { return echoServerAt.contains(i); }, kReplyTimeoutMs)) {
             ++nLost;
             continue;
         }
@@ -494,13 +494,13 @@ void MeasureSession(BenchServer& server, const Programs& programs)
             pacer.stop();
     });
     pacer.start(1);
-    WaitUntil([&] { return nSent == nStreamPackets; }, kStreamMs + 5000);
+    WaitFor([&] { return nSent == nStreamPackets; }, kStreamMs + 5000);
     pacer.stop();
     const double dStreamMs = double(clock.elapsed());
     Pause(2000);  // what is still queued reaches the page
     for (int nAsk = 0; nAsk < 3 && nCount < 0; ++nAsk) {
         push.Push(QStringLiteral("<PKT><GBN>%1</GBN></PKT>").arg(kCountQuery));
-        WaitUntil([&] { return nCount >= 0; }, 3000);
+        WaitFor([&] { return nCount >= 0; }, 3000);
     }
     if (dStreamMs > kStreamMs * 1.05)
         Note(QStringLiteral("the stream took %1 ms instead of %2").arg(dStreamMs).arg(kStreamMs));
@@ -513,7 +513,7 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     Pause(500);
     const double dAskedAt = NowMs();
     push.Push(QStringLiteral("<PKT><GBN>%1</GBN><COUNT>%2</COUNT></PKT>").arg(kBurstQuery).arg(kBurstCalls));
-    WaitUntil([&] { return nBurst == kBurstCalls; }, kBurstTimeoutMs);
+    WaitFor([&] { return nBurst == kBurstCalls; }, kBurstTimeoutMs);
     if (nBurst != kBurstCalls)
         Note(QStringLiteral("only %1 of %2 burst packets reached the server").arg(nBurst).arg(kBurstCalls));
     Print("jspacket_to_server_rate", nBurst > 0 ? nBurst / ((dBurstLastAt - dAskedAt) / 1000.0) : 0.0, "calls/s");
@@ -572,7 +572,7 @@ double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QS
         }
         return true;
     };
-    if (!WaitUntil(loaded, kLoadTimeoutMs))
+    if (!WaitFor(loaded, kLoadTimeoutMs))
         qFatal("%s: not every one of %d windows came up", qPrintable(strProgram), nWindows);
     Pause(kSettleMs);
     const qint64 nPss = ProcessTreePssKb(run.Pid());

@@ -23,7 +23,7 @@
 #include "BenchPages.h"
 #include "BenchRun.h"
 #include "EventLoopWait.h"
-#include "ProcessTree.h"
+#include "ProcessFigures.h"
 
 #include "HttpServer.h"
 #include "PushServer.h"
@@ -233,7 +233,7 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
     }
     BenchRun run(bZintar ? options.strZintar : options.strBaseline, arguments, runOptions);
     PushServer& push = server.Push();
-    if (!WaitUntil([&] { return server.Count(QStringLiteral("loaded")) >= load.nWindows
+    if (!WaitFor([&] { return server.Count(QStringLiteral("loaded")) >= load.nWindows
                                 && (!bZintar || push.ClientCount() > 0); }, kLoadTimeoutMs))
     {
         Note(QStringLiteral("%1 %2 %3: the pages did not come up in %4 s (%5 of %6 loaded, %7 push connections); run left out")
@@ -285,7 +285,7 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
         Pause(3000);
         for (int nAsk = 0; nAsk < 3 && server.Count(QStringLiteral("count")) < load.nWindows; ++nAsk) {
             push.Push(QStringLiteral("<PKT><GBN>%1</GBN></PKT>").arg(kCountQuery));
-            WaitUntil([&] { return server.Count(QStringLiteral("count")) >= load.nWindows; }, 10000);
+            WaitFor([&] { return server.Count(QStringLiteral("count")) >= load.nWindows; }, 10000);
         }
         figures.dDeliveredPercent = 100.0 * double(server.SumOf(QStringLiteral("count"))) / (double(nSent) * load.nWindows);
     }

@@ -1,3 +1,5 @@
+#include "ProcessFigures.h"
+
 #include "ProcessTree.h"
 
 #include <QDir>
@@ -9,44 +11,11 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-
-qint64 ParentOf(const QString& strPid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(strPid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = file.readAll();
-    const qsizetype nClose = line.lastIndexOf(')');
-    if (nClose < 0)
-        return -1;
-    // state ppid ...
-    const QList<QByteArray> fields = line.mid(nClose + 2).split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() : -1;
-}
-
-} // namespace
-
 QList<qint64> ProcessTreePids(qint64 nRootPid)
 {
-    QHash<qint64, qint64> parents;
-    for (const QString& strEntry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool bNumber = false;
-        const qint64 nPid = strEntry.toLongLong(&bNumber);
-        if (bNumber)
-            parents.insert(nPid, ParentOf(strEntry));
-    }
-    QList<qint64> pids;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        // Bounded: a parent chain is never longer than the process table.
-        qint64 nPid = it.key();
-        for (int nHops = 0; nPid > 1 && nHops < parents.size(); ++nHops, nPid = parents.value(nPid, -1)) {
-            if (nPid == nRootPid) {
-                pids.append(it.key());
-                break;
-            }
-        }
-    }
+    QList<qint64> pids{nRootPid};
+    for (const ProcessTree::Process& process : ProcessTree::Descendants(nRootPid))
+        pids.append(process.nPid);
     return pids;
 }
 

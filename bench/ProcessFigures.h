@@ -6,8 +6,10 @@
 #include <QString>
 #include <QtGlobal>
 
-// A process and every live process below it: the program with its browser
-// sub-processes.
+// Memory and CPU figures of a process tree: the program with its browser
+// sub-processes, as ProcessTree finds them.
+
+// A process and every live process below it.
 QList<qint64> ProcessTreePids(qint64 nRootPid);
 
 // Total proportional set size of the tree in KiB (the Pss lines of
