@@ -79,12 +79,12 @@ void MeasureJsPacket(const QString& strUrl)
 {
     QWidget window;
     BenchView* pView = OpenView(&window, strUrl);
-    Run(pView->m_browser->page(), QStringLiteral("burst(100)"));  // warm up
+    Run(pView->Browser()->page(), QStringLiteral("burst(100)"));  // warm up
     WaitFor([&] { return pView->m_packets == 100; }, 10000);
     pView->m_packets = 0;
     QElapsedTimer timer;
     timer.start();
-    pView->m_browser->page()->runJavaScript(QStringLiteral("burst(%1)").arg(kCalls));
+    pView->Browser()->page()->runJavaScript(QStringLiteral("burst(%1)").arg(kCalls));
     WaitFor([&] { return pView->m_packets == kCalls; }, 60000);
     const double dSeconds = timer.nsecsElapsed() / 1e9;
     if (pView->m_packets != kCalls)
@@ -107,7 +107,7 @@ void MeasureJsRecv(const QString& strUrl)
     const double dSeconds = timer.nsecsElapsed() / 1e9;
     pView->ClearQueue();
     Pause(50);
-    const int nReceived = Run(pView->m_browser->page(), QStringLiteral("window.received")).toInt();
+    const int nReceived = Run(pView->Browser()->page(), QStringLiteral("window.received")).toInt();
     Print("jsrecv_deliveries", nReceived / dSeconds, "deliveries/s");
 }
 

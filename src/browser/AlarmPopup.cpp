@@ -97,15 +97,15 @@ WinRect AlarmPopup::WindowRect() const
 
 void AlarmPopup::OnBrowserArrived()
 {
-    m_browser->Keys()->Zoom()->SetKind(QStringLiteral("Popup"));
+    Browser()->Keys()->Zoom()->SetKind(QStringLiteral("Popup"));
     FitBrowser();
 }
 
 void AlarmPopup::FitBrowser()
 {
     // The page covers the whole window: a pop-up has no border of its own.
-    if (m_browser)
-        m_browser->setGeometry(rect());
+    if (Browser())
+        Browser()->setGeometry(rect());
 }
 
 void AlarmPopup::resizeEvent(QResizeEvent* pEvent)

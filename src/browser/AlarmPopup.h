@@ -48,16 +48,14 @@ public:
     bool Create(const Packet& packet);
 
     WinRect WindowRect() const;
-    Asker Kind() const override { return Asker::PopupPage; }
+    Asker PageAsker() const override { return Asker::PopupPage; }
 
     // The one alarm sound of the program, read once and kept.
     static QSoundEffect* AlarmSound();
 
-    std::unique_ptr<Packet> m_packet;
-    int m_step = 0;
-    WinRect m_target;
-    WindowOpacity m_layered;
-    WindowKind m_kind = WindowKind::Ordinary;
+    WindowKind Kind() const { return m_kind; }
+    // The appearance's steps done so far.
+    int Step() const { return m_step; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -99,4 +97,9 @@ private:
     QTimer m_animation;
     // The automatic close, counted from the end of the appearance.
     QTimer m_autoClose;
+    std::unique_ptr<Packet> m_packet;
+    int m_step = 0;
+    WinRect m_target;
+    WindowOpacity m_layered;
+    WindowKind m_kind = WindowKind::Ordinary;
 };

@@ -36,6 +36,11 @@ QString BrowserHost::CompleteUrl(const QString& strUrl) const
     return CompleteUrl(strUrl, m_context.Settings().startUrl);
 }
 
+ClientBrowser* BrowserHost::Browser() const
+{
+    return m_browser;
+}
+
 void BrowserHost::RunScript(const QString& strScript)
 {
     if (m_browser)
@@ -59,7 +64,7 @@ bool BrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
 
 void BrowserHost::RunCommand(Packet& packet)
 {
-    switch (Commands::RunInWindow(packet, Kind(), *this)) {
+    switch (Commands::RunInWindow(packet, PageAsker(), *this)) {
     case Commands::Outcome::Refused:
         qCDebug(lcApp) << "ignored command" << packet.GetTagInt(QStringLiteral("CMD"), 0)
                        << "from a page that may not ask for it";
@@ -75,7 +80,7 @@ void BrowserHost::RunCommand(Packet& packet)
 void BrowserHost::ToRouter(const Packet& packet, bool bLinksNewWindow)
 {
     if (PacketRouter* pRouter = m_context.Router())
-        pRouter->FromPage(packet, {Kind(), window(), bLinksNewWindow});
+        pRouter->FromPage(packet, {PageAsker(), window(), bLinksNewWindow});
 }
 
 void BrowserHost::Minimize(Packet&)

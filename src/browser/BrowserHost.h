@@ -34,13 +34,14 @@ public:
     bool CreateBrowser(const QString& strUrl, const QSize& size);
 
     // Who the page is when it asks for a command.
-    virtual Asker Kind() const = 0;
+    virtual Asker PageAsker() const = 0;
 
     // The page address for a "URL" value: used as it is when it begins with
     // "http", otherwise appended to the start URL.
     static QString CompleteUrl(const QString& strUrl, const QString& strStartUrl);
 
-    QPointer<ClientBrowser> m_browser;
+    // The page's browser; null until it is made, and once it is gone.
+    ClientBrowser* Browser() const;
 
 protected:
     // A request from the page; the host owns it.
@@ -80,5 +81,7 @@ protected:
 
 private:
     void Adopt(ClientBrowser* pBrowser);
+
+    QPointer<ClientBrowser> m_browser;
     void OnPageText(const QString& strText);
 };

@@ -31,7 +31,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     m_view = new PageWindowView(m_context, this);
-    m_view->m_frame = this;
+    m_view->SetFrame(this);
     pLayout->addWidget(m_view);
 
     setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
@@ -41,6 +41,15 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
     QTimer::singleShot(m_context.Timings().pageOpenMs, this, &PageWindow::OpenPage);
     return true;
+}
+
+void PageWindow::LinkTo(PageWindow* pParent)
+{
+    m_linked = true;
+    if (pParent) {
+        m_linkParent = pParent;
+        pParent->m_linkChild = this;
+    }
 }
 
 void PageWindow::PlaceFromPacket()
@@ -113,12 +122,9 @@ void PageWindow::resizeEvent(QResizeEvent* pEvent)
     QWidget::resizeEvent(pEvent);
     if (isMinimized())
         return;
-    if (!isMaximized() && m_view && m_view->m_maximized) {
-        // Restored by any means: the page gets its border back.
-        m_view->m_maximized = false;
-        m_view->FitBrowser();
-        m_view->update();
-    }
+    // Restored by any means: the page gets its border back.
+    if (!isMaximized() && m_view && m_view->IsMaximized())
+        m_view->SetMaximized(false);
 }
 
 void PageWindow::NotifyLinkChild()

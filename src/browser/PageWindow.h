@@ -43,15 +43,22 @@ public:
     void SetWindowPos(const WinRect& rect);
     WinRect WindowRect() const;
 
-    WindowKind m_kind = WindowKind::Ordinary;
-    std::unique_ptr<Packet> m_packet;
-    PageWindowView* m_view = nullptr;
-    // Null once the linked window is gone.
-    QPointer<PageWindow> m_linkParent;
-    QPointer<PageWindow> m_linkChild;
-    bool m_linked = false;
-    WindowOpacity m_layered;
-    int m_opacity = 100;
+    WindowKind Kind() const { return m_kind; }
+    // The packet it was made from.
+    const Packet& OpeningPacket() const { return *m_packet; }
+    PageWindowView* View() const { return m_view; }
+    // The opacity last set, in percent.
+    int Opacity() const { return m_opacity; }
+
+    // A linked window follows its parent's moves; the page can unlink it and
+    // link it again. The parent and child are null once they are gone.
+    bool IsLinked() const { return m_linked; }
+    void SetLinked(bool bLinked) { m_linked = bLinked; }
+    PageWindow* LinkParent() const { return m_linkParent; }
+    PageWindow* LinkChild() const { return m_linkChild; }
+    // Opened at pParent's request: linked, and its parent's child (a parent
+    // that is no page window has none).
+    void LinkTo(PageWindow* pParent);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -66,4 +73,12 @@ private:
     void OnParentMoved();
 
     const AppContext& m_context;
+    WindowKind m_kind = WindowKind::Ordinary;
+    std::unique_ptr<Packet> m_packet;
+    PageWindowView* m_view = nullptr;
+    QPointer<PageWindow> m_linkParent;
+    QPointer<PageWindow> m_linkChild;
+    bool m_linked = false;
+    WindowOpacity m_layered;
+    int m_opacity = 100;
 };

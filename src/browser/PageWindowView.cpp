@@ -41,8 +41,8 @@ PageWindowView::~PageWindowView()
 
 void PageWindowView::Navigate(const QString& strUrl)
 {
-    if (m_browser)
-        m_browser->LoadUrl(QUrl(CompleteUrl(strUrl)));
+    if (Browser())
+        Browser()->LoadUrl(QUrl(CompleteUrl(strUrl)));
 }
 
 void PageWindowView::QueuePacket(std::unique_ptr<Packet> pPacket)
@@ -63,9 +63,9 @@ size_t PageWindowView::WaitingCount() const
     return m_queue.size();
 }
 
-Asker PageWindowView::Kind() const
+Asker PageWindowView::PageAsker() const
 {
-    return m_frame && m_frame->m_kind == WindowKind::Main ? Asker::MainPage : Asker::FramePage;
+    return m_frame && m_frame->Kind() == WindowKind::Main ? Asker::MainPage : Asker::FramePage;
 }
 
 std::unique_ptr<Packet> PageWindowView::TakeHead()
@@ -77,26 +77,33 @@ std::unique_ptr<Packet> PageWindowView::TakeHead()
     return pPacket;
 }
 
+void PageWindowView::SetMaximized(bool bMaximized)
+{
+    m_maximized = bMaximized;
+    FitBrowser();
+    update();
+}
+
 void PageWindowView::FitBrowser()
 {
-    if (!m_browser)
+    if (!Browser())
         return;
     QRect rect = this->rect();
     if (!m_maximized)
         rect.adjust(1, 1, -1, -1);
-    m_browser->setGeometry(rect);
+    Browser()->setGeometry(rect);
 }
 
 void PageWindowView::OnBrowserArrived()
 {
     // Inside a frame, right clicks do nothing: the frame consumes them.
-    m_browser->SetRightButtonBlocked(m_frame != nullptr);
-    m_browser->Keys()->Zoom()->SetKind(m_frame && m_frame->m_kind == WindowKind::Main ? QStringLiteral("Main")
+    Browser()->SetRightButtonBlocked(m_frame != nullptr);
+    Browser()->Keys()->Zoom()->SetKind(m_frame && m_frame->Kind() == WindowKind::Main ? QStringLiteral("Main")
                                                                          : QStringLiteral("Frame"));
     // The notice's close button closes as the page's own would: the main
     // browser window only hides, as from the tray's menu.
-    m_browser->Recovery()->SetCloseAction([this] {
-        if (m_frame && m_frame->m_kind == WindowKind::Main)
+    Browser()->Recovery()->SetCloseAction([this] {
+        if (m_frame && m_frame->Kind() == WindowKind::Main)
             m_frame->hide();
         else if (m_frame)
             m_frame->close();
@@ -109,7 +116,7 @@ void PageWindowView::OnBrowserArrived()
 
 void PageWindowView::UpdateDelivery()
 {
-    const bool bWanted = m_browser && WaitingCount() > 0;
+    const bool bWanted = Browser() && WaitingCount() > 0;
     if (bWanted && !m_deliveryTick.isActive()) {
         // One packet is due every tick.
         m_deliveryTick.start(TickMs());
@@ -136,7 +143,7 @@ void PageWindowView::DeliverNext()
     // loading. A tick that comes late (the thread was drawing windows) makes
     // up for the ones missed: otherwise the delivery would run at the frame
     // rate, fall behind the server and see the waiting packets dropped.
-    for (int nDue = DueCount(); nDue > 0 && m_browser && !m_browser->IsLoading(); --nDue) {
+    for (int nDue = DueCount(); nDue > 0 && Browser() && !Browser()->IsLoading(); --nDue) {
         std::unique_ptr<Packet> pPacket = TakeHead();
         if (!pPacket)
             break;
@@ -204,13 +211,13 @@ void PageWindowView::SetOpacity(Packet& packet)
 
 void PageWindowView::SetLinked(Packet& packet)
 {
-    m_frame->m_linked = packet.GetTagInt(QStringLiteral("V"), 0) != 0;
+    m_frame->SetLinked(packet.GetTagInt(QStringLiteral("V"), 0) != 0);
 }
 
 void PageWindowView::TellHistory(Packet& packet)
 {
-    packet.SetTagInt(QStringLiteral("B"), m_browser && m_browser->history()->canGoBack() ? 1 : 0);
-    packet.SetTagInt(QStringLiteral("F"), m_browser && m_browser->history()->canGoForward() ? 1 : 0);
+    packet.SetTagInt(QStringLiteral("B"), Browser() && Browser()->history()->canGoBack() ? 1 : 0);
+    packet.SetTagInt(QStringLiteral("F"), Browser() && Browser()->history()->canGoForward() ? 1 : 0);
     SendToPage(packet);
 }
 
@@ -227,7 +234,7 @@ void PageWindowView::HideOrClose(Packet& packet)
         break;
     default:
         // The main browser window only hides: the program lives on in the tray.
-        if (m_frame->m_kind == WindowKind::Main)
+        if (m_frame->Kind() == WindowKind::Main)
             m_frame->hide();
         else
             m_frame->close();
@@ -272,7 +279,7 @@ void PageWindowView::TellOrSetPlace(Packet& packet)
 void PageWindowView::OpenWindow(Packet& packet)
 {
     Packet request(packet.GetText());
-    if (m_frame->m_kind != WindowKind::Chat && WindowKindOf(request) != WindowKind::Beside) {
+    if (m_frame->Kind() != WindowKind::Chat && WindowKindOf(request) != WindowKind::Beside) {
         ToRouter(request);
         return;
     }

@@ -41,10 +41,17 @@ public:
     bool IsDelivering() const { return m_deliveryTick.isActive(); }
 
     // The main browser window's page, or another frame's.
-    Asker Kind() const override;
+    Asker PageAsker() const override;
 
-    PageWindow* m_frame = nullptr;
-    bool m_maximized = false;
+    // The frame it shows the page of; null for a view outside a frame,
+    // which carries out no commands.
+    PageWindow* Frame() const { return m_frame; }
+    void SetFrame(PageWindow* pFrame) { m_frame = pFrame; }
+    // The page fills the window, without the border, while its frame is
+    // maximised at the page's request.
+    bool IsMaximized() const { return m_maximized; }
+    // Fits the page to the window with or without the border.
+    void SetMaximized(bool bMaximized);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -77,4 +84,6 @@ private:
     std::deque<std::unique_ptr<Packet>> m_queue;
     QTimer m_deliveryTick;
     QElapsedTimer m_sinceTick;
+    PageWindow* m_frame = nullptr;
+    bool m_maximized = false;
 };

@@ -113,7 +113,7 @@ void AppShell::OnTimerVersionCheck()
     // The main page hears the program's version once it is on screen.
     PageWindow* pMain = GetMainBrowserFrame();
     if (pMain->isVisible()) {
-        pMain->m_view->RunScript(QStringLiteral("JSVerCheck('1.0')"));
+        pMain->View()->RunScript(QStringLiteral("JSVerCheck('1.0')"));
         m_versionCheckTimer.stop();
     }
 }
@@ -124,7 +124,7 @@ void AppShell::OnServerConnected()
     // input. It is looked up now, for it may have been made anew since the
     // server was named.
     if (PageWindow* mainWindow = FindMainBrowserFrame())
-        InputMethod::SwitchToNativeInput(mainWindow->m_view);
+        InputMethod::SwitchToNativeInput(mainWindow->View());
 }
 
 // Called as the packet is cut, not posted: it lives for the call, and its
@@ -138,8 +138,8 @@ void AppShell::OnServerPacket(const Packet& packet)
     // queued for the main page goes too.
     if (!self || kind != kKindClearQueue)
         return;
-    if (PageWindow* mainWindow = FindMainBrowserFrame(); mainWindow && mainWindow->m_view)
-        mainWindow->m_view->ClearQueue();
+    if (PageWindow* mainWindow = FindMainBrowserFrame(); mainWindow && mainWindow->View())
+        mainWindow->View()->ClearQueue();
 }
 
 std::vector<AppShell::FrameEntry> AppShell::Frames() const
@@ -164,7 +164,7 @@ void AppShell::ShowMain()
 PageWindow* AppShell::FindMainBrowserFrame() const
 {
     for (const FrameEntry& entry : Frames()) {
-        if (entry.frame && entry.frame->m_kind == WindowKind::Main)
+        if (entry.frame && entry.frame->Kind() == WindowKind::Main)
             return entry.frame;
     }
     return nullptr;

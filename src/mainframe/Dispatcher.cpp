@@ -82,7 +82,7 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
     if (pFrame) {
         // A linked window opened again: new page, and the new place when it
         // stays (about) on screen.
-        if ((pFrame->m_kind == WindowKind::Ordinary || pFrame->m_kind == WindowKind::Beside) && pFrame->m_linked) {
+        if ((pFrame->Kind() == WindowKind::Ordinary || pFrame->Kind() == WindowKind::Beside) && pFrame->IsLinked()) {
             const WinRect r = pFrame->WindowRect();
             const int nLeft = packet.GetTagInt(QStringLiteral("XX"), r.left);
             const int nTop = packet.GetTagInt(QStringLiteral("YY"), r.top);
@@ -102,13 +102,8 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
         pFrame = new PageWindow(m_context);
         pFrame->CreateFromPacket(packet);
         // Opened at a window's request: it is that window's linked child.
-        if (pLinkTo) {
-            pFrame->m_linked = true;
-            if (auto* pParentFrame = qobject_cast<PageWindow*>(pLinkTo)) {
-                pFrame->m_linkParent = pParentFrame;
-                pParentFrame->m_linkChild = pFrame;
-            }
-        }
+        if (pLinkTo)
+            pFrame->LinkTo(qobject_cast<PageWindow*>(pLinkTo));
     }
     Activate(pFrame);
 }
@@ -126,7 +121,7 @@ void AppShell::Activate(PageWindow* pFrame)
 void AppShell::CloseChats(const Packet&, const CommandSender&)
 {
     for (const FrameEntry& entry : Frames()) {
-        if (entry.frame && entry.frame->m_kind == WindowKind::Chat)
+        if (entry.frame && entry.frame->Kind() == WindowKind::Chat)
             QTimer::singleShot(0, entry.frame.data(), &QWidget::close);
     }
 }

@@ -57,7 +57,7 @@ void PushSession::SetClock(Clock clock)
 
 bool PushSession::IsConnected() const
 {
-    return m_socket && m_socket->m_connected;
+    return m_socket && m_socket->IsConnected();
 }
 
 void PushSession::NameServer(const QString& host, int port, int seq)
@@ -68,7 +68,7 @@ void PushSession::NameServer(const QString& host, int port, int seq)
     if (!m_socket) {
         CreateSocket();
         TryConnect();
-    } else if (!m_socket->m_connected) {
+    } else if (!m_socket->IsConnected()) {
         m_reconnect.Reset();
         TryConnect();
     }
@@ -112,7 +112,7 @@ void PushSession::TryConnect()
 
 void PushSession::OnReconnectDue()
 {
-    if (m_socket && !m_socket->m_connected)
+    if (m_socket && !m_socket->IsConnected())
         TryConnect();
 }
 
@@ -162,7 +162,7 @@ void PushSession::OnKeepAliveDue()
 {
     if (!m_socket)
         return;
-    if (m_socket->m_connected) {
+    if (m_socket->IsConnected()) {
         m_socket->SendPacket(Packet(kKindKeepAlive));
         // A connection that lived to be kept alive is a state of its own:
         // whatever ends it is news again.
@@ -193,7 +193,7 @@ void PushSession::WatchNetwork()
 
 void PushSession::OnNetworkReachable()
 {
-    if (!m_socket || m_socket->m_connected)
+    if (!m_socket || m_socket->IsConnected())
         return;
     qCDebug(lcNet) << "network reachable again: trying the server now";
     m_reconnect.Reset();

@@ -86,8 +86,8 @@ public:
     void SetStallTimeout(int nMs);
 
     // True from a successful connection until it fails or closes; the
-    // session sends keep-alives only while it is set.
-    bool m_connected = false;
+    // session sends keep-alives only while it is.
+    bool IsConnected() const { return m_connected; }
 
 Q_SIGNALS:
     // A connection was made and greeted.
@@ -102,6 +102,7 @@ Q_SIGNALS:
 
 private:
     ProxyConfig m_proxy;
+    bool m_connected = false;
 
     void OnConnected();
     void OnReadyRead();

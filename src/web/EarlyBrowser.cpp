@@ -2,8 +2,6 @@
 
 #include "web/ClientBrowser.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 EarlyBrowser::EarlyBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url,
@@ -35,8 +33,8 @@ ClientBrowser* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
         return nullptr;
     ClientBrowser* pBrowser = m_browser;
     m_browser = nullptr;
-    // Packets the page sent that are still on their way here come first.
-    QCoreApplication::sendPostedEvents(pBrowser, QEvent::MetaCall);
+    // Packets the page sent that are still on their way (Deliver) go to the
+    // window from now on, after the kept ones, which it takes first.
     disconnect(pBrowser, &ClientBrowser::PacketSent, this, nullptr);
     pBrowser->SetHost(pHost);
     pBrowser->setGeometry(rect);

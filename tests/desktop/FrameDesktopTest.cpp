@@ -34,7 +34,7 @@ class FrameDesktopTest : public QObject
         pFrame->CreateFromPacket(Packet(QStringLiteral("<PKT><TP>3</TP><DLGTIT>%1</DLGTIT><URL>requests.html</URL>%2</PKT>")
                                              .arg(strTitle, strGeometry)));
         pFrame->show();
-        if (!WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); }, 15000))
+        if (!WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); }, 15000))
             return nullptr;
         WaitFor([&] { return WindowOf(pFrame) != 0; }, 5000);
         return pFrame;
@@ -49,12 +49,12 @@ class FrameDesktopTest : public QObject
     static void Send(PageWindow* pFrame, const QString& strText)
     {
         const QString strJs = QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
-        RunAndWait(pFrame->m_view->m_browser->page(), QStringLiteral("send(%1[0])").arg(strJs));
+        RunAndWait(pFrame->View()->Browser()->page(), QStringLiteral("send(%1[0])").arg(strJs));
     }
 
     static QStringList Received(PageWindow* pFrame)
     {
-        return RunAndWait(pFrame->m_view->m_browser->page(), QStringLiteral("window.received")).toStringList();
+        return RunAndWait(pFrame->View()->Browser()->page(), QStringLiteral("window.received")).toStringList();
     }
 
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(pFrame);
         const quint64 nWindow = WindowOf(pFrame);
         ZTRY_COMPARE(Geometry(nWindow).topLeft(), QPoint(100, 50));
-        RunAndWait(pFrame->m_view->m_browser->page(), QStringLiteral("window.dragCommand = %1").arg(command));
+        RunAndWait(pFrame->View()->Browser()->page(), QStringLiteral("window.dragCommand = %1").arg(command));
         const QPoint start(400, 300);
         // Whatever the window manager still does with the pointer ends first.
         Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
@@ -133,7 +133,7 @@ private Q_SLOTS:
         // The page saw the press; its request then travels to the window.
         int nPressed = 0;
         for (int i = 0; i < 100 && nPressed == 0; ++i) {
-            nPressed = RunAndWait(pFrame->m_view->m_browser->page(), QStringLiteral("window.pressed || 0")).toInt();
+            nPressed = RunAndWait(pFrame->View()->Browser()->page(), QStringLiteral("window.pressed || 0")).toInt();
             Pause(50);
         }
         QCOMPARE(nPressed, 1);
@@ -155,9 +155,7 @@ private Q_SLOTS:
         PageWindow* pParent = Open(QStringLiteral("parent"), QStringLiteral("<XX>0</XX><YY>0</YY>"));
         PageWindow* pChild = Open(QStringLiteral("child"), QStringLiteral("<XX>10</XX><YY>300</YY>"));
         QVERIFY(pParent && pChild);
-        pParent->m_linkChild = pChild;
-        pChild->m_linkParent = pParent;
-        pChild->m_linked = true;
+        pChild->LinkTo(pParent);
 
         Send(pParent, QStringLiteral("<PKT><GBN>9000</GBN><CMD>19</CMD><XX>200</XX><YY>100</YY></PKT>"));
         ZTRY_COMPARE(Geometry(WindowOf(pParent)).topLeft(), QPoint(200, 100));

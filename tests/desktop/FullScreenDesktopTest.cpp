@@ -43,11 +43,11 @@ private Q_SLOTS:
         pFrame->CreateFromPacket(Packet(QStringLiteral(
             "<PKT><TP>3</TP><DLGTIT>full</DLGTIT><URL>browser-asks.html</URL><XX>30</XX><YY>20</YY></PKT>")));
         pFrame->show();
-        QVERIFY(WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); }, 15000));
+        QVERIFY(WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); }, 15000));
         const quint64 nWindow = WaitForWindow(QCoreApplication::applicationPid(), QStringLiteral("^full$"));
         QVERIFY(nWindow);
         ZTRY_COMPARE(Geometry(nWindow), QRect(30, 20, 1200, 770));
-        ClientBrowser* pBrowser = pFrame->m_view->m_browser;
+        ClientBrowser* pBrowser = pFrame->View()->Browser();
         RunAndWait(pBrowser->page(), QStringLiteral(
             "document.getElementById('box').onclick = () => document.getElementById('box').requestFullscreen(); true"));
         const QRect box(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('box').getBoundingClientRect().left")).toInt(),

@@ -35,7 +35,7 @@ class PageNotificationDesktopTest : public QObject
     ClientBrowser* MainPage()
     {
         PageWindow* pFrame = Main()->GetMainBrowserFrame();
-        return pFrame && pFrame->m_view ? pFrame->m_view->m_browser.data() : nullptr;
+        return pFrame && pFrame->View() ? pFrame->View()->Browser() : nullptr;
     }
 
     bool WaitForNotification(qsizetype nBefore)

@@ -97,7 +97,7 @@ class PopupDesktopTest : public QObject
     static void Send(AlarmPopup* pPopup, const QString& strText)
     {
         const QString strJs = QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
-        RunAndWait(pPopup->m_browser->page(), QStringLiteral("send(%1[0])").arg(strJs));
+        RunAndWait(pPopup->Browser()->page(), QStringLiteral("send(%1[0])").arg(strJs));
     }
 
 
@@ -168,8 +168,8 @@ private Q_SLOTS:
             if (opacities.isEmpty() || opacities.last() != nOpacity)
                 opacities.append(nOpacity);
             // Half-way, once the page shows inside.
-            if (midFade.isNull() && nOpacity > kOpaque / 10 * 4 && nOpacity < kOpaque / 10 * 7 && pPopup->m_browser
-                && !pPopup->m_browser->IsLoading())
+            if (midFade.isNull() && nOpacity > kOpaque / 10 * 4 && nOpacity < kOpaque / 10 * 7 && pPopup->Browser()
+                && !pPopup->Browser()->IsLoading())
                 midFade = Screenshot(QStringLiteral("popup-mid-fade"));
             return nOpacity == kOpaque && opacities.size() > 1;
         };
@@ -243,7 +243,7 @@ private Q_SLOTS:
             // Not on screen yet (no geometry): nothing to see.
             if (geometry.isValid() && place != QPoint(0, 0) && (places.isEmpty() || places.last() != place))
                 places.append(place);
-            return pPopup->m_step >= 5 && place == corner.topLeft();
+            return pPopup->Step() >= 5 && place == corner.topLeft();
         }, 5000));
         QVERIFY(pPopup);
         QStringList seen;
@@ -290,7 +290,7 @@ private Q_SLOTS:
         Pause(500);
         const quint64 nWindow = pPopup->winId();
         ZTRY_COMPARE(Geometry(nWindow), QRect(300, 200, 300, 200));
-        RunAndWait(pPopup->m_browser->page(), QStringLiteral("window.pressCommand = %1").arg(command));
+        RunAndWait(pPopup->Browser()->page(), QStringLiteral("window.pressCommand = %1").arg(command));
         Xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y())});
         Pause(200);
         Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -368,7 +368,7 @@ private Q_SLOTS:
             QSoundEffect* pEffect = AlarmPopup::AlarmSound();
             QCOMPARE(pEffect->status(), QSoundEffect::Ready);
             QPointer<AlarmPopup> pNext = Open(QStringLiteral("<SOUND>1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
-            ZTRY_VERIFY(pNext->m_step > 0);
+            ZTRY_VERIFY(pNext->Step() > 0);
             QCOMPARE(AlarmPopup::AlarmSound(), pEffect);
         } else {
             QVERIFY2(dPeak < 0.001, qPrintable(strStat));

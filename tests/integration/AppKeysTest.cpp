@@ -26,7 +26,7 @@ class AppKeysTest : public QObject
     std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
-    ClientBrowser* Browser() const { return m_pView->m_browser; }
+    ClientBrowser* Browser() const { return m_pView->Browser(); }
 
     bool Open(const QString& strPage)
     {

@@ -81,14 +81,14 @@ private Q_SLOTS:
 
     void startupOpensMainBrowserWindowOnStartPage()
     {
-        QCOMPARE(m_startup->m_kind, WindowKind::Main);
+        QCOMPARE(m_startup->Kind(), WindowKind::Main);
         QCOMPARE(m_startup->windowTitle(), QStringLiteral("Zintar"));
         QVERIFY(m_startup->isVisible());
-        QCOMPARE(m_startup->m_packet->GetText(),
+        QCOMPARE(m_startup->OpeningPacket().GetText(),
                  QStringLiteral("<PKT><GBN>0</GBN><DLGTIT>Zintar</DLGTIT><TP>1</TP><URL></URL></PKT>"));
         // The empty URL opens the start page itself.
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        QCOMPARE(m_startup->m_view->m_browser->url().toString(), m_server.BaseUrl());
+        QCOMPARE(m_startup->View()->Browser()->url().toString(), m_server.BaseUrl());
         QCOMPARE(m_server.Requests().front().headers.value("accept-language"), QByteArray("ko-KR,ko"));
         // Asking again finds the same window.
         QCOMPARE(Main()->GetMainBrowserFrame(), m_startup.data());
@@ -101,7 +101,7 @@ private Q_SLOTS:
         Windows().Enter(WindowRegistry::Family::PageWindow, pFrame);
         Windows().Enter(WindowRegistry::Family::PageWindow, pFrame);
         QCOMPARE(EntriesFor(pFrame), 1);
-        QCOMPARE(pFrame->m_kind, WindowKind::Ordinary);  // no "TP": an ordinary window
+        QCOMPARE(pFrame->Kind(), WindowKind::Ordinary);  // no "TP": an ordinary window
     }
 
     void mainBrowserFrameIsFirstLiveTypeOne()
@@ -188,7 +188,7 @@ private Q_SLOTS:
         ZTRY_COMPARE(Main()->Frames().size(), size_t(1));
         PageWindow* pNew = Main()->Frames().front().frame;
         QVERIFY(pNew);
-        QCOMPARE(pNew->m_kind, WindowKind::Main);
+        QCOMPARE(pNew->Kind(), WindowKind::Main);
         QCOMPARE(pNew->windowTitle(), QStringLiteral("Zintar"));
         QVERIFY(pNew->isVisible());
     }

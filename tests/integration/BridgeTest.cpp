@@ -256,16 +256,17 @@ private Q_SLOTS:
         pBrowser->LoadUrl(QUrl(trusted ? Trusted(QStringLiteral("recv.html")) : Foreign(QStringLiteral("recv.html"))));
         ZTRY_COMPARE_WITH_TIMEOUT(pBridge->WaitingForAddress(), qsizetype(0), 15000);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
-        // Anything handed on has arrived once a marker behind it has.
-        pBridge->jsPacket(QStringLiteral("<PKT>end</PKT>"), QString());
-        if (trusted) {
-            ZTRY_COMPARE(delivered, (QStringList{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>"),
-                                                 QStringLiteral("<PKT>end</PKT>")}));
-        } else {
-            // What was handed on waits in the browser's queue, if anything did.
-            QCoreApplication::sendPostedEvents(pBrowser, QEvent::MetaCall);
-            QCOMPARE(delivered, QStringList{});
+        if (!trusted) {
+            // A trusted page next, whose packet is a marker: whatever the
+            // foreign one had handed on would have come before it.
+            pBrowser->LoadUrl(QUrl(Trusted(QStringLiteral("recv.html"))));
+            ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
         }
+        pBridge = qobject_cast<ClientBridge*>(
+            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+        pBridge->jsPacket(QStringLiteral("<PKT>end</PKT>"), QString());
+        const QStringList early{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>")};
+        ZTRY_COMPARE(delivered, (trusted ? early : QStringList{}) + QStringList{QStringLiteral("<PKT>end</PKT>")});
     }
 
     // window.open gives a plain window of its own: Zintar is there, but its

@@ -41,7 +41,7 @@ namespace {
 
 QStringList Received(PageWindow* pFrame)
 {
-    return RunAndWait(pFrame->m_view->m_browser->page(), QStringLiteral("window.received")).toStringList();
+    return RunAndWait(pFrame->View()->Browser()->page(), QStringLiteral("window.received")).toStringList();
 }
 
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
     // window.
     void closedFrameLetsGoOfEverything()
     {
-        QWebEnginePage* pMainPage = MainWindow()->m_view->m_browser->page();
+        QWebEnginePage* pMainPage = MainWindow()->View()->Browser()->page();
         const qint64 nMainRenderer = pMainPage->renderProcessPid();
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>gone</DLGTIT><URL>recv.html</URL></PKT>"),
                  Via::Page);
@@ -110,8 +110,8 @@ private Q_SLOTS:
             return bool(pFrame);
         }, 5000));
         QVERIFY(WaitLoaded(pFrame));
-        QPointer<PageWindowView> pView = pFrame->m_view;
-        QPointer<ClientBrowser> pBrowser = pView->m_browser.data();
+        QPointer<PageWindowView> pView = pFrame->View();
+        QPointer<ClientBrowser> pBrowser = pView->Browser();
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
         QVERIFY(pChannel);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         Dispatch(strOpen, Via::Server);
         PageWindow* pNews = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pNews);
-        QVERIFY(!pNews->m_linked);
+        QVERIFY(!pNews->IsLinked());
         QVERIFY(pNews->isVisible());
         QVERIFY(WaitLoaded(pNews));
         ZTRY_COMPARE(Received(pNews), QStringList{strOpen});
@@ -199,10 +199,10 @@ private Q_SLOTS:
         Dispatch(strOpen, Via::Page);
         PageWindow* pFrame = Main()->FindFrameByTitle(Packet(strOpen));
         QVERIFY(pFrame);
-        QVERIFY(!pFrame->m_view->m_browser);
+        QVERIFY(!pFrame->View()->Browser());
         QVERIFY(QTest::qWaitForWindowActive(pFrame));
         QVERIFY(WaitLoaded(pFrame));
-        ClientBrowser* pBrowser = pFrame->m_view->m_browser;
+        ClientBrowser* pBrowser = pFrame->View()->Browser();
         ZTRY_COMPARE(QApplication::focusWidget(), pBrowser->focusProxy());
         ZTRY_VERIFY(RunAndWait(pBrowser->page(), QStringLiteral("document.hasFocus() && document.activeElement.id === 'field'")).toBool());
     }
@@ -215,10 +215,10 @@ private Q_SLOTS:
                  Via::LinkingPage, pParent);
         PageWindow* pChild = Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>child</DLGTIT></PKT>")));
         QVERIFY(pChild);
-        QVERIFY(pChild->m_linked);
-        QCOMPARE(pChild->m_linkParent, pParent);
-        QCOMPARE(pParent->m_linkChild, pChild);
-        QCOMPARE(pChild->m_kind, WindowKind::Beside);
+        QVERIFY(pChild->IsLinked());
+        QCOMPARE(pChild->LinkParent(), pParent);
+        QCOMPARE(pParent->LinkChild(), pChild);
+        QCOMPARE(pChild->Kind(), WindowKind::Beside);
     }
 
     // Asked again for the main window: it comes to the front, restored,
@@ -226,7 +226,7 @@ private Q_SLOTS:
     void openExistingMainWindowOnlyActivates()
     {
         PageWindow* pMain = MainWindow();
-        const QUrl page = pMain->m_view->m_browser->url();
+        const QUrl page = pMain->View()->Browser()->url();
         const WinRect place = pMain->WindowRect();
         pMain->showMinimized();
         ZTRY_VERIFY(pMain->isMinimized());
@@ -235,7 +235,7 @@ private Q_SLOTS:
                  Via::Page);
         ZTRY_VERIFY(!pMain->isMinimized());
         Pause(300);
-        QCOMPARE(pMain->m_view->m_browser->url(), page);
+        QCOMPARE(pMain->View()->Browser()->url(), page);
         QCOMPARE(pMain->WindowRect(), place);
         QCOMPARE(Main()->Frames().size(), size_t(1));
     }
@@ -260,11 +260,11 @@ private Q_SLOTS:
         PageWindow* pLinked = Open(QStringLiteral("<PKT><DLGTIT>linked</DLGTIT><TP>4</TP><URL>requests.html</URL>"
                                                        "<XX>300</XX><YY>50</YY></PKT>"));
         QVERIFY(pLinked);
-        pLinked->m_linked = true;
+        pLinked->SetLinked(true);
         Dispatch(QStringLiteral("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>linked</DLGTIT><URL>colour.html</URL>%1</PKT>")
                      .arg(geometry),
                  Via::Page);
-        ZTRY_COMPARE(pLinked->m_view->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("colour.html"));
+        ZTRY_COMPARE(pLinked->View()->Browser()->url().toString(), m_server.BaseUrl() + QStringLiteral("colour.html"));
         ZTRY_COMPARE(pLinked->WindowRect(), rect);
     }
 

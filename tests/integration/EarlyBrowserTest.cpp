@@ -34,8 +34,8 @@ ClientApp& Browsers()
 PageWindowView* MainView()
 {
     for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-        if (entry.frame && entry.frame->m_kind == WindowKind::Main && entry.frame->m_view->m_browser)
-            return entry.frame->m_view;
+        if (entry.frame && entry.frame->Kind() == WindowKind::Main && entry.frame->View()->Browser())
+            return entry.frame->View();
     }
     return nullptr;
 }
@@ -109,11 +109,11 @@ private Q_SLOTS:
         theApp().CreateMainFrame();
         ZTRY_VERIFY(MainView());
         PageWindowView* pView = MainView();
-        QCOMPARE(pView->m_browser.data(), pBrowser.data());
+        QCOMPARE(pView->Browser(), pBrowser.data());
         QCOMPARE(pBrowser->parentWidget(), pView);
         QVERIFY(!pEarly);
         QVERIFY(!Browsers().WaitingEarlyBrowser());
-        const WinRect rect = pView->m_frame->WindowRect();
+        const WinRect rect = pView->Frame()->WindowRect();
         ZTRY_COMPARE(Received(pBrowser), (QStringList{PlaceReply(1, rect), PlaceReply(2, rect)}));
         ZTRY_VERIFY(Main()->FindFrameByTitle(Packet(QStringLiteral("<PKT><DLGTIT>opened early</DLGTIT></PKT>"))));
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/early.html")).size(), 1);
@@ -148,13 +148,13 @@ private Q_SLOTS:
         theApp().CreateMainFrame();
         ZTRY_VERIFY(MainView());
         PageWindowView* pView = MainView();
-        QCOMPARE(pView->m_browser.data(), pBrowser.data());
-        pView->m_frame->EnqueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT>queued</PKT>")));
+        QCOMPARE(pView->Browser(), pBrowser.data());
+        pView->Frame()->EnqueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT>queued</PKT>")));
         ZTRY_COMPARE(pView->WaitingCount(), size_t(2));
         QVERIFY(pBrowser->IsLoading());
 
         held.Release();
-        const WinRect rect = pView->m_frame->WindowRect();
+        const WinRect rect = pView->Frame()->WindowRect();
         ZTRY_COMPARE_WITH_TIMEOUT(Received(pBrowser), (QStringList{PlaceReply(7, rect), QStringLiteral("<PKT>queued</PKT>")}),
                                   15000);
     }

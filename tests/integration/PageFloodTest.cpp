@@ -38,9 +38,9 @@ QWebEnginePage* OpenWindow(const QString& strTitle)
     QWebEnginePage* pPage = nullptr;
     WaitFor([&] {
         for (const AppShell::FrameEntry& entry : Main()->Frames()) {
-            if (entry.frame && entry.frame->windowTitle() == strTitle && entry.frame->m_view->m_browser
-                && !entry.frame->m_view->m_browser->IsLoading())
-                pPage = entry.frame->m_view->m_browser->page();
+            if (entry.frame && entry.frame->windowTitle() == strTitle && entry.frame->View()->Browser()
+                && !entry.frame->View()->Browser()->IsLoading())
+                pPage = entry.frame->View()->Browser()->page();
         }
         return pPage != nullptr;
     }, 15000);

@@ -49,7 +49,7 @@ class PageRecoveryTest : public QObject
     std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
-    ClientBrowser* Browser() const { return m_pView->m_browser; }
+    ClientBrowser* Browser() const { return m_pView->Browser(); }
     LoadFailureNotice* Notice() const { return Browser() ? Browser()->Recovery()->Notice() : nullptr; }
 
     bool Open(const QString& strUrl)
@@ -215,11 +215,11 @@ private Q_SLOTS:
         QPointer<PageWindow> pFrame;
         ZTRY_VERIFY(pFrame = theApp().GetMainFrame()->Frames().empty() ? nullptr
                                                                         : theApp().GetMainFrame()->Frames()[0].frame);
-        ZTRY_VERIFY_WITH_TIMEOUT(pFrame->m_view->m_browser && pFrame->m_view->m_browser->Recovery()->Notice(),
+        ZTRY_VERIFY_WITH_TIMEOUT(pFrame->View()->Browser() && pFrame->View()->Browser()->Recovery()->Notice(),
                                  10000);
-        QCOMPARE(pFrame->m_kind, WindowKind::Main);
+        QCOMPARE(pFrame->Kind(), WindowKind::Main);
         QVERIFY(pFrame->isVisible());
-        pFrame->m_view->m_browser->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
+        pFrame->View()->Browser()->Recovery()->Notice()->findChild<QPushButton*>(QStringLiteral("close"))->click();
         ZTRY_VERIFY(!pFrame->isVisible());
         Pause(100);
         QVERIFY(pFrame);
@@ -274,31 +274,31 @@ private Q_SLOTS:
             windows.back()->show();
             pView->CreateBrowser(strPage, QSize(400, 300));
             views.append(pView);
-            return WaitFor([&] { return pView->m_browser && !pView->m_browser->IsLoading(); }, 20000);
+            return WaitFor([&] { return pView->Browser() && !pView->Browser()->IsLoading(); }, 20000);
         };
-        const auto pidOf = [](PageWindowView* pView) { return pView->m_browser->page()->renderProcessPid(); };
+        const auto pidOf = [](PageWindowView* pView) { return pView->Browser()->page()->renderProcessPid(); };
         for (int i = 0; i < kWindows; ++i)
             QVERIFY(openWindow());
         const qint64 nShared = pidOf(views[0]);
         QVERIFY(nShared > 0);
         for (PageWindowView* pView : views) {
             QCOMPARE(pidOf(pView), nShared);
-            QVERIFY(BridgeWorks(pView->m_browser));
+            QVERIFY(BridgeWorks(pView->Browser()));
         }
 
         QCOMPARE(::kill(pid_t(nShared), SIGKILL), 0);
         ZTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.cbegin(), views.cend(), [&](PageWindowView* pView) {
-            return pView->m_browser && !pView->m_browser->IsLoading() && pidOf(pView) > 0 && pidOf(pView) != nShared;
+            return pView->Browser() && !pView->Browser()->IsLoading() && pidOf(pView) > 0 && pidOf(pView) != nShared;
         }), 20000);
         const qint64 nAgain = pidOf(views[0]);
         for (PageWindowView* pView : views) {
-            QVERIFY(!pView->m_browser->Recovery()->Notice());
+            QVERIFY(!pView->Browser()->Recovery()->Notice());
             QCOMPARE(pidOf(pView), nAgain);
-            QVERIFY(BridgeWorks(pView->m_browser));
+            QVERIFY(BridgeWorks(pView->Browser()));
         }
         QVERIFY(openWindow());
         QCOMPARE(pidOf(views.last()), nAgain);
-        QVERIFY(BridgeWorks(views.last()->m_browser));
+        QVERIFY(BridgeWorks(views.last()->Browser()));
     }
 };
 

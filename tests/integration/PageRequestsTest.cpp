@@ -49,7 +49,7 @@ class PageRequestsTest : public QObject
         auto* pFrame = new PageWindow(theApp().Context());
         pFrame->CreateFromPacket(Packet(strPacket));
         pFrame->show();
-        if (!WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); },
+        if (!WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); },
                              15000))
             return nullptr;
         return pFrame;
@@ -61,7 +61,7 @@ class PageRequestsTest : public QObject
                         .arg(nType).arg(strTitle));
     }
 
-    static QWebEnginePage* Page(PageWindow* pFrame) { return pFrame->m_view->m_browser->page(); }
+    static QWebEnginePage* Page(PageWindow* pFrame) { return pFrame->View()->Browser()->page(); }
 
     static void Send(PageWindow* pFrame, const QString& strText)
     {
@@ -108,7 +108,7 @@ private Q_SLOTS:
         // must not see it come in the middle.
         QVERIFY(WaitFor([] {
             const auto& frames = theApp().GetMainFrame()->Frames();
-            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.frame && e.frame->m_kind == WindowKind::Main; });
+            return std::any_of(frames.begin(), frames.end(), [](const auto& e) { return e.frame && e.frame->Kind() == WindowKind::Main; });
         }, 5000));
         m_recorder = std::make_unique<PacketRecorder>(theApp().Context(), true);
         m_mainEvents.clear();
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
         Send(pFrame, strMax);
         ZTRY_VERIFY(pFrame->isMaximized());
-        QVERIFY(pFrame->m_view->m_maximized);
+        QVERIFY(pFrame->View()->IsMaximized());
         ZTRY_COMPARE(Received(pFrame),
                      QStringList{"<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>MAXIMIZE</WND></PKT>"});
         Send(pFrame, strQuery);
@@ -178,7 +178,7 @@ private Q_SLOTS:
 
         Send(pFrame, strMax);
         ZTRY_VERIFY(!pFrame->isMaximized());
-        QVERIFY(!pFrame->m_view->m_maximized);
+        QVERIFY(!pFrame->View()->IsMaximized());
         ZTRY_COMPARE(Received(pFrame).size(), 3);
         QCOMPARE(Received(pFrame).last(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>3</CMD><ID>7</ID><WND>NORMAL</WND></PKT>"));
         Send(pFrame, strQuery);
@@ -303,17 +303,17 @@ private Q_SLOTS:
             QVERIFY(Settle(pFrame));
         };
         setOpacity(50);
-        QCOMPARE(pFrame->m_opacity, 50);
+        QCOMPARE(pFrame->Opacity(), 50);
         QCOMPARE(qRound(pFrame->windowOpacity() * 255), 127);
         setOpacity(0);  // stored as 1, shown as 20 %
-        QCOMPARE(pFrame->m_opacity, 1);
+        QCOMPARE(pFrame->Opacity(), 1);
         QCOMPARE(qRound(pFrame->windowOpacity() * 255), 51);
         // Asking for what it is already does nothing.
         pFrame->setWindowOpacity(0.8);
         setOpacity(-5);
         QCOMPARE(qRound(pFrame->windowOpacity() * 255), 204);
         setOpacity(100);
-        QCOMPARE(pFrame->m_opacity, 100);
+        QCOMPARE(pFrame->Opacity(), 100);
         QCOMPARE(pFrame->windowOpacity(), 1.0);
     }
 
@@ -356,10 +356,10 @@ private Q_SLOTS:
         QVERIFY(pFrame);
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>1</V></PKT>"));
         QVERIFY(Settle(pFrame));
-        QVERIFY(pFrame->m_linked);
+        QVERIFY(pFrame->IsLinked());
         Send(pFrame, QStringLiteral("<PKT><GBN>9000</GBN><CMD>29</CMD><V>0</V></PKT>"));
         QVERIFY(Settle(pFrame));
-        QVERIFY(!pFrame->m_linked);
+        QVERIFY(!pFrame->IsLinked());
     }
 
     // Answered at once with the navigation state; a quote in the request
@@ -374,16 +374,16 @@ private Q_SLOTS:
         QCOMPARE(Received(pFrame).front(), QStringLiteral("<PKT><GBN>9000</GBN><CMD>41</CMD><Q>say \"hi\"</Q><B>0</B><F>0</F></PKT>"));
 
         pFrame->Navigate(QStringLiteral("requests.html?second"));
-        ZTRY_VERIFY(pFrame->m_view->m_browser->url().toString().endsWith(QLatin1String("?second")));
-        ZTRY_VERIFY(!pFrame->m_view->m_browser->IsLoading());
+        ZTRY_VERIFY(pFrame->View()->Browser()->url().toString().endsWith(QLatin1String("?second")));
+        ZTRY_VERIFY(!pFrame->View()->Browser()->IsLoading());
         Send(pFrame, strAsk);
         ZTRY_COMPARE(Received(pFrame).size(), 1);
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 1);
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 0);
 
-        pFrame->m_view->m_browser->back();
-        ZTRY_VERIFY(!pFrame->m_view->m_browser->url().toString().endsWith(QLatin1String("?second")));
-        ZTRY_VERIFY(!pFrame->m_view->m_browser->IsLoading());
+        pFrame->View()->Browser()->back();
+        ZTRY_VERIFY(!pFrame->View()->Browser()->url().toString().endsWith(QLatin1String("?second")));
+        ZTRY_VERIFY(!pFrame->View()->Browser()->IsLoading());
         Send(pFrame, strAsk);
         ZTRY_COMPARE(Received(pFrame).size(), 1);
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("B"), -1), 0);
@@ -394,7 +394,7 @@ private Q_SLOTS:
     {
         PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
-        ClientBrowser* pBrowser = pFrame->m_view->m_browser;
+        ClientBrowser* pBrowser = pFrame->View()->Browser();
         ZTRY_VERIFY(pBrowser->focusProxy());
         QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
         Pause(300);
@@ -436,10 +436,8 @@ private Q_SLOTS:
         QPointer<PageWindow> pMiddle = OpenRequests(4, QStringLiteral("b"));
         QPointer<PageWindow> pBottom = OpenRequests(4, QStringLiteral("c"));
         QVERIFY(pTop && pMiddle && pBottom);
-        pTop->m_linkChild = pMiddle;
-        pMiddle->m_linkParent = pTop;
-        pMiddle->m_linkChild = pBottom;
-        pBottom->m_linkParent = pMiddle;
+        pMiddle->LinkTo(pTop);
+        pBottom->LinkTo(pMiddle);
 
         pBottom->close();
         ZTRY_VERIFY(pBottom.isNull());
@@ -448,7 +446,7 @@ private Q_SLOTS:
 
         QPointer<PageWindow> pNewBottom = OpenRequests(4, QStringLiteral("c2"));
         QVERIFY(pNewBottom);
-        pMiddle->m_linkChild = pNewBottom;
+        pNewBottom->LinkTo(pMiddle);
         pTop->close();
         ZTRY_VERIFY(pTop.isNull());
         ZTRY_VERIFY(pMiddle.isNull());

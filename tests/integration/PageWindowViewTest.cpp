@@ -53,7 +53,7 @@ class PageWindowViewTest : public QObject
 
     QStringList Received()
     {
-        return RunAndWait(m_pView->m_browser->page(), QStringLiteral("window.received")).toStringList();
+        return RunAndWait(m_pView->Browser()->page(), QStringLiteral("window.received")).toStringList();
     }
 
 private Q_SLOTS:
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void queueWhileLoadingKeepsTheNewest()
     {
         QVERIFY(OpenPage());
-        QVERIFY(m_pView->m_browser->IsLoading());
+        QVERIFY(m_pView->Browser()->IsLoading());
         for (int i = 1; i <= 25; ++i)
             m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i)));
         QCOMPARE(m_pView->WaitingCount(), size_t(4));
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         QVERIFY(OpenPage(QStringLiteral("colour.html")));
         QVERIFY(WaitLoaded());
-        QCOMPARE(m_pView->m_browser->geometry(), QRect(1, 1, 598, 398));
+        QCOMPARE(m_pView->Browser()->geometry(), QRect(1, 1, 598, 398));
         const QList<QPoint> edges{QPoint(0, 200), QPoint(599, 200), QPoint(300, 0), QPoint(300, 399)};
         const QColor grey(153, 153, 153);
         QImage shot;
@@ -162,9 +162,8 @@ private Q_SLOTS:
         };
         QVERIFY(WaitFor(restored, 10000));
 
-        m_pView->m_maximized = true;
-        m_pView->FitBrowser();
-        QCOMPARE(m_pView->m_browser->geometry(), QRect(0, 0, 600, 400));
+        m_pView->SetMaximized(true);
+        QCOMPARE(m_pView->Browser()->geometry(), QRect(0, 0, 600, 400));
         const auto maximised = [&] {
             shot = m_pView->grab().toImage();
             return std::all_of(edges.begin(), edges.end(), [&](QPoint p) { return shot.pixel(p) == kPageColour; });
@@ -187,10 +186,10 @@ private Q_SLOTS:
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
         m_pView->Navigate(address.contains(QLatin1String("%1")) ? address.arg(m_server.BaseUrl()) : address);
-        ZTRY_COMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + loaded);
+        ZTRY_COMPARE(m_pView->Browser()->url().toString(), m_server.BaseUrl() + loaded);
         QVERIFY(WaitLoaded());
         m_pView->RunScript(QStringLiteral("document.title = 'ran'"));
-        ZTRY_COMPARE(m_pView->m_browser->title(), QStringLiteral("ran"));
+        ZTRY_COMPARE(m_pView->Browser()->title(), QStringLiteral("ran"));
     }
 
     // Dropping a file onto the page does not open it. The drag is routed as
@@ -200,10 +199,10 @@ private Q_SLOTS:
     {
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
-        ZTRY_VERIFY(m_pView->m_browser->focusProxy());
+        ZTRY_VERIFY(m_pView->Browser()->focusProxy());
         QMimeData mime;
         mime.setUrls({QUrl(m_server.BaseUrl() + QStringLiteral("colour.html"))});
-        QSignalSpy loads(m_pView->m_browser.data(), &QWebEngineView::loadStarted);
+        QSignalSpy loads(m_pView->Browser(), &QWebEngineView::loadStarted);
         const qsizetype nAsked = m_server.RequestsFor(QStringLiteral("/colour.html")).size();
         const QPoint at(200, 200);
         QWidget* pTarget = m_window->childAt(at);
@@ -224,17 +223,17 @@ private Q_SLOTS:
         Pause(300);
         QCOMPARE(loads.count(), 0);
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/colour.html")).size(), nAsked);
-        QCOMPARE(m_pView->m_browser->url().toString(), m_server.BaseUrl() + QStringLiteral("recv.html"));
+        QCOMPARE(m_pView->Browser()->url().toString(), m_server.BaseUrl() + QStringLiteral("recv.html"));
     }
 
     void editKeys()
     {
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
-        ZTRY_VERIFY(m_pView->m_browser->focusProxy());
-        QWidget* pInner = m_pView->m_browser->focusProxy();
+        ZTRY_VERIFY(m_pView->Browser()->focusProxy());
+        QWidget* pInner = m_pView->Browser()->focusProxy();
         QClipboard* pClipboard = QGuiApplication::clipboard();
-        ClientBrowser* pBrowser = m_pView->m_browser;
+        ClientBrowser* pBrowser = m_pView->Browser();
 
         pClipboard->setText(QStringLiteral("before"));
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').focus(); "

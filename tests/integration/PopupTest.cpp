@@ -109,12 +109,12 @@ class PopupTest : public QObject
 
     static void Send(AlarmPopup* pPopup, const QString& strText)
     {
-        RunAndWait(pPopup->m_browser->page(), QStringLiteral("send(%1[0])").arg(Js(strText)));
+        RunAndWait(pPopup->Browser()->page(), QStringLiteral("send(%1[0])").arg(Js(strText)));
     }
 
     static QStringList Received(AlarmPopup* pPopup)
     {
-        return RunAndWait(pPopup->m_browser->page(), QStringLiteral("window.received")).toStringList();
+        return RunAndWait(pPopup->Browser()->page(), QStringLiteral("window.received")).toStringList();
     }
 
     // Sends a marker that goes on to the server route and waits for it, so
@@ -205,13 +205,13 @@ private Q_SLOTS:
         QCOMPARE(pFirst->frameGeometry(), corner);
         QCOMPARE(pSecond->frameGeometry(), corner);
         QCOMPARE(pFirst->windowTitle(), QString());
-        QCOMPARE(pFirst->m_kind, WindowKind::Ordinary);
+        QCOMPARE(pFirst->Kind(), WindowKind::Ordinary);
         QCOMPARE(Alpha(pFirst), 51);
         QCOMPARE(theApp().GetMainFrame()->Frames().size(), size_t(1));
 
         QVERIFY(WaitLoaded(pFirst));
-        QCOMPARE(pFirst->m_browser->url().toString(), m_server.BaseUrl());
-        QCOMPARE(pFirst->m_browser->geometry(), QRect(0, 0, 220, 180));
+        QCOMPARE(pFirst->Browser()->url().toString(), m_server.BaseUrl());
+        QCOMPARE(pFirst->Browser()->geometry(), QRect(0, 0, 220, 180));
 
         ZTRY_COMPARE_WITH_TIMEOUT(Alpha(pFirst), 255, 5000);
         const qint64 nOpaqueMs = clock.elapsed();
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(pPopup->frameGeometry(), target);
         QCOMPARE(pPopup->windowTitle(), title);
         QVERIFY(WaitLoaded(pPopup));
-        QCOMPARE(pPopup->m_browser->url().toString(), page.arg(m_server.BaseUrl()));
+        QCOMPARE(pPopup->Browser()->url().toString(), page.arg(m_server.BaseUrl()));
     }
 
     void appearance_data()
@@ -353,7 +353,7 @@ private Q_SLOTS:
         ClearChatProfile();
         QPointer<AlarmPopup> pChat = OpenRequests(QStringLiteral("<TP>2</TP><XX>30</XX><YY>40</YY><WW>300</WW><HH>200</HH>"));
         QVERIFY(pChat);
-        QCOMPARE(pChat->m_kind, WindowKind::Chat);
+        QCOMPARE(pChat->Kind(), WindowKind::Chat);
         QCOMPARE(pChat->frameGeometry(), QRect(30, 40, 300, 200));
         pChat->setGeometry(60, 70, 320, 210);
         Send(pChat, QStringLiteral("<PKT><GBN>9000</GBN><CMD>1</CMD></PKT>"));
@@ -530,7 +530,7 @@ private Q_SLOTS:
         AlarmPopup* pPopup = OpenRequests();
         QVERIFY(pPopup);
         pPopup->resize(333, 222);
-        ZTRY_COMPARE(pPopup->m_browser->geometry(), QRect(0, 0, 333, 222));
+        ZTRY_COMPARE(pPopup->Browser()->geometry(), QRect(0, 0, 333, 222));
     }
 
     // The chime: a short mono sound of the program's own, small enough to
@@ -578,7 +578,7 @@ private Q_SLOTS:
         Intervals timings = theApp().Context().Timings();
         timings.popupCloseSecondMs = kCloseSecondMs;
         theApp().Context().SetTimings(timings);
-        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->m_view->m_browser;
+        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->View()->Browser();
         QVERIFY(pMainBrowser);
         const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
         const qsizetype nSounds = qApp->findChildren<QSoundEffect*>().size();
@@ -586,7 +586,7 @@ private Q_SLOTS:
         QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
                                                           "<ANIM_TIME>1</ANIM_TIME>%1</PKT>").arg(tags));
         QVERIFY(WaitLoaded(pPopup));
-        QPointer<ClientBrowser> pBrowser = pPopup->m_browser.data();
+        QPointer<ClientBrowser> pBrowser = pPopup->Browser();
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
         QVERIFY(pChannel);

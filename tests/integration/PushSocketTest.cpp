@@ -126,7 +126,7 @@ class PushSocketTest : public QObject
     void ConnectSession()
     {
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->IsConnected(), 5000);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 1, 5000);
         ZTRY_VERIFY_WITH_TIMEOUT(m_server->Received(0).startsWith(kGreetingPrefix), 5000);
     }
@@ -206,14 +206,14 @@ private Q_SLOTS:
             for (qsizetype k = nBefore; k < m_sink->deliveries.size(); ++k)
                 QCOMPARE(m_sink->deliveries[k].nReadBytes, m_written);
         }
-        QVERIFY(m_socket->m_connected);
+        QVERIFY(m_socket->IsConnected());
     }
 
     void greetingOpensEveryConnection()
     {
         m_socket->SetServerSeq(4711);
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->IsConnected(), 5000);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(4711), 5000);
 
         // A new connection (by name this time) greets again, with the number
@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QByteArray expected = Greeting(0) + keepAlive.toUtf8() + Bytes("\0\0") + hangul.toUtf8()
             + Bytes("\0\0");
         ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), expected, 5000);
-        QVERIFY(m_socket->m_connected);
+        QVERIFY(m_socket->IsConnected());
     }
 
     // A failed connection is told once, as a failed attempt, with the
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(m_sink->losses.front().bWasConnected, false);
         QVERIFY2(reasons.contains(m_sink->losses.front().strReason), qPrintable(m_sink->losses.front().strReason));
         QCOMPARE(m_sink->nConnected, 0);
-        QVERIFY(!m_socket->m_connected);
+        QVERIFY(!m_socket->IsConnected());
         QVERIFY(!m_socket->IsConnecting());
         QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
     }
@@ -275,7 +275,7 @@ private Q_SLOTS:
         // What the server sent right before closing still arrives.
         m_server->Write(Bytes("<PKT><A>last</A></PKT>\0"));
         m_server->CloseNewest();
-        ZTRY_VERIFY_WITH_TIMEOUT(!m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!m_socket->IsConnected(), 5000);
         QCOMPARE(m_sink->losses.size(), 1);
         QCOMPARE(m_sink->losses.front().bWasConnected, true);
         QCOMPARE(m_sink->losses.front().strReason, QStringLiteral("closed by the server"));
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         // The main frame's reconnect works on the same object.
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), m_server->Port());
-        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->IsConnected(), 5000);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(1), Greeting(0), 5000);
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(m_socket->SendPacket(Packet(QStringLiteral("<PKT><V>%1</V></PKT>").arg(QString(1 << 20, 'v')))) > 0);
         QVERIFY(m_socket->WaitingBytes() > 0);
         m_socket->Close();
-        QVERIFY(!m_socket->m_connected);
+        QVERIFY(!m_socket->IsConnected());
         QCOMPARE(m_socket->WaitingBytes(), 0);
         QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
         ZTRY_VERIFY_WITH_TIMEOUT(!m_server->IsOpen(0), 5000);
@@ -327,9 +327,9 @@ private Q_SLOTS:
         QFETCH(bool, lookup);
         m_socket->ConnectServer(host, m_server->Port());
         if (lookup)
-            QVERIFY(m_socket->IsConnecting() && !m_socket->m_connected);
+            QVERIFY(m_socket->IsConnecting() && !m_socket->IsConnected());
         else
-            QVERIFY(m_socket->IsConnecting() || m_socket->m_connected);
+            QVERIFY(m_socket->IsConnecting() || m_socket->IsConnected());
         ZTRY_COMPARE_WITH_TIMEOUT(m_sink->nConnected, 1, 10000);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0), Greeting(0), 5000);
         QCOMPARE(m_sink->nConnected, 1);
@@ -390,7 +390,7 @@ private Q_SLOTS:
             QVERIFY2(m_sink->deliveries[i].text == delivered[i],
                      qPrintable(QStringLiteral("packet %1: %2 characters, %3 expected")
                                     .arg(i).arg(m_sink->deliveries[i].text.size()).arg(delivered[i].size())));
-        QVERIFY(m_socket->m_connected);
+        QVERIFY(m_socket->IsConnected());
         CHECKED(WriteAndWaitForRead(Bytes("<PKT><GBN>2</GBN></PKT>\0")));
         QCOMPARE(m_sink->deliveries.size(), delivered.size() + 1);
         QCOMPARE(m_server->ConnectionCount(), 1);
@@ -490,12 +490,12 @@ private Q_SLOTS:
         Pause(200);
         // The system's buffers really were full: the rest waits in the socket.
         QVERIFY(m_socket->WaitingBytes() > 0);
-        QVERIFY(m_socket->m_connected);
+        QVERIFY(m_socket->IsConnected());
 
         m_server->Resume();
         ZTRY_COMPARE_WITH_TIMEOUT(m_server->Received(0).size(), expected.size(), 20000);
         QVERIFY(m_server->Received(0) == expected);
-        QVERIFY(m_socket->m_connected);
+        QVERIFY(m_socket->IsConnected());
     }
 
     // The dispatch may end the session (the program quits, or the session
@@ -542,7 +542,7 @@ private Q_SLOTS:
 
         m_socket->SetServerSeq(5);
         m_socket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
-        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->m_connected, 5000);
+        ZTRY_VERIFY_WITH_TIMEOUT(m_socket->IsConnected(), 5000);
         QVERIFY2(WaitForLine(demo, output, "recv <PKT><GBN>7501</GBN><ZINTARSEQ>5</ZINTARSEQ></PKT>"),
                  output.constData());
         m_socket->SendPacket(Packet(QStringLiteral("<PKT><GBN>900000</GBN></PKT>")));

@@ -44,8 +44,8 @@ namespace {
 // A window's page, once it has loaded.
 QWebEnginePage* LoadedPage(PageWindow* pFrame)
 {
-    const bool bLoaded = WaitFor([&] { return pFrame->m_view->m_browser && !pFrame->m_view->m_browser->IsLoading(); }, 15000);
-    return bLoaded ? pFrame->m_view->m_browser->page() : nullptr;
+    const bool bLoaded = WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); }, 15000);
+    return bLoaded ? pFrame->View()->Browser()->page() : nullptr;
 }
 
 // What the page's JSRecv() has been handed so far.
