@@ -15,9 +15,9 @@
 #include "app/ZintarApp.h"
 #include "browser/PageWindowView.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -119,7 +119,7 @@ int IdleChild(const QString& strKind, const QString& strUrl)
     if (strKind == QLatin1String("view")) {
         OpenView(&window, strUrl);
     } else {
-        auto* pPlain = new QWebEngineView(theApp().Client()->Profile(), &window);
+        auto* pPlain = new QWebEngineView(theApp().Web()->Profile(), &window);
         pPlain->setGeometry(0, 0, 800, 600);
         window.show();
         bool bLoaded = false;
@@ -170,7 +170,7 @@ int main(int argc, char* argv[])
     if (!server.Listen())
         qFatal("no loopback port");
     const QString strUrl = server.BaseUrl() + QStringLiteral("bench.html");
-    app.SetClientApp(std::make_unique<ClientApp>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile(),
+    app.SetWebProfile(std::make_unique<WebProfile>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile(),
                                                  app.Context().Windows(), app.Context().Timings()));
 
     if (args.size() >= 3 && args[1] == QLatin1String("--idle"))

@@ -37,7 +37,7 @@
 #include "HttpServer.h"
 #include "PushServer.h"
 
-#include "web/ClientApp.h"
+#include "web/WebProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -659,7 +659,7 @@ void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStri
     QTemporaryDir folder;
     const QString strScript = folder.filePath(QStringLiteral("bridge.js"));
     QFile file(strScript);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ClientApp::BridgeScript().toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(WebProfile::BridgeScript().toUtf8()) < 0)
         qFatal("cannot write %s", qPrintable(strScript));
     file.close();
     const QStringList floorArgs{QStringLiteral("--inject"), strScript, strBase};

@@ -78,8 +78,8 @@ public:
     {
         if (m_thread.joinable())
             m_thread.join();
-        if (m_client >= 0)
-            ::close(m_client);
+        if (m_web >= 0)
+            ::close(m_web);
         ::close(m_listen);
     }
 
@@ -97,30 +97,30 @@ public:
 private:
     void Run()
     {
-        m_client = ::accept(m_listen, nullptr, nullptr);
-        if (m_client < 0)
+        m_web = ::accept(m_listen, nullptr, nullptr);
+        if (m_web < 0)
             return;
         // Each timed packet leaves at once, not when the last one is acknowledged.
         const int nOn = 1;
-        ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
+        ::setsockopt(m_web, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
         std::string burst;
         for (int i = 0; i < kBurstPackets; ++i)
             burst += "<PKT><GBN>1</GBN><N>" + std::to_string(i) + "</N></PKT>" + '\0';
         m_burstStartNs = NowNs();
-        if (!SendAll(m_client, burst))
+        if (!SendAll(m_web, burst))
             return;
         while (!m_burstDone && !m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (int i = 0; i < kTimedPackets && !m_stop; ++i) {
             std::this_thread::sleep_for(kTimedGap);
             const std::string packet = "<PKT><GBN>2</GBN><T>" + std::to_string(NowNs()) + "</T></PKT>" + '\0';
-            if (!SendAll(m_client, packet))
+            if (!SendAll(m_web, packet))
                 return;
         }
     }
 
     int m_listen = -1;
-    int m_client = -1;
+    int m_web = -1;
     int m_port = 0;
     std::atomic<qint64> m_burstStartNs{0};
     std::thread m_thread;

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-class ClientApp;
+class WebProfile;
 class PacketRouter;
 class ProfileStore;
 class ProxyConfig;
@@ -37,14 +37,14 @@ public:
     const Intervals& Timings() const { return m_timings; }
     void SetTimings(const Intervals& timings) { m_timings = timings; }
     // Null until the web engine runs, and in a process without one.
-    ClientApp* Client() const { return m_client; }
+    WebProfile* Web() const { return m_web; }
     // Null while no application shell exists (start-up, shutdown).
     QObject* Hub() const { return m_hub; }
     PacketRouter* Router() const { return m_hub ? m_router : nullptr; }
     // The open windows of the program, with their caps.
     WindowRegistry* Windows() const { return m_windows; }
 
-    void SetClient(ClientApp* pClient) { m_client = pClient; }
+    void SetWeb(WebProfile* pWeb) { m_web = pWeb; }
     void SetWindows(WindowRegistry* pWindows) { m_windows = pWindows; }
     // The shell: the object that ends the program when it closes, and its
     // router.
@@ -66,7 +66,7 @@ private:
     ProfileStore& m_profile;
     const ProxyConfig* m_proxy = nullptr;
     Intervals m_timings;
-    ClientApp* m_client = nullptr;
+    WebProfile* m_web = nullptr;
     QPointer<QObject> m_hub;
     PacketRouter* m_router = nullptr;
     WindowRegistry* m_windows = nullptr;

@@ -16,7 +16,7 @@
 #include "platform/ProcessEnvironment.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSystem.h"
-#include "web/ClientApp.h"
+#include "web/WebProfile.h"
 #include "web/DownloadManager.h"
 #include "web/RenderingPath.h"
 #include "web/WebNotifications.h"
@@ -105,10 +105,10 @@ bool ZintarApp::Start()
     CreateMainFrame();
     if (!m_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
-    SetClientApp(std::make_unique<ClientApp>(m_settings.trustedOrigins, &m_profile, &m_windows, m_context.Timings()));
+    SetWebProfile(std::make_unique<WebProfile>(m_settings.trustedOrigins, &m_profile, &m_windows, m_context.Timings()));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
-    m_clientApp->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),
+    m_webProfile->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),
                                    QSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight));
     const auto quit = [this] {
         if (m_mainWnd)
@@ -159,18 +159,18 @@ bool ZintarApp::ClaimSingleInstance()
     return true;
 }
 
-void ZintarApp::SetClientApp(std::unique_ptr<ClientApp> pClientApp)
+void ZintarApp::SetWebProfile(std::unique_ptr<WebProfile> pWeb)
 {
-    m_clientApp = std::move(pClientApp);
-    m_context.SetClient(m_clientApp.get());
-    if (!m_clientApp)
+    m_webProfile = std::move(pWeb);
+    m_context.SetWeb(m_webProfile.get());
+    if (!m_webProfile)
         return;
     // Downloads and the pages' notifications show on the tray icon.
-    connect(m_clientApp->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
+    connect(m_webProfile->Downloads(), &DownloadManager::ProgressChanged, this, [this](const QString& strProgress) {
         if (m_mainWnd && m_mainWnd->trayIcon())
             m_mainWnd->trayIcon()->ShowProgress(strProgress);
     });
-    connect(m_clientApp->Notifications(), &WebNotifications::NotifyRequested, this,
+    connect(m_webProfile->Notifications(), &WebNotifications::NotifyRequested, this,
             [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
                 if (m_mainWnd && m_mainWnd->trayIcon())
                     m_mainWnd->trayIcon()->Notify(strTitle, strBody, onClick);
@@ -198,7 +198,7 @@ int ZintarApp::Finish()
         windows.append(pWidget);
     for (const QPointer<QWidget>& pWidget : windows)
         delete pWidget.data();
-    SetClientApp(nullptr);
+    SetWebProfile(nullptr);
     m_singleInstance.reset();
     return m_exitCode;
 }

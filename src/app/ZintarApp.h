@@ -14,7 +14,7 @@
 
 class AppShell;
 class SingleInstance;
-class ClientApp;
+class WebProfile;
 
 // The application object: start-up, the settings, what the windows share
 // (their context), and shutdown.
@@ -47,10 +47,10 @@ public:
     ProfileStore& Profile() { return m_profile; }
     // What every window of the program is made with.
     AppContext& Context() { return m_context; }
-    ClientApp* Client() const { return m_clientApp.get(); }
+    WebProfile* Web() const { return m_webProfile.get(); }
     // The web engine's side of the program; every window made from now on
     // makes its browser with it.
-    void SetClientApp(std::unique_ptr<ClientApp> pClientApp);
+    void SetWebProfile(std::unique_ptr<WebProfile> pWeb);
 
     AppShell* GetMainFrame() const { return m_mainWnd; }
     // Makes the hidden main frame (start-up does this after its checks; a
@@ -70,7 +70,7 @@ private:
     WindowRegistry m_windows;
     AppContext m_context;
     std::optional<RenderingPath::Kind> m_earlyRendering;
-    std::unique_ptr<ClientApp> m_clientApp;
+    std::unique_ptr<WebProfile> m_webProfile;
     std::unique_ptr<SingleInstance> m_singleInstance;
     AppShell* m_mainWnd = nullptr;
     int m_exitCode = 0;

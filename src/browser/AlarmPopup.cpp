@@ -8,7 +8,7 @@
 #include "packet/Packet.h"
 #include "platform/WorkArea.h"
 #include "web/AppKeys.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 #include "web/PageZoom.h"
 
 #include <QApplication>

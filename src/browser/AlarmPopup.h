@@ -12,7 +12,7 @@
 #include <memory>
 
 class Packet;
-class ClientBrowser;
+class BrowserView;
 class QSoundEffect;
 
 // The alarm pop-up: a small borderless window above the others that shows up

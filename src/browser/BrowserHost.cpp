@@ -7,8 +7,8 @@
 #include "packet/Packet.h"
 #include "platform/Shell.h"
 #include "platform/WindowDrag.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 #include "web/RenderingPath.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ QString BrowserHost::CompleteUrl(const QString& strUrl) const
     return CompleteUrl(strUrl, m_context.Settings().startUrl);
 }
 
-ClientBrowser* BrowserHost::Browser() const
+BrowserView* BrowserHost::Browser() const
 {
     return m_browser;
 }
@@ -54,8 +54,8 @@ void BrowserHost::SendToPage(const Packet& packet)
 
 bool BrowserHost::CreateBrowser(const QString& strUrl, const QSize& size)
 {
-    ClientApp* pClient = m_context.Client();
-    ClientBrowser* pBrowser = pClient ? pClient->CreateBrowser(this, CompleteUrl(strUrl), QRect(QPoint(), size)) : nullptr;
+    WebProfile* pWeb = m_context.Web();
+    BrowserView* pBrowser = pWeb ? pWeb->CreateBrowser(this, CompleteUrl(strUrl), QRect(QPoint(), size)) : nullptr;
     if (!pBrowser)
         return false;
     Adopt(pBrowser);
@@ -123,18 +123,18 @@ std::optional<bool> BrowserHost::ToggleMaximized()
     return bMaximize;
 }
 
-void BrowserHost::Adopt(ClientBrowser* pBrowser)
+void BrowserHost::Adopt(BrowserView* pBrowser)
 {
     QWidget* pFocus = window()->focusWidget();
     if (m_browser && m_browser != pBrowser) {
         if (m_browser->isAncestorOf(pFocus))
             pFocus = nullptr;
         // What the old page still had on its way is not this window's any more.
-        disconnect(m_browser, &ClientBrowser::PacketSent, this, nullptr);
+        disconnect(m_browser, &BrowserView::PacketSent, this, nullptr);
         m_browser->deleteLater();
     }
     m_browser = pBrowser;
-    connect(pBrowser, &ClientBrowser::PacketSent, this, &BrowserHost::OnPageText, Qt::UniqueConnection);
+    connect(pBrowser, &BrowserView::PacketSent, this, &BrowserHost::OnPageText, Qt::UniqueConnection);
     // An activated window gives the keyboard to a child only when the child
     // is there already, and the page comes after its window has opened (the
     // window manager can be the quicker): the page takes it itself, so that

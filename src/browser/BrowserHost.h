@@ -10,7 +10,7 @@
 
 class AppContext;
 class Packet;
-class ClientBrowser;
+class BrowserView;
 
 // A window that hosts a browser: it keeps the browser it made, takes the
 // packets its page sends, hands packets to the page, and does what a page
@@ -41,7 +41,7 @@ public:
     static QString CompleteUrl(const QString& strUrl, const QString& strStartUrl);
 
     // The page's browser; null until it is made, and once it is gone.
-    ClientBrowser* Browser() const;
+    BrowserView* Browser() const;
 
 protected:
     // A request from the page; the host owns it.
@@ -80,8 +80,8 @@ protected:
     const AppContext& m_context;
 
 private:
-    void Adopt(ClientBrowser* pBrowser);
+    void Adopt(BrowserView* pBrowser);
 
-    QPointer<ClientBrowser> m_browser;
+    QPointer<BrowserView> m_browser;
     void OnPageText(const QString& strText);
 };

@@ -11,7 +11,7 @@
 
 class PageWindow;
 class Packet;
-class ClientBrowser;
+class BrowserView;
 
 // The child window of a browser frame that hosts the frame's browser. It
 // keeps the browser fitted inside a thin grey border, and hands packets to

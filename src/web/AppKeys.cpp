@@ -1,13 +1,13 @@
 #include "web/AppKeys.h"
 
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 #include "web/FindBar.h"
 #include "web/PageRecovery.h"
 #include "web/PageZoom.h"
 
 #include <QKeyEvent>
 
-AppKeys::AppKeys(ClientBrowser* pBrowser, ProfileStore* pStore)
+AppKeys::AppKeys(BrowserView* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
     , m_browser(pBrowser)
     , m_zoom(new PageZoom(pBrowser, pStore))

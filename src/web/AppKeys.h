@@ -5,7 +5,7 @@
 class FindBar;
 class PageZoom;
 class ProfileStore;
-class ClientBrowser;
+class BrowserView;
 class QKeyEvent;
 class QWidget;
 
@@ -22,7 +22,7 @@ public:
     enum class Action { None, Reload, Back, Forward, Find, ZoomIn, ZoomOut, ZoomReset };
 
     // pStore keeps the zoom of each kind of window.
-    AppKeys(ClientBrowser* pBrowser, ProfileStore* pStore);
+    AppKeys(BrowserView* pBrowser, ProfileStore* pStore);
 
     // Watches the window to which the engine passes the page's unhandled keys.
     void Watch(QWidget* pHost);
@@ -39,7 +39,7 @@ protected:
 private:
     void OpenFindBar();
 
-    ClientBrowser* m_browser;
+    BrowserView* m_browser;
     FindBar* m_findBar = nullptr;
     PageZoom* m_zoom;
 };

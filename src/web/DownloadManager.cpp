@@ -2,7 +2,7 @@
 
 #include "app/Logging.h"
 #include "app/Strings.h"
-#include "web/ClientHandler.h"
+#include "web/PageHandler.h"
 #include "web/DownloadNames.h"
 #include "web/WebNotifications.h"
 
@@ -29,7 +29,7 @@ QString PathOf(const QString& strFolder, const QString& strName)
 
 } // namespace
 
-DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler,
+DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const PageHandler* pHandler,
                                  WebNotifications* pNotifications, QObject* pParent)
     : QObject(pParent)
     , m_handler(pHandler)

@@ -7,7 +7,7 @@
 
 #include <map>
 
-class ClientHandler;
+class PageHandler;
 class WebNotifications;
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
@@ -21,7 +21,7 @@ class DownloadManager : public QObject
 {
     Q_OBJECT
 public:
-    DownloadManager(QWebEngineProfile* pProfile, const ClientHandler* pHandler, WebNotifications* pNotifications,
+    DownloadManager(QWebEngineProfile* pProfile, const PageHandler* pHandler, WebNotifications* pNotifications,
                     QObject* pParent = nullptr);
 
     // The user's download folder (XDG_DOWNLOAD_DIR of user-dirs.dirs).
@@ -63,7 +63,7 @@ private:
     QSet<QString> Reserved(const QString& strFolder) const;
     void UpdateProgress();
 
-    const ClientHandler* m_handler;
+    const PageHandler* m_handler;
     WebNotifications* m_notifications;
     std::map<quint32, Running> m_running;
     QString m_progress;

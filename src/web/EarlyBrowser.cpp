@@ -1,17 +1,17 @@
 #include "web/EarlyBrowser.h"
 
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 #include <utility>
 
-EarlyBrowser::EarlyBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url,
+EarlyBrowser::EarlyBrowser(PageHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url,
                            const QSize& size)
     : m_url(url)
 {
     resize(size);
-    m_browser = new ClientBrowser(pHandler, pProfile, this, true);
+    m_browser = new BrowserView(pHandler, pProfile, this, true);
     m_browser->resize(size);
-    connect(m_browser, &ClientBrowser::PacketSent, this, [this](const QString& strText) { m_kept.append(strText); });
+    connect(m_browser, &BrowserView::PacketSent, this, [this](const QString& strText) { m_kept.append(strText); });
     m_browser->LoadUrl(url);
 }
 
@@ -22,20 +22,20 @@ QUrl EarlyBrowser::Url() const
     return m_browser ? m_url : QUrl();
 }
 
-ClientBrowser* EarlyBrowser::Browser() const
+BrowserView* EarlyBrowser::Browser() const
 {
     return m_browser;
 }
 
-ClientBrowser* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
+BrowserView* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
 {
     if (!m_browser || !pHost)
         return nullptr;
-    ClientBrowser* pBrowser = m_browser;
+    BrowserView* pBrowser = m_browser;
     m_browser = nullptr;
     // Packets the page sent that are still on their way (Deliver) go to the
     // window from now on, after the kept ones, which it takes first.
-    disconnect(pBrowser, &ClientBrowser::PacketSent, this, nullptr);
+    disconnect(pBrowser, &BrowserView::PacketSent, this, nullptr);
     pBrowser->SetHost(pHost);
     pBrowser->setGeometry(rect);
     pBrowser->show();

@@ -5,8 +5,8 @@
 #include <QUrl>
 #include <QWidget>
 
-class ClientBrowser;
-class ClientHandler;
+class BrowserView;
+class PageHandler;
 class QWebEngineProfile;
 
 // A browser made before the window that will show it, so that its page loads
@@ -20,22 +20,22 @@ class EarlyBrowser : public QWidget
     Q_OBJECT
 public:
     // Starts loading url at once, the page laid out at size.
-    EarlyBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url, const QSize& size);
+    EarlyBrowser(PageHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url, const QSize& size);
     ~EarlyBrowser() override;
 
     // The address it was made for; empty once a window has taken it.
     QUrl Url() const;
     // Packets the page has sent that wait for a window.
     qsizetype KeptCount() const { return m_kept.size(); }
-    ClientBrowser* Browser() const;
+    BrowserView* Browser() const;
 
     // Moves the browser into pHost at rect, with the kept packets for the
-    // window that takes it (ClientBrowser::TakeKeptForWindow). Null when
+    // window that takes it (BrowserView::TakeKeptForWindow). Null when
     // there is none to give (taken already, or gone with its page).
-    ClientBrowser* HandTo(QWidget* pHost, const QRect& rect);
+    BrowserView* HandTo(QWidget* pHost, const QRect& rect);
 
 private:
     QUrl m_url;
-    QPointer<ClientBrowser> m_browser;
+    QPointer<BrowserView> m_browser;
     QStringList m_kept;
 };

@@ -1,7 +1,7 @@
 #include "web/FindBar.h"
 
 #include "app/Strings.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,7 +20,7 @@ QLabel { color: #52606d; min-width: 56px; }
 
 } // namespace
 
-FindBar::FindBar(ClientBrowser* pBrowser)
+FindBar::FindBar(BrowserView* pBrowser)
     : QWidget(pBrowser)
     , m_browser(pBrowser)
     , m_edit(new QLineEdit(this))

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class ClientBrowser;
+class BrowserView;
 class QLabel;
 class QLineEdit;
 
@@ -13,7 +13,7 @@ class FindBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FindBar(ClientBrowser* pBrowser);
+    explicit FindBar(BrowserView* pBrowser);
 
     // Shows the bar at the page's top right, with the text to find selected.
     void Open();
@@ -27,7 +27,7 @@ private:
     void Find(bool bBackward);
     void Place();
 
-    ClientBrowser* m_browser;
+    BrowserView* m_browser;
     QLineEdit* m_edit;
     QLabel* m_count;
 };

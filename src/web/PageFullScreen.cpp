@@ -1,6 +1,6 @@
 #include "web/PageFullScreen.h"
 
-#include "web/ClientHandler.h"
+#include "web/PageHandler.h"
 
 #include <QShortcut>
 #include <QWebEngineFullScreenRequest>
@@ -8,7 +8,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-PageFullScreen::PageFullScreen(QWebEnginePage* pPage, const ClientHandler* pHandler)
+PageFullScreen::PageFullScreen(QWebEnginePage* pPage, const PageHandler* pHandler)
     : QObject(pPage)
     , m_page(pPage)
     , m_handler(pHandler)

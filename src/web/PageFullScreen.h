@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QSize>
 
-class ClientHandler;
+class PageHandler;
 class QShortcut;
 class QWebEngineFullScreenRequest;
 class QWebEnginePage;
@@ -19,7 +19,7 @@ class PageFullScreen : public QObject
 {
     Q_OBJECT
 public:
-    PageFullScreen(QWebEnginePage* pPage, const ClientHandler* pHandler);
+    PageFullScreen(QWebEnginePage* pPage, const PageHandler* pHandler);
     ~PageFullScreen() override;
 
     bool IsFullScreen() const { return m_window != nullptr; }
@@ -30,7 +30,7 @@ private:
     void Leave();
 
     QWebEnginePage* m_page;
-    const ClientHandler* m_handler;
+    const PageHandler* m_handler;
     // The window while it is full screen, and what it was before.
     QPointer<QWidget> m_window;
     QRect m_before;

@@ -4,7 +4,7 @@
 #include "app/Logging.h"
 #include "app/Strings.h"
 #include "app/ProfileStore.h"
-#include "web/ClientHandler.h"
+#include "web/PageHandler.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,7 +18,7 @@ const QString kDeny = QStringLiteral("deny");
 
 } // namespace
 
-PagePermissions::PagePermissions(QWebEnginePage* pPage, const ClientHandler* pHandler)
+PagePermissions::PagePermissions(QWebEnginePage* pPage, const PageHandler* pHandler)
     : QObject(pPage)
     , m_page(pPage)
     , m_handler(pHandler)

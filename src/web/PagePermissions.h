@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class ClientHandler;
+class PageHandler;
 class QMessageBox;
 class QWebEnginePage;
 
@@ -23,7 +23,7 @@ class PagePermissions : public QObject
 {
     Q_OBJECT
 public:
-    PagePermissions(QWebEnginePage* pPage, const ClientHandler* pHandler);
+    PagePermissions(QWebEnginePage* pPage, const PageHandler* pHandler);
     ~PagePermissions() override;
 
     // The feature in the user's words, as the question names it.
@@ -56,7 +56,7 @@ private:
     static QString EntryOf(const QUrl& origin);
 
     QWebEnginePage* m_page;
-    const ClientHandler* m_handler;
+    const PageHandler* m_handler;
     // The open question of each subject.
     std::map<Subject, Question> m_questions;
 };

@@ -3,7 +3,7 @@
 #include "app/Logging.h"
 #include "app/ProgramRestart.h"
 #include "app/Strings.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 #include "web/LoadFailureNotice.h"
 
 #include <QChildEvent>
@@ -47,7 +47,7 @@ QNetworkInformation* NetworkInformation()
 
 } // namespace
 
-PageRecovery::PageRecovery(ClientBrowser* pBrowser, const Intervals::Recovery& times)
+PageRecovery::PageRecovery(BrowserView* pBrowser, const Intervals::Recovery& times)
     : QObject(pBrowser)
     , m_browser(pBrowser)
     , m_times(times)
@@ -55,7 +55,7 @@ PageRecovery::PageRecovery(ClientBrowser* pBrowser, const Intervals::Recovery& t
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &PageRecovery::RetryNow);
     WatchPage();
-    connect(pBrowser, &ClientBrowser::PageRenewed, this, &PageRecovery::WatchPage);
+    connect(pBrowser, &BrowserView::PageRenewed, this, &PageRecovery::WatchPage);
     // The notice must stay over the engine's own widgets, which it may make
     // anew (after its page process ended) and which follow the view's size.
     pBrowser->installEventFilter(this);

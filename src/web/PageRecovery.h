@@ -14,7 +14,7 @@
 #include <functional>
 
 class LoadFailureNotice;
-class ClientBrowser;
+class BrowserView;
 
 // Brings a browser's page back by itself. When the page cannot be loaded
 // the window shows the program's own notice instead of the engine's, and
@@ -30,7 +30,7 @@ public:
     enum class Failure { None, Refused, NameNotResolved, Unreachable, TimedOut, Offline, Tls, Other, RendererGone };
 
     // times: the program's (the context's), read whenever they are needed.
-    PageRecovery(ClientBrowser* pBrowser, const Intervals::Recovery& times);
+    PageRecovery(BrowserView* pBrowser, const Intervals::Recovery& times);
     ~PageRecovery() override;
 
     // True while the page that should be there is not: the notice shows, or
@@ -71,7 +71,7 @@ private:
     void FitNotice();
     QUrl PageUrl() const;
 
-    ClientBrowser* m_browser;
+    BrowserView* m_browser;
     const Intervals::Recovery& m_times;
     QPointer<LoadFailureNotice> m_notice;
     QTimer m_retryTimer;

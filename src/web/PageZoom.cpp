@@ -1,7 +1,7 @@
 #include "web/PageZoom.h"
 
 #include "app/ProfileStore.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@ const QString kSection = QStringLiteral("Zoom");
 
 } // namespace
 
-PageZoom::PageZoom(ClientBrowser* pBrowser, ProfileStore* pStore)
+PageZoom::PageZoom(BrowserView* pBrowser, ProfileStore* pStore)
     : QObject(pBrowser)
     , m_browser(pBrowser)
     , m_store(pStore)

@@ -4,7 +4,7 @@
 #include <QString>
 
 class ProfileStore;
-class ClientBrowser;
+class BrowserView;
 
 // A browser's zoom, in the usual steps, remembered per kind of window (the
 // main window, other frames, pop-ups) in the settings and given to the next
@@ -14,7 +14,7 @@ class PageZoom : public QObject
     Q_OBJECT
 public:
     // pStore keeps the zoom of each kind of window.
-    PageZoom(ClientBrowser* pBrowser, ProfileStore* pStore);
+    PageZoom(BrowserView* pBrowser, ProfileStore* pStore);
 
     // The kind this browser's window is ("Main", "Frame", "Popup"); its
     // remembered zoom applies from now on. Without a kind nothing is stored.
@@ -31,7 +31,7 @@ private:
     void Apply(double factor);
     void Store();
 
-    ClientBrowser* m_browser;
+    BrowserView* m_browser;
     ProfileStore* m_store;
     QString m_kind;
     double m_factor = 1.0;

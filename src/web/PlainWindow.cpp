@@ -2,8 +2,8 @@
 
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <utility>
 
-void PlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile)
+void PlainWindow::Open(QWebEngineNewWindowRequest& request, PageHandler* pHandler, QWebEngineProfile* pProfile)
 {
     WindowRegistry& windows = pHandler->Windows();
     if (!windows.HasRoom(kFamily)) {
@@ -25,7 +25,7 @@ void PlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHand
                              << "such windows are open";
         return;
     }
-    auto* pBrowser = new ClientBrowser(pHandler, pProfile, nullptr, false);
+    auto* pBrowser = new BrowserView(pHandler, pProfile, nullptr, false);
     pBrowser->setAttribute(Qt::WA_DeleteOnClose);
     windows.Enter(kFamily, pBrowser);
     auto* pWindow = new PlainWindow(pBrowser);
@@ -34,18 +34,18 @@ void PlainWindow::Open(QWebEngineNewWindowRequest& request, ClientHandler* pHand
     pBrowser->show();
 }
 
-PlainWindow::PlainWindow(ClientBrowser* pBrowser)
+PlainWindow::PlainWindow(BrowserView* pBrowser)
     : QObject(pBrowser)
     , m_browser(pBrowser)
 {
     pBrowser->setWindowIcon(ProgramIcon());
     // The view's own title signal, which follows a renewed page too.
-    connect(pBrowser, &ClientBrowser::titleChanged, pBrowser, &QWidget::setWindowTitle);
+    connect(pBrowser, &BrowserView::titleChanged, pBrowser, &QWidget::setWindowTitle);
     // Ctrl+W closes the window whatever the page makes of the key, as in a
     // browser: it never reaches the page.
     auto* pClose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), pBrowser);
     connect(pClose, &QShortcut::activated, pBrowser, &QWidget::close);
-    connect(pBrowser, &ClientBrowser::PageRenewed, this, &PlainWindow::WatchPage);
+    connect(pBrowser, &BrowserView::PageRenewed, this, &PlainWindow::WatchPage);
     WatchPage();
     pBrowser->installEventFilter(this);
 }

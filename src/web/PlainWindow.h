@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QRect>
 
-class ClientBrowser;
-class ClientHandler;
+class BrowserView;
+class PageHandler;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
@@ -29,7 +29,7 @@ public:
     // Opens the window for the request, on the opener's profile; nothing
     // (the page's window.open gives a closed window) when the registry has no
     // room for another.
-    static void Open(QWebEngineNewWindowRequest& request, ClientHandler* pHandler, QWebEngineProfile* pProfile);
+    static void Open(QWebEngineNewWindowRequest& request, PageHandler* pHandler, QWebEngineProfile* pProfile);
 
     // Where a window goes for what the page asked: the page's left and top
     // for the outer corner, its width and height for the page's own area,
@@ -42,7 +42,7 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    explicit PlainWindow(ClientBrowser* pBrowser);
+    explicit PlainWindow(BrowserView* pBrowser);
     void WatchPage();
     // window.moveTo and window.resizeTo: the window's outer rectangle.
     void OnGeometryRequested(const QRect& outer);
@@ -50,7 +50,7 @@ private:
     void Place(const QRect& requested);
     QMargins Frame() const;
 
-    ClientBrowser* m_browser;
+    BrowserView* m_browser;
     // What the page asked for last, placed again once the window manager
     // has framed the window (its frame is not known before).
     QRect m_requested;

@@ -12,9 +12,9 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

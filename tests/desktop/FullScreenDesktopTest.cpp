@@ -13,7 +13,7 @@
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 #include <QColor>
 #include <QScreen>
@@ -47,7 +47,7 @@ private Q_SLOTS:
         const quint64 nWindow = WaitForWindow(QCoreApplication::applicationPid(), QStringLiteral("^full$"));
         QVERIFY(nWindow);
         ZTRY_COMPARE(Geometry(nWindow), QRect(30, 20, 1200, 770));
-        ClientBrowser* pBrowser = pFrame->View()->Browser();
+        BrowserView* pBrowser = pFrame->View()->Browser();
         RunAndWait(pBrowser->page(), QStringLiteral(
             "document.getElementById('box').onclick = () => document.getElementById('box').requestFullscreen(); true"));
         const QRect box(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('box').getBoundingClientRect().left")).toInt(),

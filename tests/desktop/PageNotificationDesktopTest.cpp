@@ -15,8 +15,8 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 #include "web/DownloadManager.h"
 
 #include <QDesktopServices>
@@ -32,7 +32,7 @@ class PageNotificationDesktopTest : public QObject
     UrlCatcher m_opened;
     QString m_folder;
 
-    ClientBrowser* MainPage()
+    BrowserView* MainPage()
     {
         PageWindow* pFrame = Main()->GetMainBrowserFrame();
         return pFrame && pFrame->View() ? pFrame->View()->Browser() : nullptr;
@@ -165,7 +165,7 @@ private Q_SLOTS:
         const qsizetype nBefore = m_notifications.Received().size();
         RunAndWait(MainPage()->page(), QStringLiteral("download('%1')").arg(held.Url()));
         QVERIFY(WaitFor([&] { return held.RequestCount() > 0; }, 10000));
-        ZTRY_VERIFY(!theApp().Client()->Downloads()->ProgressText().isEmpty());
+        ZTRY_VERIFY(!theApp().Web()->Downloads()->ProgressText().isEmpty());
         held.Cut();
         QVERIFY(WaitForNotification(nBefore));
         QCOMPARE(m_notifications.Received().at(nBefore).strSummary,

@@ -14,9 +14,9 @@
 #include "app/AppSettings.h"
 #include "browser/AlarmPopup.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,7 +121,7 @@ private Q_SLOTS:
         m_pHolder->setWindowTitle(QStringLiteral("holder"));
         m_pHolder->setGeometry(100, 100, 500, 300);
         m_pHolder->show();
-        theApp().Client()->CreateBrowser(m_pHolder.get(), m_server.BaseUrl() + QStringLiteral("colour.html"),
+        theApp().Web()->CreateBrowser(m_pHolder.get(), m_server.BaseUrl() + QStringLiteral("colour.html"),
                                           QRect(0, 0, 500, 300));
         QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); }, 20000));
         m_nHolder = m_pHolder->winId();

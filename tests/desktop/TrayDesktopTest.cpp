@@ -13,8 +13,8 @@
 #include "mainframe/AppShell.h"
 #include "mainframe/TrayIcon.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/PageHandler.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "browser/PageWindow.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/PageHandler.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -10,8 +10,8 @@
 
 #include "browser/PageWindowView.h"
 #include "web/AppKeys.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 #include "web/FindBar.h"
 #include "web/PageZoom.h"
 
@@ -26,7 +26,7 @@ class AppKeysTest : public QObject
     std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
-    ClientBrowser* Browser() const { return m_pView->Browser(); }
+    BrowserView* Browser() const { return m_pView->Browser(); }
 
     bool Open(const QString& strPage)
     {

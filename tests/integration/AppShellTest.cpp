@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QSettings>
 #include "browser/PageWindowView.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "TestMain.h"
 
 #include "app/AppSettings.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientBridge.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageBridge.h"
+#include "web/PageHandler.h"
 
 #include <QMenu>
 #include <QWebChannel>
@@ -22,9 +22,9 @@
 
 namespace {
 
-ClientApp* Client()
+WebProfile* Web()
 {
-    return theApp().Client();
+    return theApp().Web();
 }
 
 } // namespace
@@ -44,9 +44,9 @@ class BridgeTest : public QObject
         return QStringLiteral("http://localhost:%1/").arg(m_server.Port()) + strPage;
     }
 
-    ClientBrowser* OpenBrowser(const QString& strUrl)
+    BrowserView* OpenBrowser(const QString& strUrl)
     {
-        return m_host->Open(*Client(), strUrl);
+        return m_host->Open(*Web(), strUrl);
     }
 
     // Tags of the frames that reported whether they see Zintar.isPC() as true.
@@ -71,7 +71,7 @@ class BridgeTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        Client()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
+        Web()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
     }
 
     void init()
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         m_host.reset();
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<ClientBrowser*>(pWidget))
+            if (qobject_cast<BrowserView*>(pWidget))
                 delete pWidget;  // pop-ups
         }
     }
@@ -94,16 +94,16 @@ private Q_SLOTS:
     // asked, loading its page once; without a window there is none.
     void browserIsMadeInItsWindow()
     {
-        ClientBrowser* pBrowser = Client()->CreateBrowser(m_host.get(), Trusted(QStringLiteral("index.html")),
+        BrowserView* pBrowser = Web()->CreateBrowser(m_host.get(), Trusted(QStringLiteral("index.html")),
                                                           QRect(10, 20, 400, 300));
         QVERIFY(pBrowser);
         QCOMPARE(pBrowser->parentWidget(), m_host.get());
         QCOMPARE(pBrowser->geometry(), QRect(10, 20, 400, 300));
         QVERIFY(pBrowser->isVisible());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
-        QCOMPARE(m_host->findChildren<ClientBrowser*>(), QList<ClientBrowser*>{pBrowser});
+        QCOMPARE(m_host->findChildren<BrowserView*>(), QList<BrowserView*>{pBrowser});
         QCOMPARE(m_server.RequestsFor(QStringLiteral("/index.html")).size(), 1);
-        QVERIFY(!Client()->CreateBrowser(nullptr, Trusted(QStringLiteral("index.html")), QRect(0, 0, 1, 1)));
+        QVERIFY(!Web()->CreateBrowser(nullptr, Trusted(QStringLiteral("index.html")), QRect(0, 0, 1, 1)));
     }
 
     // A packet reaches its window after the page's call has returned: what
@@ -111,18 +111,18 @@ private Q_SLOTS:
     // inside the engine's call.
     void packetArrivesAfterThePageCall()
     {
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
         bool bInsideCall = false;
         bool bArrived = false;
         bool bArrivedInsideCall = false;
-        connect(pBrowser, &ClientBrowser::PacketSent, m_host.get(), [&](const QString&) {
+        connect(pBrowser, &BrowserView::PacketSent, m_host.get(), [&](const QString&) {
             bArrived = true;
             bArrivedInsideCall = bInsideCall;
         });
         bInsideCall = true;
-        Client()->Handler()->OnJsPacket(pBrowser, m_server.BaseUrl(), m_server.BaseUrl(), QStringLiteral("<PKT>x</PKT>"));
+        Web()->Handler()->OnJsPacket(pBrowser, m_server.BaseUrl(), m_server.BaseUrl(), QStringLiteral("<PKT>x</PKT>"));
         bInsideCall = false;
         QVERIFY(!bArrived);
         ZTRY_VERIFY(bArrived);
@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, script);
         QFETCH(QStringList, packets);
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         // Returns at once with nothing, and never calls back.
@@ -174,7 +174,7 @@ private Q_SLOTS:
 
     void callbackIsNeverCalled()
     {
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         RunAndWait(pBrowser->page(), QStringLiteral(
@@ -206,7 +206,7 @@ private Q_SLOTS:
         const QString strQuery = QStringLiteral("parent.html?tag=top&a=%1&b=%2")
                                      .arg(QString::fromUtf8(QUrl::toPercentEncoding(Trusted(QStringLiteral("frame.html?tag=trusted")))),
                                           QString::fromUtf8(QUrl::toPercentEncoding(Foreign(QStringLiteral("frame.html?tag=foreign")))));
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("index.html")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("index.html")));
         QVERIFY(pBrowser);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         // The page in the window navigates: to another of ours, or to a foreign site.
@@ -242,11 +242,11 @@ private Q_SLOTS:
     void callBeforeTheAddressIsKnown()
     {
         QFETCH(bool, trusted);
-        auto* pBrowser = new ClientBrowser(Client()->Handler(), Client()->Profile(), m_host.get(), true);
+        auto* pBrowser = new BrowserView(Web()->Handler(), Web()->Profile(), m_host.get(), true);
         QStringList delivered;
-        connect(pBrowser, &ClientBrowser::PacketSent, m_host.get(),
+        connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
                 [&](const QString& strText) { delivered.append(strText); });
-        auto* pBridge = qobject_cast<ClientBridge*>(
+        auto* pBridge = qobject_cast<PageBridge*>(
             pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
         QVERIFY(pBridge);
         QVERIFY(pBrowser->page()->url().isEmpty());
@@ -262,7 +262,7 @@ private Q_SLOTS:
             pBrowser->LoadUrl(QUrl(Trusted(QStringLiteral("recv.html"))));
             ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
         }
-        pBridge = qobject_cast<ClientBridge*>(
+        pBridge = qobject_cast<PageBridge*>(
             pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
         pBridge->jsPacket(QStringLiteral("<PKT>end</PKT>"), QString());
         const QStringList early{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>")};
@@ -273,15 +273,15 @@ private Q_SLOTS:
     // packets reach no window of the program.
     void popupReachesNoWindow()
     {
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         RunAndWait(pBrowser->page(), QStringLiteral("window.open('frame.html?tag=popup')"));
         QVERIFY(WaitReports(1));
         QCOMPARE(IsPCReports(), QStringList{QStringLiteral("popup")});
-        ClientBrowser* pPopup = nullptr;
+        BrowserView* pPopup = nullptr;
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (auto* p = qobject_cast<ClientBrowser*>(pWidget))
+            if (auto* p = qobject_cast<BrowserView*>(pWidget))
                 pPopup = p;
         }
         QVERIFY(pPopup);
@@ -299,8 +299,8 @@ private Q_SLOTS:
     {
         HostWindow other;
         other.show();
-        ClientBrowser* pFirst = OpenBrowser(Trusted(QStringLiteral("recv.html")));
-        QVERIFY(other.Open(*Client(), Trusted(QStringLiteral("recv.html")), QRect(0, 0, 300, 200)));
+        BrowserView* pFirst = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(other.Open(*Web(), Trusted(QStringLiteral("recv.html")), QRect(0, 0, 300, 200)));
         QVERIFY(pFirst && other.m_created.front().identifier != pFirst->Identifier());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
         RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));
@@ -312,7 +312,7 @@ private Q_SLOTS:
     // A page that names no encoding is read as UTF-8.
     void defaultEncodingIsUtf8()
     {
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("enc.htm")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("enc.htm")));
         QVERIFY(pBrowser);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         QCOMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.characterSet")), QVariant("UTF-8"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
     void rightClickShowsNoMenu()
     {
-        ClientBrowser* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         ZTRY_VERIFY(pBrowser->focusProxy());

@@ -20,9 +20,9 @@
 #include "net/PushSession.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,7 +111,7 @@ private Q_SLOTS:
         }, 5000));
         QVERIFY(WaitLoaded(pFrame));
         QPointer<PageWindowView> pView = pFrame->View();
-        QPointer<ClientBrowser> pBrowser = pView->Browser();
+        QPointer<BrowserView> pBrowser = pView->Browser();
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
         QVERIFY(pChannel);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(!pFrame->View()->Browser());
         QVERIFY(QTest::qWaitForWindowActive(pFrame));
         QVERIFY(WaitLoaded(pFrame));
-        ClientBrowser* pBrowser = pFrame->View()->Browser();
+        BrowserView* pBrowser = pFrame->View()->Browser();
         ZTRY_COMPARE(QApplication::focusWidget(), pBrowser->focusProxy());
         ZTRY_VERIFY(RunAndWait(pBrowser->page(), QStringLiteral("document.hasFocus() && document.activeElement.id === 'field'")).toBool());
     }

@@ -10,8 +10,8 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 #include "web/DownloadManager.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ namespace {
 
 DownloadManager* Downloads()
 {
-    return theApp().Client()->Downloads();
+    return theApp().Web()->Downloads();
 }
 
 QString Js(const QString& strText)
@@ -108,14 +108,14 @@ class DownloadTest : public QObject
     std::unique_ptr<HostWindow> m_host;
     QString m_folder;
 
-    ClientBrowser* Open(const QString& strUrl)
+    BrowserView* Open(const QString& strUrl)
     {
         m_host = std::make_unique<HostWindow>();
-        ClientBrowser* pBrowser = m_host->Open(*theApp().Client(), strUrl);
+        BrowserView* pBrowser = m_host->Open(*theApp().Web(), strUrl);
         return pBrowser && WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
     }
-    ClientBrowser* OpenTrusted() { return Open(m_server.BaseUrl() + QStringLiteral("browser-asks.html")); }
-    ClientBrowser* OpenForeign()
+    BrowserView* OpenTrusted() { return Open(m_server.BaseUrl() + QStringLiteral("browser-asks.html")); }
+    BrowserView* OpenForeign()
     {
         return Open(QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port()));
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
         const QByteArray body = QByteArray(300 * 1024, 'a') + QByteArray(300 * 1024, 'b');
         HeldResponseServer held(body, 300 * 1024,
             {"Content-Disposition: attachment; filename=\"x.txt\"; filename*=UTF-8''%EC%9D%B4%EB%A6%84.txt"});
-        ClientBrowser* pBrowser = OpenTrusted();
+        BrowserView* pBrowser = OpenTrusted();
         QVERIFY(pBrowser);
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
         const QString strName = QStringLiteral("이름.txt");
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("the user's own file");
         other.close();
-        ClientBrowser* pBrowser = OpenTrusted();
+        BrowserView* pBrowser = OpenTrusted();
         QVERIFY(pBrowser);
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
         RunAndWait(pBrowser->page(), QStringLiteral("downloadNamed()"));
@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         HeldResponseServer held("foreign bytes", 0, {"Content-Disposition: attachment; filename=\"f.bin\""});
         held.Release();
-        ClientBrowser* pBrowser = OpenForeign();
+        BrowserView* pBrowser = OpenForeign();
         QVERIFY(pBrowser);
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
         QTemporaryDir chosenDir;
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         HeldResponseServer held(QByteArray(200 * 1024, 'z'), 100 * 1024,
                                 {"Content-Disposition: attachment; filename=\"broken.bin\""});
-        ClientBrowser* pBrowser = OpenTrusted();
+        BrowserView* pBrowser = OpenTrusted();
         QVERIFY(pBrowser);
         QSignalSpy failed(Downloads(), &DownloadManager::Failed);
         RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));

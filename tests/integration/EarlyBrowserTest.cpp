@@ -14,9 +14,9 @@
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 #include "web/EarlyBrowser.h"
 
 #include <QPointer>
@@ -25,9 +25,9 @@ namespace {
 
 const QSize kPageSize(1200, 770);
 
-ClientApp& Browsers()
+WebProfile& Browsers()
 {
-    return *theApp().Client();
+    return *theApp().Web();
 }
 
 // The main browser window once it holds a browser, or null.
@@ -40,7 +40,7 @@ PageWindowView* MainView()
     return nullptr;
 }
 
-QStringList Received(ClientBrowser* pBrowser)
+QStringList Received(BrowserView* pBrowser)
 {
     return RunAndWait(pBrowser->page(), QStringLiteral("window.received")).toStringList();
 }
@@ -101,7 +101,7 @@ private Q_SLOTS:
         Browsers().MakeEarlyBrowser(strStart, kPageSize);
         QPointer<EarlyBrowser> pEarly = Browsers().WaitingEarlyBrowser();
         QVERIFY(pEarly);
-        QPointer<ClientBrowser> pBrowser = pEarly->Browser();
+        QPointer<BrowserView> pBrowser = pEarly->Browser();
         ZTRY_VERIFY_WITH_TIMEOUT(!m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(), 15000);
         ZTRY_COMPARE(pEarly->KeptCount(), qsizetype(3));
         QVERIFY(Received(pBrowser).isEmpty());
@@ -141,7 +141,7 @@ private Q_SLOTS:
         UseStartPage(strStart);
         Browsers().MakeEarlyBrowser(strStart, kPageSize);
         QPointer<EarlyBrowser> pEarly = Browsers().WaitingEarlyBrowser();
-        QPointer<ClientBrowser> pBrowser = pEarly->Browser();
+        QPointer<BrowserView> pBrowser = pEarly->Browser();
         ZTRY_COMPARE_WITH_TIMEOUT(pEarly->KeptCount(), qsizetype(1), 15000);
         QVERIFY(pBrowser->IsLoading());
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         Browsers().MakeEarlyBrowser(strStart, kPageSize);
         QPointer<EarlyBrowser> pEarly = Browsers().WaitingEarlyBrowser();
         QWidget host;
-        ClientBrowser* pOwn = Browsers().CreateBrowser(&host, m_server.BaseUrl() + QStringLiteral("recv.html"),
+        BrowserView* pOwn = Browsers().CreateBrowser(&host, m_server.BaseUrl() + QStringLiteral("recv.html"),
                                                        QRect(0, 0, 300, 200));
         QCOMPARE(Browsers().WaitingEarlyBrowser(), pEarly.data());
         QVERIFY(pEarly->Browser());

@@ -9,8 +9,8 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -28,14 +28,14 @@ class EngineLanguageTest : public QObject
     FixtureServer m_server;
     std::unique_ptr<HostWindow> m_host;
 
-    ClientBrowser* Open(const QString& strUrl)
+    BrowserView* Open(const QString& strUrl)
     {
         m_host = std::make_unique<HostWindow>();
         m_host->show();
-        return m_host->Open(*theApp().Client(), strUrl);
+        return m_host->Open(*theApp().Web(), strUrl);
     }
 
-    QString PlainText(ClientBrowser* pBrowser)
+    QString PlainText(BrowserView* pBrowser)
     {
         QString strText;
         bool bDone = false;
@@ -59,7 +59,7 @@ private Q_SLOTS:
     // alert, confirm (both answers) and the texts as the page gave them.
     void scriptDialogsCarryTheProgramsTitle()
     {
-        ClientBrowser* pBrowser = Open(m_server.BaseUrl() + QStringLiteral("index.html"));
+        BrowserView* pBrowser = Open(m_server.BaseUrl() + QStringLiteral("index.html"));
         QVERIFY(pBrowser);
         QVERIFY(WaitFor([&] { return !pBrowser->IsLoading(); }, 15000));
         {
@@ -86,7 +86,7 @@ private Q_SLOTS:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             nPort = probe.serverPort();
         }
-        ClientBrowser* pBrowser = Open(QStringLiteral("http://127.0.0.1:%1/").arg(nPort));
+        BrowserView* pBrowser = Open(QStringLiteral("http://127.0.0.1:%1/").arg(nPort));
         QVERIFY(pBrowser);
         QString strText;
         QVERIFY(WaitFor([&] {

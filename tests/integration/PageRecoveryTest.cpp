@@ -14,9 +14,9 @@
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 #include "web/LoadFailureNotice.h"
 #include "web/PageRecovery.h"
 
@@ -49,7 +49,7 @@ class PageRecoveryTest : public QObject
     std::unique_ptr<QWidget> m_window;
     PageWindowView* m_pView = nullptr;
 
-    ClientBrowser* Browser() const { return m_pView->Browser(); }
+    BrowserView* Browser() const { return m_pView->Browser(); }
     LoadFailureNotice* Notice() const { return Browser() ? Browser()->Recovery()->Notice() : nullptr; }
 
     bool Open(const QString& strUrl)
@@ -63,13 +63,13 @@ class PageRecoveryTest : public QObject
     }
 
     // What the page of pBrowser (the test's window's when null) was handed.
-    QStringList Received(ClientBrowser* pBrowser = nullptr)
+    QStringList Received(BrowserView* pBrowser = nullptr)
     {
         return RunAndWait((pBrowser ? pBrowser : Browser())->page(), QStringLiteral("window.received")).toStringList();
     }
 
     // The page's bridge answers: a query of the window's state comes back.
-    bool BridgeWorks(ClientBrowser* pBrowser = nullptr)
+    bool BridgeWorks(BrowserView* pBrowser = nullptr)
     {
         if (!pBrowser)
             pBrowser = Browser();
@@ -122,7 +122,7 @@ private Q_SLOTS:
         theApp().Context().SetTimings(timings);
         const quint16 nPort = FreePort();
         const QString strOrigin = QStringLiteral("http://127.0.0.1:%1").arg(nPort);
-        theApp().Client()->Handler()->SetTrustedOrigins({strOrigin});
+        theApp().Web()->Handler()->SetTrustedOrigins({strOrigin});
         const QRect geometry = m_window->geometry();
 
         QVERIFY(Open(strOrigin + QStringLiteral("/requests.html")));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(BridgeWorks());
         QCOMPARE(m_window->geometry(), geometry);
         QCOMPARE(Browser()->Recovery()->PlannedRetryMs(), 0);
-        theApp().Client()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
+        theApp().Web()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
     }
 
     void failureIsToldInWords_data()

@@ -15,9 +15,9 @@
 #include "mainframe/AppShell.h"
 #include "packet/Packet.h"
 #include "platform/WorkArea.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <algorithm>
 
@@ -394,7 +394,7 @@ private Q_SLOTS:
     {
         PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
-        ClientBrowser* pBrowser = pFrame->View()->Browser();
+        BrowserView* pBrowser = pFrame->View()->Browser();
         ZTRY_VERIFY(pBrowser->focusProxy());
         QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
         Pause(300);

@@ -9,8 +9,8 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +40,7 @@ public:
         if (m_pBrowser)
             m_pBrowser->setGeometry(rect());
     }
-    QPointer<ClientBrowser> m_pBrowser;
+    QPointer<BrowserView> m_pBrowser;
 };
 
 // The text of a PDF file, as pdftotext reads it.
@@ -65,11 +65,11 @@ class PageWindowTest : public QObject
     QString Trusted() const { return m_server.BaseUrl() + QStringLiteral("browser-asks.html"); }
     QString Foreign() const { return QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port()); }
 
-    ClientBrowser* Open(const QString& strUrl)
+    BrowserView* Open(const QString& strUrl)
     {
         m_window = std::make_unique<Window>();
         m_window->show();
-        auto* pBrowser = new ClientBrowser(theApp().Client()->Handler(), theApp().Client()->Profile(),
+        auto* pBrowser = new BrowserView(theApp().Web()->Handler(), theApp().Web()->Profile(),
                                            m_window.get(), true);
         m_window->m_pBrowser = pBrowser;
         pBrowser->setGeometry(m_window->rect());
@@ -83,7 +83,7 @@ class PageWindowTest : public QObject
     // drop a click that the page never sees, as it would a user's that
     // quick: the box is clicked until the page has seen a click. False when
     // it never did.
-    static bool ClickBox(ClientBrowser* pBrowser)
+    static bool ClickBox(BrowserView* pBrowser)
     {
         RunAndWait(pBrowser->page(), QStringLiteral(
             "window.answers.clicks = 0;"
@@ -99,12 +99,12 @@ class PageWindowTest : public QObject
         }, 15000);
     }
 
-    static QString FullScreenAnswer(ClientBrowser* pBrowser)
+    static QString FullScreenAnswer(BrowserView* pBrowser)
     {
         return RunAndWait(pBrowser->page(), QStringLiteral("window.answers.fullscreen || ''")).toString();
     }
 
-    static bool PageInFullScreen(ClientBrowser* pBrowser)
+    static bool PageInFullScreen(BrowserView* pBrowser)
     {
         return RunAndWait(pBrowser->page(), QStringLiteral("document.fullscreenElement !== null")).toBool();
     }
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void fullScreenLeft()
     {
         QFETCH(bool, byEscape);
-        ClientBrowser* pBrowser = Open(Trusted());
+        BrowserView* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         const QRect before = m_window->geometry();
         QVERIFY(ClickBox(pBrowser));
@@ -147,7 +147,7 @@ private Q_SLOTS:
     // A foreign page is refused: its window stays as it is.
     void foreignFullScreenRefused()
     {
-        ClientBrowser* pBrowser = Open(Foreign());
+        BrowserView* pBrowser = Open(Foreign());
         QVERIFY(pBrowser);
         const QRect before = m_window->geometry();
         QVERIFY(ClickBox(pBrowser));
@@ -158,7 +158,7 @@ private Q_SLOTS:
 
     // window.print() in the page; the print dialog that opens is answered
     // with "print to a PDF file" at strPdf. False when no dialog opened.
-    bool PrintToFile(ClientBrowser* pBrowser, const QString& strPdf, const QString& strScreenshot = QString())
+    bool PrintToFile(BrowserView* pBrowser, const QString& strPdf, const QString& strScreenshot = QString())
     {
         RunAndWait(pBrowser->page(), QStringLiteral("setTimeout(() => window.print(), 0); true"));
         QPrintDialog* pDialog = nullptr;
@@ -186,7 +186,7 @@ private Q_SLOTS:
     // screen's, as text.
     void printToPdf()
     {
-        ClientBrowser* pBrowser = Open(Trusted());
+        BrowserView* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         QTemporaryDir dir;
         const QString strPdf = dir.path() + QStringLiteral("/page.pdf");
@@ -202,7 +202,7 @@ private Q_SLOTS:
     void printFailureReported()
     {
         MessageBoxCatcher catcher;
-        ClientBrowser* pBrowser = Open(Trusted());
+        BrowserView* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         QVERIFY(PrintToFile(pBrowser, QStringLiteral("/nonexistent-folder/page.pdf")));
         ZTRY_COMPARE_WITH_TIMEOUT(catcher.Texts(), QStringList{QStringLiteral("인쇄하지 못했습니다.")}, 15000);

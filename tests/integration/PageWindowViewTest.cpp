@@ -12,9 +12,9 @@
 #include "browser/PageWindowView.h"
 #include "browser/WindowOpacity.h"
 #include "packet/Packet.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -233,7 +233,7 @@ private Q_SLOTS:
         ZTRY_VERIFY(m_pView->Browser()->focusProxy());
         QWidget* pInner = m_pView->Browser()->focusProxy();
         QClipboard* pClipboard = QGuiApplication::clipboard();
-        ClientBrowser* pBrowser = m_pView->Browser();
+        BrowserView* pBrowser = m_pView->Browser();
 
         pClipboard->setText(QStringLiteral("before"));
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').focus(); "

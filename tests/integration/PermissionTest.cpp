@@ -10,8 +10,8 @@
 #include "TestMain.h"
 #include "Wait.h"
 
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -26,17 +26,17 @@ class PermissionTest : public QObject
     QString Trusted() const { return m_server.BaseUrl() + QStringLiteral("browser-asks.html"); }
     QString Foreign() const { return QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port()); }
 
-    ClientBrowser* Open(const QString& strUrl)
+    BrowserView* Open(const QString& strUrl)
     {
         m_host = std::make_unique<HostWindow>();
         // A page asks for its location only while it can be seen.
         m_host->show();
-        ClientBrowser* pBrowser = m_host->Open(*theApp().Client(), strUrl);
+        BrowserView* pBrowser = m_host->Open(*theApp().Web(), strUrl);
         return pBrowser && WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
     }
 
     // Starts a request in the page and waits (up to nMs) for the answer the page sees.
-    static QString Ask(ClientBrowser* pBrowser, const QString& strName, int nMs = 5000)
+    static QString Ask(BrowserView* pBrowser, const QString& strName, int nMs = 5000)
     {
         RunAndWait(pBrowser->page(), QStringLiteral("ask('%1')").arg(strName));
         QString strAnswer;
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
         QFETCH(QString, expected);
         MessageBoxCatcher catcher(QMessageBox::Yes);
-        ClientBrowser* pBrowser = Open(trusted ? Trusted() : Foreign());
+        BrowserView* pBrowser = Open(trusted ? Trusted() : Foreign());
         QVERIFY(pBrowser);
         QCOMPARE(Ask(pBrowser, QStringLiteral("askNotification"), 1000), expected);
         QCOMPARE(catcher.Texts(), QStringList{});
@@ -80,13 +80,13 @@ private Q_SLOTS:
     // site's page.
     void foreignPopupRefused()
     {
-        ClientBrowser* pBrowser = Open(Trusted());
+        BrowserView* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         RunAndWait(pBrowser->page(), QStringLiteral("window.open('%1'); true").arg(Foreign()));
-        ClientBrowser* pPopup = nullptr;
+        BrowserView* pPopup = nullptr;
         ZTRY_VERIFY([&] {
             for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-                if (auto* p = qobject_cast<ClientBrowser*>(pWidget); p && p->url().toString() == Foreign() && !p->IsLoading())
+                if (auto* p = qobject_cast<BrowserView*>(pWidget); p && p->url().toString() == Foreign() && !p->IsLoading())
                     pPopup = p;
             }
             return pPopup != nullptr;
@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, request);
         MessageBoxCatcher catcher(QMessageBox::Yes);
-        ClientBrowser* pBrowser = Open(Foreign());
+        BrowserView* pBrowser = Open(Foreign());
         QVERIFY(pBrowser);
         QCOMPARE(Ask(pBrowser, request, 1000), QStringLiteral("denied"));
         QCOMPARE(catcher.Texts(), QStringList{});
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         MessageBoxCatcher catcher(QMessageBox::Yes);
         const QString strFrame = Trusted() + QStringLiteral("#ask=geolocation");
-        ClientBrowser* pBrowser = Open(QStringLiteral("http://localhost:%1/framed-asks.html?src=%2")
+        BrowserView* pBrowser = Open(QStringLiteral("http://localhost:%1/framed-asks.html?src=%2")
                                            .arg(m_server.Port())
                                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(strFrame))));
         QVERIFY(pBrowser);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         const QString strOrigin = m_server.BaseUrl().chopped(1);
         {
             MessageBoxCatcher catcher(static_cast<QMessageBox::StandardButton>(button));
-            ClientBrowser* pBrowser = Open(Trusted());
+            BrowserView* pBrowser = Open(Trusted());
             QVERIFY(pBrowser);
             QCOMPARE(Ask(pBrowser, request, 3000), expected);
             QCOMPARE(catcher.Texts().size(), 1);
@@ -167,7 +167,7 @@ private Q_SLOTS:
             QCOMPARE(Stored(feature, strOrigin), button == QMessageBox::Yes ? QStringLiteral("allow") : QStringLiteral("deny"));
         }
         MessageBoxCatcher later(QMessageBox::Yes);
-        ClientBrowser* pBrowser = Open(Trusted());
+        BrowserView* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         QCOMPARE(Ask(pBrowser, request, 1000), expected);
         QCOMPARE(later.Texts(), QStringList{});
@@ -181,7 +181,7 @@ private Q_SLOTS:
     void clipboardReadRefused()
     {
         MessageBoxCatcher catcher(QMessageBox::Yes);
-        ClientBrowser* pBrowser = Open(Trusted());
+        BrowserView* pBrowser = Open(Trusted());
         QVERIFY(pBrowser);
         QCOMPARE(Ask(pBrowser, QStringLiteral("clipboardRead"), 3000), QStringLiteral("denied"));
         QCOMPARE(catcher.Texts(), QStringList{});
@@ -199,7 +199,7 @@ private Q_SLOTS:
                 settings.sync();
             }
             MessageBoxCatcher catcher(button);
-            ClientBrowser* pBrowser = Open(Trusted());
+            BrowserView* pBrowser = Open(Trusted());
             QVERIFY(pBrowser);
             QCOMPARE(Ask(pBrowser, QStringLiteral("geolocation"), 3000), expected);
             QCOMPARE(catcher.Texts().size(), 1);

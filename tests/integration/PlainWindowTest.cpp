@@ -14,8 +14,8 @@
 #include "app/AppHelpers.h"
 #include "app/WindowRegistry.h"
 #include "app/ZintarApp.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
 #include "web/PlainWindow.h"
 
 #include <QApplication>
@@ -23,9 +23,9 @@
 
 namespace {
 
-ClientApp* Client()
+WebProfile* Web()
 {
-    return theApp().Client();
+    return theApp().Web();
 }
 
 // The windows of their own that are open now: browsers with no parent.
@@ -35,11 +35,11 @@ int PageOpenedCount()
     return theApp().Context().Windows()->OpenCount(WindowRegistry::Family::PageOpened);
 }
 
-QList<ClientBrowser*> PlainWindows()
+QList<BrowserView*> PlainWindows()
 {
-    QList<ClientBrowser*> windows;
+    QList<BrowserView*> windows;
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<ClientBrowser*>(pWidget); p && !p->parentWidget() && p->isVisible())
+        if (auto* p = qobject_cast<BrowserView*>(pWidget); p && !p->parentWidget() && p->isVisible())
             windows.append(p);
     }
     return windows;
@@ -58,22 +58,22 @@ class PlainWindowTest : public QObject
 
     FixtureServer m_server;
     std::unique_ptr<HostWindow> m_host;
-    QPointer<ClientBrowser> m_opener;
+    QPointer<BrowserView> m_opener;
 
     // A page of the service in a window of the test's, which opens
     // plain.html with these features.
-    QPointer<ClientBrowser> OpenFrom(const QString& strFeatures, const QString& strTitle = {})
+    QPointer<BrowserView> OpenFrom(const QString& strFeatures, const QString& strTitle = {})
     {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("features"), strFeatures);
         if (!strTitle.isEmpty())
             query.addQueryItem(QStringLiteral("title"), strTitle);
         const QString strUrl = m_server.BaseUrl() + QStringLiteral("opener.html?") + query.toString(QUrl::FullyEncoded);
-        if (!m_host->Open(*Client(), strUrl, QRect(0, 0, 400, 300)))
+        if (!m_host->Open(*Web(), strUrl, QRect(0, 0, 400, 300)))
             return nullptr;
         if (!WaitFor([&] { return PlainWindows().size() == 1; }, 15000))
             return nullptr;
-        QPointer<ClientBrowser> pWindow = PlainWindows().front();
+        QPointer<BrowserView> pWindow = PlainWindows().front();
         if (!WaitFor([&] { return pWindow && !pWindow->IsLoading() && PlainReport().has_value(); }, 15000))
             return nullptr;
         return pWindow;
@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, features);
         QFETCH(QRect, expected);
-        QPointer<ClientBrowser> pWindow = OpenFrom(features);
+        QPointer<BrowserView> pWindow = OpenFrom(features);
         QVERIFY(pWindow);
         QCOMPARE(pWindow->geometry(), expected);
         QCOMPARE(pWindow->frameGeometry().topLeft(), expected.topLeft());
@@ -139,7 +139,7 @@ private Q_SLOTS:
     // A page that names no size gets the usual one.
     void noFeaturesTheUsualSize()
     {
-        QPointer<ClientBrowser> pWindow = OpenFrom(QString());
+        QPointer<BrowserView> pWindow = OpenFrom(QString());
         QVERIFY(pWindow);
         QCOMPARE(pWindow->size(), PlainWindow::kDefaultSize);
     }
@@ -147,7 +147,7 @@ private Q_SLOTS:
     // window.moveTo and window.resizeTo keep the window on the screen too.
     void pageMovesItsWindow()
     {
-        QPointer<ClientBrowser> pWindow = OpenFrom(QStringLiteral("left=100,top=100,width=400,height=300"));
+        QPointer<BrowserView> pWindow = OpenFrom(QStringLiteral("left=100,top=100,width=400,height=300"));
         QVERIFY(pWindow);
         RunAndWait(pWindow->page(), QStringLiteral("moveTo(300, 200); true"));
         ZTRY_COMPARE(pWindow->pos(), QPoint(300, 200));
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         const QIcon appIcon = QApplication::windowIcon();
         QApplication::setWindowIcon(QIcon());
-        QPointer<ClientBrowser> pWindow = OpenFrom(QStringLiteral("width=400,height=300"), QStringLiteral("첫 제목"));
+        QPointer<BrowserView> pWindow = OpenFrom(QStringLiteral("width=400,height=300"), QStringLiteral("첫 제목"));
         QApplication::setWindowIcon(appIcon);
         QVERIFY(pWindow);
         QVERIFY(!pWindow->windowIcon().isNull());
@@ -186,7 +186,7 @@ private Q_SLOTS:
     void closes()
     {
         QFETCH(bool, byKey);
-        QPointer<ClientBrowser> pWindow = OpenFrom(QStringLiteral("width=400,height=300"));
+        QPointer<BrowserView> pWindow = OpenFrom(QStringLiteral("width=400,height=300"));
         QVERIFY(pWindow);
         if (byKey) {
             pWindow->activateWindow();
@@ -209,7 +209,7 @@ private Q_SLOTS:
     // closed, the next may open.
     void boundedNumber()
     {
-        ClientBrowser* pOpener = m_host->Open(*Client(), m_server.BaseUrl() + QStringLiteral("frame.html"), QRect(0, 0, 400, 300));
+        BrowserView* pOpener = m_host->Open(*Web(), m_server.BaseUrl() + QStringLiteral("frame.html"), QRect(0, 0, 400, 300));
         QVERIFY(pOpener);
         ZTRY_VERIFY_WITH_TIMEOUT(!pOpener->IsLoading(), 15000);
         const QString strLoop = QStringLiteral(

@@ -21,9 +21,9 @@
 #include "packet/Packet.h"
 #include "platform/HeapTrim.h"
 #include "platform/WorkArea.h"
-#include "web/ClientApp.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/WebProfile.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -578,7 +578,7 @@ private Q_SLOTS:
         Intervals timings = theApp().Context().Timings();
         timings.popupCloseSecondMs = kCloseSecondMs;
         theApp().Context().SetTimings(timings);
-        ClientBrowser* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->View()->Browser();
+        BrowserView* pMainBrowser = theApp().GetMainFrame()->Frames().front().frame->View()->Browser();
         QVERIFY(pMainBrowser);
         const qint64 nMainRenderer = pMainBrowser->page()->renderProcessPid();
         const qsizetype nSounds = qApp->findChildren<QSoundEffect*>().size();
@@ -586,7 +586,7 @@ private Q_SLOTS:
         QPointer<AlarmPopup> pPopup = Open(QStringLiteral("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL>"
                                                           "<ANIM_TIME>1</ANIM_TIME>%1</PKT>").arg(tags));
         QVERIFY(WaitLoaded(pPopup));
-        QPointer<ClientBrowser> pBrowser = pPopup->Browser();
+        QPointer<BrowserView> pBrowser = pPopup->Browser();
         QPointer<QWebEnginePage> pPage = pBrowser->page();
         QPointer<QWebChannel> pChannel = pPage->webChannel();
         QVERIFY(pChannel);

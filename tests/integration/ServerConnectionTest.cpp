@@ -18,7 +18,7 @@
 #include "net/PushSession.h"
 #include "net/PushSocket.h"
 #include "packet/Packet.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 #include <QElapsedTimer>
 

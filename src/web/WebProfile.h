@@ -10,8 +10,8 @@
 class ProfileStore;
 class WindowRegistry;
 struct Intervals;
-class ClientBrowser;
-class ClientHandler;
+class BrowserView;
+class PageHandler;
 class DownloadManager;
 class WebNotifications;
 class QRect;
@@ -24,20 +24,20 @@ class QWidget;
 // The browser side of the program: the one web profile that every page of
 // every window shares (so cookies and storage are the same everywhere), the
 // Zintar script object in all of its frames, and the making of browsers.
-class ClientApp
+class WebProfile
 {
 public:
     // pStore keeps what the pages' windows remember (zoom, permission
     // answers); windows that pages open enter pWindows; timings are the
     // program's intervals (the context's), which outlive the browsers.
-    ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+    WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
               const Intervals& timings);
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk.
-    ~ClientApp();
+    ~WebProfile();
 
-    ClientApp(const ClientApp&) = delete;
-    ClientApp& operator=(const ClientApp&) = delete;
+    WebProfile(const WebProfile&) = delete;
+    WebProfile& operator=(const WebProfile&) = delete;
 
     // A visible browser as a child of parent at rect, loading url; null
     // without a parent. Its page's packets come as its PacketSent signal:
@@ -45,7 +45,7 @@ public:
     // first such call for the address of a browser made early takes that
     // browser, with the page it has loaded meanwhile and the packets that
     // page sent.
-    ClientBrowser* CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect);
+    BrowserView* CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect);
     // A browser that starts loading url now, before the window that will
     // show it exists (see EarlyBrowser); one at a time.
     void MakeEarlyBrowser(const QString& strUrl, const QSize& size);
@@ -53,17 +53,17 @@ public:
     EarlyBrowser* WaitingEarlyBrowser() const { return m_early; }
 
     QWebEngineProfile* Profile() const { return m_profile.get(); }
-    ClientHandler* Handler() const { return m_handler.get(); }
+    PageHandler* Handler() const { return m_handler.get(); }
     DownloadManager* Downloads() const { return m_downloads.get(); }
     WebNotifications* Notifications() const { return m_notifications.get(); }
 
     // The script given to every frame: the web channel's client and the bridge.
     static QString BridgeScript();
-    // That script as every page's own (ClientPage inserts it).
+    // That script as every page's own (BrowserPage inserts it).
     static const QWebEngineScript& BridgeInjection();
 
 private:
-    std::unique_ptr<ClientHandler> m_handler;
+    std::unique_ptr<PageHandler> m_handler;
     std::unique_ptr<QWebEngineProfile> m_profile;
     // These go before the profile whose downloads and notifications they
     // follow; the downloads before the notifications they show.

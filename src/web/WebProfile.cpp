@@ -1,7 +1,7 @@
-#include "web/ClientApp.h"
+#include "web/WebProfile.h"
 
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
 #include "web/DownloadManager.h"
 #include "web/EarlyBrowser.h"
 #include "web/PermissionRequest.h"
@@ -33,9 +33,9 @@ QString ReadResource(const QString& strPath)
 
 } // namespace
 
-ClientApp::ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+WebProfile::WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
                      const Intervals& timings)
-    : m_handler(std::make_unique<ClientHandler>(trustedOrigins, pStore, pWindows, timings))
+    : m_handler(std::make_unique<PageHandler>(trustedOrigins, pStore, pWindows, timings))
     , m_profile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {
     // A named profile keeps its data on disk; where is the user's XDG folders.
@@ -50,13 +50,13 @@ ClientApp::ClientApp(const QStringList& trustedOrigins, ProfileStore* pStore, Wi
     m_downloads = std::make_unique<DownloadManager>(m_profile.get(), m_handler.get(), m_notifications.get());
 }
 
-ClientApp::~ClientApp()
+WebProfile::~WebProfile()
 {
     // Its page goes before the profile.
     delete m_early.data();
 }
 
-QString ClientApp::BridgeScript()
+QString WebProfile::BridgeScript()
 {
     // One function holds both, so the channel's client stays out of the
     // page's global names.
@@ -65,7 +65,7 @@ QString ClientApp::BridgeScript()
         + QStringLiteral("\n})();\n");
 }
 
-const QWebEngineScript& ClientApp::BridgeInjection()
+const QWebEngineScript& WebProfile::BridgeInjection()
 {
     static const QWebEngineScript script = [] {
         QWebEngineScript bridge;
@@ -79,26 +79,26 @@ const QWebEngineScript& ClientApp::BridgeInjection()
     return script;
 }
 
-ClientBrowser* ClientApp::CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect)
+BrowserView* WebProfile::CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect)
 {
     if (!pParent)
         return nullptr;
     if (m_early && m_early->Url() == QUrl(strUrl)) {
-        ClientBrowser* pTaken = m_early->HandTo(pParent, rect);
+        BrowserView* pTaken = m_early->HandTo(pParent, rect);
         // Taken once: its holder's work is done, whether or not the browser
         // still lived.
         delete m_early.data();
         if (pTaken)
             return pTaken;
     }
-    auto* pBrowser = new ClientBrowser(m_handler.get(), m_profile.get(), pParent, true);
+    auto* pBrowser = new BrowserView(m_handler.get(), m_profile.get(), pParent, true);
     pBrowser->setGeometry(rect);
     pBrowser->show();
     pBrowser->LoadUrl(QUrl(strUrl));
     return pBrowser;
 }
 
-void ClientApp::MakeEarlyBrowser(const QString& strUrl, const QSize& size)
+void WebProfile::MakeEarlyBrowser(const QString& strUrl, const QSize& size)
 {
     delete m_early.data();
     m_early = new EarlyBrowser(m_handler.get(), m_profile.get(), QUrl(strUrl), size);

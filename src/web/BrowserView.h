@@ -8,21 +8,21 @@
 
 class AppKeys;
 class PageRecovery;
-class ClientHandler;
+class PageHandler;
 class QWebEngineProfile;
 
 // A browser: the engine's view with what this program changes about it. No
 // context menu, nothing can be dropped onto the page, and Ctrl+C, Ctrl+V and
 // Ctrl+X copy, paste and cut in the focused frame.
-class ClientBrowser : public QWebEngineView
+class BrowserView : public QWebEngineView
 {
     Q_OBJECT
 public:
     // pParent is the hosting window (null for a window of its own);
     // bWithBridge gives the page the channel for its packets.
-    ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent, bool bWithBridge);
+    BrowserView(PageHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent, bool bWithBridge);
     // What the page and its view freed is given back to the system soon after.
-    ~ClientBrowser() override;
+    ~BrowserView() override;
 
     int Identifier() const { return m_identifier; }
     // True from a load request until that load has finished, and while the

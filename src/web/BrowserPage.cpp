@@ -1,8 +1,8 @@
-#include "web/ClientPage.h"
+#include "web/BrowserPage.h"
 
-#include "web/ClientApp.h"
-#include "web/ClientBridge.h"
-#include "web/ClientBrowser.h"
+#include "web/WebProfile.h"
+#include "web/PageBridge.h"
+#include "web/BrowserView.h"
 #include "web/PageFullScreen.h"
 #include "web/PagePermissions.h"
 #include "web/PagePrinting.h"
@@ -16,7 +16,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineNewWindowRequest>
 
-ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
+BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, BrowserView* pBrowser,
                        bool bWithBridge)
     : QWebEnginePage(pProfile, pBrowser)
     , m_handler(pHandler)
@@ -27,10 +27,10 @@ ClientPage::ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, Cli
     // starts it, and pages of one site share their process, so a page that
     // joined the process once it had been started again (after a crash)
     // came back without the Zintar object.
-    scripts().insert(ClientApp::BridgeInjection());
+    scripts().insert(WebProfile::BridgeInjection());
     if (bWithBridge) {
         auto* pChannel = new QWebChannel(this);
-        pChannel->registerObject(QStringLiteral("zintar"), new ClientBridge(this));
+        pChannel->registerObject(QStringLiteral("zintar"), new PageBridge(this));
         setWebChannel(pChannel);
     }
     // What a page may ask of its browser, the same in every window.
@@ -55,18 +55,18 @@ QMessageBox::StandardButton ScriptDialog(QWidget* pParent, QMessageBox::Icon ico
 
 } // namespace
 
-void ClientPage::javaScriptAlert(const QUrl&, const QString& strMessage)
+void BrowserPage::javaScriptAlert(const QUrl&, const QString& strMessage)
 {
     ScriptDialog(m_browser, QMessageBox::Information, strMessage, QMessageBox::Ok);
 }
 
-bool ClientPage::javaScriptConfirm(const QUrl&, const QString& strMessage)
+bool BrowserPage::javaScriptConfirm(const QUrl&, const QString& strMessage)
 {
     return ScriptDialog(m_browser, QMessageBox::Question, strMessage, QMessageBox::Ok | QMessageBox::Cancel)
         == QMessageBox::Ok;
 }
 
-bool ClientPage::javaScriptPrompt(const QUrl&, const QString& strMessage, const QString& strDefault,
+bool BrowserPage::javaScriptPrompt(const QUrl&, const QString& strMessage, const QString& strDefault,
                                   QString* pResult)
 {
     bool bOk = false;

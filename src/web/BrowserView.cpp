@@ -1,9 +1,9 @@
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
 #include "app/Intervals.h"
 #include "web/AppKeys.h"
-#include "web/ClientHandler.h"
-#include "web/ClientPage.h"
+#include "web/PageHandler.h"
+#include "web/BrowserPage.h"
 #include "web/PageZoom.h"
 #include "web/PageRecovery.h"
 #include "platform/HeapTrim.h"
@@ -48,13 +48,13 @@ bool IsRightButtonEvent(const QEvent* pEvent)
 
 } // namespace
 
-ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent,
+BrowserView::BrowserView(PageHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent,
                              bool bWithBridge)
     : QWebEngineView(pParent)
     , m_identifier(NextIdentifier())
     , m_heapTrimMs(pHandler->Timings().heapTrimMs)
 {
-    setPage(new ClientPage(pHandler, pProfile, this, bWithBridge));
+    setPage(new BrowserPage(pHandler, pProfile, this, bWithBridge));
     m_recovery = new PageRecovery(this, pHandler->Timings().recovery);
     m_keys = new AppKeys(this, &pHandler->Store());
     m_keys->Watch(pParent);
@@ -64,34 +64,34 @@ ClientBrowser::ClientBrowser(ClientHandler* pHandler, QWebEngineProfile* pProfil
     connect(this, &QWebEngineView::loadFinished, this, [this] { m_loading = false; });
 }
 
-ClientBrowser::~ClientBrowser()
+BrowserView::~BrowserView()
 {
     // Alarm pop-ups come and go by the dozen: without this the allocator
     // would keep what each one's page used in the browser process.
     HeapTrim::Soon(m_heapTrimMs);
 }
 
-void ClientBrowser::RenewPage()
+void BrowserView::RenewPage()
 {
-    auto* pOld = static_cast<ClientPage*>(page());
-    auto* pNew = new ClientPage(pOld->Handler(), pOld->profile(), this, pOld->webChannel() != nullptr);
+    auto* pOld = static_cast<BrowserPage*>(page());
+    auto* pNew = new BrowserPage(pOld->Handler(), pOld->profile(), this, pOld->webChannel() != nullptr);
     pNew->setZoomFactor(pOld->zoomFactor());
     setPage(pNew);
     pOld->deleteLater();
     Q_EMIT PageRenewed();
 }
 
-void ClientBrowser::Deliver(const QString& strText)
+void BrowserView::Deliver(const QString& strText)
 {
     QMetaObject::invokeMethod(this, [this, strText] { Q_EMIT PacketSent(strText); }, Qt::QueuedConnection);
 }
 
-bool ClientBrowser::IsLoading() const
+bool BrowserView::IsLoading() const
 {
     return m_loading || m_recovery->IsHoldingPage();
 }
 
-void ClientBrowser::LoadUrl(const QUrl& url)
+void BrowserView::LoadUrl(const QUrl& url)
 {
     // Loading from the request on, not only once the engine reports it, so
     // nothing is handed to the page that is about to be replaced.
@@ -99,7 +99,7 @@ void ClientBrowser::LoadUrl(const QUrl& url)
     load(url);
 }
 
-void ClientBrowser::SetHost(QWidget* pHost)
+void BrowserView::SetHost(QWidget* pHost)
 {
     if (QWidget* pOld = parentWidget())
         pOld->removeEventFilter(m_keys);
@@ -107,7 +107,7 @@ void ClientBrowser::SetHost(QWidget* pHost)
     m_keys->Watch(pHost);
 }
 
-bool ClientBrowser::event(QEvent* pEvent)
+bool BrowserView::event(QEvent* pEvent)
 {
     // The engine draws into a child widget of its own, which receives the
     // keys and the drags; watch every such child.
@@ -121,7 +121,7 @@ bool ClientBrowser::event(QEvent* pEvent)
     return QWebEngineView::event(pEvent);
 }
 
-bool ClientBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
+bool BrowserView::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (IsDragEvent(pEvent)) {
         pEvent->ignore();
@@ -150,7 +150,7 @@ bool ClientBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
     return QWebEngineView::eventFilter(pWatched, pEvent);
 }
 
-QWebEnginePage::WebAction ClientBrowser::EditActionOf(const QKeyEvent* pEvent)
+QWebEnginePage::WebAction BrowserView::EditActionOf(const QKeyEvent* pEvent)
 {
     if (!(pEvent->modifiers() & Qt::ControlModifier))
         return QWebEnginePage::NoWebAction;
@@ -162,17 +162,17 @@ QWebEnginePage::WebAction ClientBrowser::EditActionOf(const QKeyEvent* pEvent)
     }
 }
 
-void ClientBrowser::dragEnterEvent(QDragEnterEvent* pEvent)
+void BrowserView::dragEnterEvent(QDragEnterEvent* pEvent)
 {
     pEvent->ignore();
 }
 
-void ClientBrowser::dragMoveEvent(QDragMoveEvent* pEvent)
+void BrowserView::dragMoveEvent(QDragMoveEvent* pEvent)
 {
     pEvent->ignore();
 }
 
-void ClientBrowser::dropEvent(QDropEvent* pEvent)
+void BrowserView::dropEvent(QDropEvent* pEvent)
 {
     pEvent->ignore();
 }

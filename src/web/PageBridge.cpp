@@ -1,32 +1,32 @@
-#include "web/ClientBridge.h"
+#include "web/PageBridge.h"
 
 #include "app/AppSettings.h"
 #include "app/Intervals.h"
 #include "app/Logging.h"
-#include "web/ClientBrowser.h"
-#include "web/ClientHandler.h"
-#include "web/ClientPage.h"
+#include "web/BrowserView.h"
+#include "web/PageHandler.h"
+#include "web/BrowserPage.h"
 
 #include <utility>
 
-ClientBridge::ClientBridge(ClientPage* pPage)
+PageBridge::PageBridge(BrowserPage* pPage)
     : QObject(pPage)
     , m_page(pPage)
 {
-    connect(pPage, &QWebEnginePage::urlChanged, this, &ClientBridge::PassWaiting);
+    connect(pPage, &QWebEnginePage::urlChanged, this, &PageBridge::PassWaiting);
 }
 
-void ClientBridge::jsPacket(const QString& strText, const QString&)
+void PageBridge::jsPacket(const QString& strText, const QString&)
 {
     Pass({true, QString(), strText});
 }
 
-void ClientBridge::jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString&)
+void PageBridge::jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString&)
 {
     Pass({false, strOrigin, strText});
 }
 
-void ClientBridge::Pass(const Call& call)
+void PageBridge::Pass(const Call& call)
 {
     // The engine tells a new page its address a little after the page's
     // scripts may have run: on a busy machine a page's first packets (the
@@ -44,7 +44,7 @@ void ClientBridge::Pass(const Call& call)
                                   call.text);
 }
 
-void ClientBridge::PassWaiting()
+void PageBridge::PassWaiting()
 {
     if (m_page->url().isEmpty())
         return;
@@ -53,7 +53,7 @@ void ClientBridge::PassWaiting()
         Pass(call);
 }
 
-void ClientBridge::jsPacketsDropped(int nCount)
+void PageBridge::jsPacketsDropped(int nCount)
 {
     if (nCount <= 0)
         return;

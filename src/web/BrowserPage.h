@@ -2,21 +2,21 @@
 
 #include <QWebEnginePage>
 
-class ClientBrowser;
-class ClientHandler;
+class BrowserView;
+class PageHandler;
 
 // The page of a browser. With a bridge it carries the web channel through
 // which its top frame sends packets; pages a script opens with window.open get
 // none and live in plain windows of their own that no program window knows.
-class ClientPage : public QWebEnginePage
+class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    ClientPage(ClientHandler* pHandler, QWebEngineProfile* pProfile, ClientBrowser* pBrowser,
+    BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, BrowserView* pBrowser,
                bool bWithBridge);
 
-    ClientHandler* Handler() const { return m_handler; }
-    ClientBrowser* Browser() const { return m_browser; }
+    PageHandler* Handler() const { return m_handler; }
+    BrowserView* Browser() const { return m_browser; }
 
 protected:
     // A page's alert, confirm, prompt and "leave this page?" carry the
@@ -28,6 +28,6 @@ protected:
                           QString* pResult) override;
 
 private:
-    ClientHandler* m_handler;
-    ClientBrowser* m_browser;
+    PageHandler* m_handler;
+    BrowserView* m_browser;
 };

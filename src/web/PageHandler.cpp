@@ -1,10 +1,10 @@
-#include "web/ClientHandler.h"
+#include "web/PageHandler.h"
 
 #include "app/AppSettings.h"
 #include "app/Logging.h"
-#include "web/ClientBrowser.h"
+#include "web/BrowserView.h"
 
-ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+PageHandler::PageHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
                              const Intervals& timings)
     : m_store(pStore)
     , m_windows(pWindows)
@@ -13,7 +13,7 @@ ClientHandler::ClientHandler(const QStringList& trustedOrigins, ProfileStore* pS
     SetTrustedOrigins(trustedOrigins);
 }
 
-void ClientHandler::SetTrustedOrigins(const QStringList& trustedOrigins)
+void PageHandler::SetTrustedOrigins(const QStringList& trustedOrigins)
 {
     m_trustedOrigins.clear();
     for (const QString& strOrigin : trustedOrigins) {
@@ -23,13 +23,13 @@ void ClientHandler::SetTrustedOrigins(const QStringList& trustedOrigins)
     }
 }
 
-bool ClientHandler::IsTrusted(const QString& strOrigin) const
+bool PageHandler::IsTrusted(const QString& strOrigin) const
 {
     const QString strNormal = AppSettings::OriginOf(strOrigin);
     return !strNormal.isEmpty() && m_trustedOrigins.contains(strNormal);
 }
 
-void ClientHandler::OnJsPacket(ClientBrowser* pBrowser, const QString& strTopOrigin,
+void PageHandler::OnJsPacket(BrowserView* pBrowser, const QString& strTopOrigin,
                                const QString& strFrameOrigin, const QString& strText)
 {
     // A foreign page, or a foreign frame inside one of ours, may not drive the

@@ -4,7 +4,7 @@
 
 class ProfileStore;
 class WindowRegistry;
-class ClientBrowser;
+class BrowserView;
 class QString;
 struct Intervals;
 
@@ -13,20 +13,20 @@ struct Intervals;
 // PacketSent to the window that hosts it. It also holds what every browser
 // remembers (the profile store) and the program's intervals, which its
 // pages time their recovery and their drop warnings by.
-class ClientHandler
+class PageHandler
 {
 public:
     // Origins (scheme://host[:port]) whose frames may send packets; pStore
     // keeps what every browser remembers (zoom, permission answers).
     // Windows that pages open enter pWindows. The intervals are the
     // program's, and outlive the handler.
-    ClientHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
+    PageHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
                   const Intervals& timings);
 
     // A jsPacket call of a frame of pBrowser. strTopOrigin is the origin of
     // the page in the browser's top frame; strFrameOrigin that of the calling
     // frame (the same for the top frame itself).
-    void OnJsPacket(ClientBrowser* pBrowser, const QString& strTopOrigin, const QString& strFrameOrigin,
+    void OnJsPacket(BrowserView* pBrowser, const QString& strTopOrigin, const QString& strFrameOrigin,
                     const QString& strText);
 
     bool IsTrusted(const QString& strOrigin) const;

@@ -4,17 +4,17 @@
 #include <QList>
 #include <QObject>
 
-class ClientPage;
+class BrowserPage;
 
 // The object a page's top frame reaches through its web channel. The channel
 // tells it nothing of the caller, so it names the caller itself: the top
 // frame's origin is the page's own address, a sub-frame's origin is the one
 // the browser gave its relayed message.
-class ClientBridge : public QObject
+class PageBridge : public QObject
 {
     Q_OBJECT
 public:
-    explicit ClientBridge(ClientPage* pPage);
+    explicit PageBridge(BrowserPage* pPage);
 
     // Calls that wait for the engine to tell the page's address; past this
     // many, further ones are dropped (and counted as dropped).
@@ -40,7 +40,7 @@ private:
     void Pass(const Call& call);
     void PassWaiting();
 
-    ClientPage* m_page;
+    BrowserPage* m_page;
     QList<Call> m_waiting;
     qint64 m_droppedUntold = 0;
     QElapsedTimer m_sinceDropWarning;
