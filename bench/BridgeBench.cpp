@@ -171,7 +171,7 @@ int main(int argc, char* argv[])
         qFatal("no loopback port");
     const QString strUrl = server.BaseUrl() + QStringLiteral("bench.html");
     app.SetWebProfile(std::make_unique<WebProfile>(QStringList{AppSettings::OriginOf(strUrl)}, &app.Profile(),
-                                                 app.Context().Windows(), app.Context().Timings()));
+                                                 &app.Context().Windows(), app.Context().Timings()));
 
     if (args.size() >= 3 && args[1] == QLatin1String("--idle"))
         return IdleChild(args[2], strUrl);

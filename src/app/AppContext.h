@@ -21,16 +21,18 @@ struct AppSettings;
 class AppContext
 {
 public:
-    AppContext(const AppSettings& settings, ProfileStore& profile)
+    AppContext(const AppSettings& settings, ProfileStore& profile, const ProxyConfig& proxy,
+               WindowRegistry& windows)
         : m_settings(settings)
         , m_profile(profile)
+        , m_proxy(proxy)
+        , m_windows(windows)
     {
     }
 
     const AppSettings& Settings() const { return m_settings; }
     // The proxy the program's connections take, the pages' too.
-    const ProxyConfig& Proxy() const { return *m_proxy; }
-    void SetProxy(const ProxyConfig* pProxy) { m_proxy = pProxy; }
+    const ProxyConfig& Proxy() const { return m_proxy; }
     ProfileStore& Profile() const { return m_profile; }
     // Every wait and period of the program. What is timed reads its own when
     // it starts, so a test shortens them before it makes what would wait.
@@ -42,10 +44,9 @@ public:
     QObject* Hub() const { return m_hub; }
     PacketRouter* Router() const { return m_hub ? m_router : nullptr; }
     // The open windows of the program, with their caps.
-    WindowRegistry* Windows() const { return m_windows; }
+    WindowRegistry& Windows() const { return m_windows; }
 
     void SetWeb(WebProfile* pWeb) { m_web = pWeb; }
-    void SetWindows(WindowRegistry* pWindows) { m_windows = pWindows; }
     // The shell: the object that ends the program when it closes, and its
     // router.
     void SetHub(QObject* pHub, PacketRouter* pRouter)
@@ -64,10 +65,10 @@ public:
 private:
     const AppSettings& m_settings;
     ProfileStore& m_profile;
-    const ProxyConfig* m_proxy = nullptr;
+    const ProxyConfig& m_proxy;
+    WindowRegistry& m_windows;
     Intervals m_timings;
     WebProfile* m_web = nullptr;
     QPointer<QObject> m_hub;
     PacketRouter* m_router = nullptr;
-    WindowRegistry* m_windows = nullptr;
 };

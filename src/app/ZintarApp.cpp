@@ -57,11 +57,9 @@ std::optional<RenderingPath::Kind> ZintarApp::PrepareProcess()
 
 ZintarApp::ZintarApp(int& argc, char** argv, std::optional<RenderingPath::Kind> earlyRendering)
     : QApplication(argc, argv)
-    , m_context(m_settings, m_profile)
+    , m_context(m_settings, m_profile, m_proxy, m_windows)
     , m_earlyRendering(earlyRendering)
 {
-    m_context.SetProxy(&m_proxy);
-    m_context.SetWindows(&m_windows);
     setOrganizationName(QStringLiteral("Zintar"));
     setApplicationName(QStringLiteral("Zintar"));
     setApplicationVersion(QStringLiteral(ZINTAR_VERSION));

@@ -48,12 +48,10 @@ void AlarmPopup::MakeRoomForOne(WindowRegistry& windows)
 
 AlarmPopup* AlarmPopup::CreateFromPacket(const AppContext& context, const Packet& packet)
 {
-    WindowRegistry* pWindows = context.Windows();
-    if (pWindows)
-        MakeRoomForOne(*pWindows);
+    WindowRegistry& windows = context.Windows();
+    MakeRoomForOne(windows);
     auto* pPopup = new AlarmPopup(context);
-    if (pWindows)
-        pWindows->Enter(kFamily, pPopup);
+    windows.Enter(kFamily, pPopup);
     pPopup->Create(packet);
     pPopup->show();
     return pPopup;
@@ -217,8 +215,7 @@ void AlarmPopup::closeEvent(QCloseEvent* pEvent)
     if (m_kind == WindowKind::Chat)
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // The window goes, the page with it, and then the object itself.
-    if (WindowRegistry* pWindows = m_context.Windows())
-        pWindows->Leave(this);
+    m_context.Windows().Leave(this);
     pEvent->accept();
 }
 

@@ -36,8 +36,7 @@ bool PageWindow::CreateFromPacket(const Packet& packet)
 
     setWindowTitle(m_packet->GetTag(QStringLiteral("DLGTIT"), QString()));
 
-    if (WindowRegistry* pWindows = m_context.Windows())
-        pWindows->Enter(WindowRegistry::Family::PageWindow, this);
+    m_context.Windows().Enter(WindowRegistry::Family::PageWindow, this);
 
     QTimer::singleShot(m_context.Timings().pageOpenMs, this, &PageWindow::OpenPage);
     return true;
@@ -164,8 +163,7 @@ void PageWindow::closeEvent(QCloseEvent* pEvent)
         m_context.Profile().WriteChatGeometry(WindowRect().ToQRect());
     // No longer counted nor found; it goes itself once this close is done,
     // so that a page may close its own window.
-    if (WindowRegistry* pWindows = m_context.Windows())
-        pWindows->Leave(this);
+    m_context.Windows().Leave(this);
     QTimer::singleShot(0, this, [this] { delete this; });
     pEvent->accept();
 }

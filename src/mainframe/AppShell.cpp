@@ -158,7 +158,7 @@ void AppShell::OnServerPacket(const Packet& packet)
 std::vector<AppShell::FrameEntry> AppShell::Frames() const
 {
     std::vector<FrameEntry> frames;
-    for (QWidget* pWindow : m_context.Windows()->Open(WindowRegistry::Family::PageWindow)) {
+    for (QWidget* pWindow : m_context.Windows().Open(WindowRegistry::Family::PageWindow)) {
         if (auto* pFrame = qobject_cast<PageWindow*>(pWindow))
             frames.push_back({pFrame});
     }
@@ -308,7 +308,7 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
                 pFrame->SetWindowPos({nLeft, nTop, nLeft + nWidth, nTop + nHeight});
         }
     } else {
-        if (!m_context.Windows()->HasRoom(WindowRegistry::Family::PageWindow)) {
+        if (!m_context.Windows().HasRoom(WindowRegistry::Family::PageWindow)) {
             qCWarning(lcApp) << "dropped a request for a new window:" << WindowRegistry::kMaxOpen << "windows are open";
             return;
         }

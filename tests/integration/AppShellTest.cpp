@@ -35,7 +35,7 @@ int EntriesFor(const PageWindow* pFrame)
 
 WindowRegistry& Windows()
 {
-    return *theApp().Context().Windows();
+    return theApp().Context().Windows();
 }
 
 void CloseAllFrames()
@@ -230,7 +230,9 @@ private Q_SLOTS:
     void intervalsAreTheProgramsOwn()
     {
         // Those of a context as the program makes it.
-        const AppContext context(theApp().Settings(), theApp().Profile());
+        const ProxyConfig proxy;
+        WindowRegistry windows;
+        const AppContext context(theApp().Settings(), theApp().Profile(), proxy, windows);
         const Intervals& intervals = context.Timings();
         const struct
         {

@@ -32,7 +32,7 @@ WebProfile* Web()
 // Windows that pages opened, as the registry counts them.
 int PageOpenedCount()
 {
-    return theApp().Context().Windows()->OpenCount(WindowRegistry::Family::PageOpened);
+    return theApp().Context().Windows().OpenCount(WindowRegistry::Family::PageOpened);
 }
 
 QList<BrowserView*> PlainWindows()
