@@ -285,7 +285,9 @@ void AppShell::ShowBalloon(const Packet& packet, const CommandSender&)
 
 void AppShell::NameServer(const Packet& packet, const CommandSender&)
 {
-    OnServerAddress(packet);
+    m_push->NameServer(packet.GetTag(QStringLiteral("SVR"), QString()),
+                       packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort),
+                       packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0));
 }
 
 void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
@@ -343,13 +345,6 @@ void AppShell::StoreAlarmConfig(const Packet& packet, const CommandSender&)
 {
     m_alarmConfig->SetText(packet.GetText());
     m_context.Profile().WriteString(QStringLiteral("ALARM"), QStringLiteral("CFG"), m_alarmConfig->GetText());
-}
-
-void AppShell::OnServerAddress(const Packet& packet)
-{
-    m_push->NameServer(packet.GetTag(QStringLiteral("SVR"), QString()),
-                       packet.GetTagInt(QStringLiteral("PORT"), kDefaultServerPort),
-                       packet.GetTagInt(QStringLiteral("ZINTARSEQ"), 0));
 }
 
 void AppShell::OnSettings(const Packet& packet)

@@ -92,7 +92,6 @@ private:
     void ShowBalloon(const Packet& packet, const CommandSender& sender) override;
     void StoreAlarmConfig(const Packet& packet, const CommandSender& sender) override;
     void NameServer(const Packet& packet, const CommandSender& sender) override;
-    void OnServerAddress(const Packet& packet);
     void OnSettings(const Packet& packet);
     void Broadcast(const Packet& packet);
     static void Activate(PageWindow* pFrame);
