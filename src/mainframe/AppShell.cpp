@@ -26,9 +26,6 @@
 
 namespace {
 
-// From the server: after its dispatch, the main page's waiting packets go.
-constexpr int kKindClearQueue = 3025;
-
 enum : int {
     kDefaultServerPort = 8484,
     // A moved frame may reach this far past the work area.
@@ -144,12 +141,12 @@ void AppShell::OnServerConnected()
 // dispatch and broadcast finish before the socket cuts the next one.
 void AppShell::OnServerPacket(const Packet& packet)
 {
-    const int kind = packet.GetTagInt(QStringLiteral("GBN"), 0);
+    const bool clearsQueue = packet.Is(PacketKind::ClearQueue);
     const QPointer<AppShell> self(this);
     FromServer(packet);
     // After the dispatch and broadcast, so that what the broadcast has just
     // queued for the main page goes too.
-    if (!self || kind != kKindClearQueue)
+    if (!self || !clearsQueue)
         return;
     if (PageWindow* mainWindow = FindMainBrowserFrame(); mainWindow && mainWindow->View())
         mainWindow->View()->ClearQueue();

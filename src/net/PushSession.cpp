@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kKindKeepAlive = 900000;
-
 QString Seconds(int ms)
 {
     return QString::number(ms / 1000.0, 'f', 1);
@@ -163,7 +161,7 @@ void PushSession::OnKeepAliveDue()
     if (!m_socket)
         return;
     if (m_socket->IsConnected()) {
-        m_socket->SendPacket(Packet(kKindKeepAlive));
+        m_socket->SendPacket(Packet(PacketKind::KeepAlive));
         // A connection that lived to be kept alive is a state of its own:
         // whatever ends it is news again.
         m_loggedFailures.clear();

@@ -246,7 +246,7 @@ void PushSocket::OnStalled()
 
 void PushSocket::SendGreeting()
 {
-    Packet greeting(kKindGreeting);
+    Packet greeting(PacketKind::Greeting);
     greeting.AddTagInt(QStringLiteral("ZINTARSEQ"), m_serverSeq);
     SendPacket(greeting);
 }

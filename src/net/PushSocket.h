@@ -34,8 +34,6 @@ class PushSocket : public QObject
 {
     Q_OBJECT
 public:
-    // Sent as the first packet of every connection, with the tag ZINTARSEQ.
-    static constexpr int kKindGreeting = 7501;
     // Bytes held without a complete packet among them; past it what was held
     // is dropped, and the connection stays.
     static constexpr qsizetype kMaxBuffered = PacketStream::kMaxBuffered;

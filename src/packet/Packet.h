@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
-// The kinds ("GBN") of packets that the program itself reads.
+// The kinds ("GBN") of packets that the program itself reads or makes.
 enum class PacketKind : int {
+    // From the server: after its dispatch, the main page's waiting packets go.
+    ClearQueue = 3025,
+    // The first packet of every connection, with the tag ZINTARSEQ.
+    Greeting = 7501,
     Settings = 7502,
     MaxStateQuery = 7503,
     Command = 9000,
+    // Sent on a live connection every keep-alive interval.
+    KeepAlive = 900000,
 };
 
 // One PKT packet: a flat tagged text <PKT><TAG>value</TAG>...</PKT>.
@@ -28,6 +34,10 @@ public:
     explicit Packet(const QString& text);
     // From a kind: "<PKT><GBN>kind</GBN></PKT>".
     explicit Packet(int nKind);
+    explicit Packet(PacketKind kind)
+        : Packet(int(kind))
+    {
+    }
 
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
