@@ -50,7 +50,8 @@ public:
     // Packets the page sent before a window took the browser (see
     // EarlyBrowser), in order; the window that takes it takes them too, and
     // handles them before anything else reaches the page.
-    void KeepForWindow(const QStringList& texts) { m_keptForWindow = texts; }
+    void KeepForWindow(const QString& strText) { m_keptForWindow.append(strText); }
+    qsizetype KeptForWindowCount() const { return m_keptForWindow.size(); }
     QStringList TakeKeptForWindow() { return std::exchange(m_keptForWindow, {}); }
 
 Q_SIGNALS:

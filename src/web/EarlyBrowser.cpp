@@ -2,7 +2,6 @@
 
 #include "web/BrowserView.h"
 
-#include <utility>
 
 EarlyBrowser::EarlyBrowser(PageHandler* pHandler, QWebEngineProfile* pProfile, const QUrl& url,
                            const QSize& size)
@@ -11,7 +10,9 @@ EarlyBrowser::EarlyBrowser(PageHandler* pHandler, QWebEngineProfile* pProfile, c
     resize(size);
     m_browser = new BrowserView(pHandler, pProfile, this, true);
     m_browser->resize(size);
-    connect(m_browser, &BrowserView::PacketSent, this, [this](const QString& strText) { m_kept.append(strText); });
+    // Kept by the browser itself, for the window that takes it.
+    connect(m_browser, &BrowserView::PacketSent, this,
+            [pBrowser = m_browser.data()](const QString& strText) { pBrowser->KeepForWindow(strText); });
     m_browser->LoadUrl(url);
 }
 
@@ -20,6 +21,11 @@ EarlyBrowser::~EarlyBrowser() = default;
 QUrl EarlyBrowser::Url() const
 {
     return m_browser ? m_url : QUrl();
+}
+
+qsizetype EarlyBrowser::KeptCount() const
+{
+    return m_browser ? m_browser->KeptForWindowCount() : 0;
 }
 
 BrowserView* EarlyBrowser::Browser() const
@@ -39,8 +45,5 @@ BrowserView* EarlyBrowser::HandTo(QWidget* pHost, const QRect& rect)
     pBrowser->SetHost(pHost);
     pBrowser->setGeometry(rect);
     pBrowser->show();
-    // The window takes them with the browser, ahead of whatever the page
-    // sends once it is there.
-    pBrowser->KeepForWindow(std::exchange(m_kept, {}));
     return pBrowser;
 }

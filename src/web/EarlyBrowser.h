@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -11,8 +10,9 @@ class QWebEngineProfile;
 
 // A browser made before the window that will show it, so that its page loads
 // while the program is still making that window. Until a window takes it, it
-// lives in this widget, which is never shown and keeps every packet the page
-// sends, in order. The window that takes it gets those packets first, as if
+// lives in this widget, which is never shown; every packet the page sends
+// meanwhile is kept, in order, by the browser itself. The window that takes
+// it gets those packets first, as if
 // the page had sent them just then: what the page asked of its window is
 // done, and answered, once there is one.
 class EarlyBrowser : public QWidget
@@ -26,7 +26,7 @@ public:
     // The address it was made for; empty once a window has taken it.
     QUrl Url() const;
     // Packets the page has sent that wait for a window.
-    qsizetype KeptCount() const { return m_kept.size(); }
+    qsizetype KeptCount() const;
     BrowserView* Browser() const;
 
     // Moves the browser into pHost at rect, with the kept packets for the
@@ -37,5 +37,4 @@ public:
 private:
     QUrl m_url;
     QPointer<BrowserView> m_browser;
-    QStringList m_kept;
 };
