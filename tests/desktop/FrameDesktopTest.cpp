@@ -67,10 +67,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<PageWindow*>(pWidget))
-                delete pWidget;
-        }
+        DeleteAllPageWindows();
     }
 
     void minimiseMaximiseRestore()

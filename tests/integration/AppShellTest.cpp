@@ -38,14 +38,6 @@ WindowRegistry& Windows()
     return theApp().Context().Windows();
 }
 
-void CloseAllFrames()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<PageWindow*>(pWidget))
-            delete pWidget;
-    }
-}
-
 } // namespace
 
 class AppShellTest : public QObject
@@ -77,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(m_startup);
     }
 
-    void cleanup() { CloseAllFrames(); }
+    void cleanup() { DeleteAllPageWindows(); }
 
     void startupOpensMainBrowserWindowOnStartPage()
     {

@@ -85,10 +85,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<PageWindow*>(pWidget))
-                delete pWidget;
-        }
+        DeleteAllPageWindows();
     }
 
     // A closed window leaves nothing behind: frame, view, browser, page and

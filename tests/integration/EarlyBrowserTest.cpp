@@ -57,14 +57,6 @@ QString PlaceReply(int nCall, const WinRect& rect)
         .arg(rect.Height());
 }
 
-void CloseAllFrames()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<PageWindow*>(pWidget))
-            delete pWidget;
-    }
-}
-
 } // namespace
 
 class EarlyBrowserTest : public QObject
@@ -85,7 +77,7 @@ class EarlyBrowserTest : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        CloseAllFrames();
+        DeleteAllPageWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -118,10 +118,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_recorder.reset();
-        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<PageWindow*>(pWidget))
-                delete pWidget;
-        }
+        DeleteAllPageWindows();
     }
 
     void hide_data()

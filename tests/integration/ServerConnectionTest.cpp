@@ -61,21 +61,9 @@ qint64 ThreadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Waits with a coarse check, so that the waiting itself costs next to no
-// processor time on this thread.
-bool WaitCoarsely(const std::function<bool()>& pred, int nTimeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
-    check.start(200);
-    loop.exec();
-    return pred();
-}
+// The CPU share is measured over waits with a coarse check, so that the
+// waiting itself costs next to no processor time on this thread.
+constexpr int kCoarseCheckMs = 200;
 
 // A server on its own thread that takes each connection, waits for the
 // client's first bytes and resets it (RST), a given number of times, then
@@ -227,7 +215,7 @@ private Q_SLOTS:
         wall.start();
         qint64 nCpuStart = ThreadCpuNs();
         NameServer(nPort, 3);
-        QVERIFY(WaitCoarsely([&] { return !pResetting->Listening(); }, 60000));
+        QVERIFY(WaitFor([&] { return !pResetting->Listening(); }, 60000, kCoarseCheckMs));
         const double dBusy = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed());
         const qint64 nResettingMs = wall.elapsed();
         QCOMPARE(pResetting->Resets(), kResets);
@@ -241,7 +229,7 @@ private Q_SLOTS:
         // the resets, when the page had only just loaded.
         wall.restart();
         nCpuStart = ThreadCpuNs();
-        WaitCoarsely([] { return false; }, 800);
+        WaitFor([] { return false; }, 800, kCoarseCheckMs);
         const double dIdle = double(ThreadCpuNs() - nCpuStart) / double(wall.nsecsElapsed());
         const double dShare = dBusy - dIdle;
         qInfo("%.2f %% of a core over %.1f s, beyond the %.2f %% spent anyway", dShare * 100, nResettingMs / 1000.0,
