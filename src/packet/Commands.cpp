@@ -58,6 +58,13 @@ int CommandOf(const Packet& packet)
     return packet.GetTagInt(QStringLiteral("CMD"), 0);
 }
 
+// The rule of a command that this asker may have done; null otherwise.
+const Rule* RuleFor(int nCommand, Asker asker)
+{
+    const Rule* pRule = Commands::Find(nCommand);
+    return pRule && (pRule->askers & unsigned(asker)) != 0 ? pRule : nullptr;
+}
+
 } // namespace
 
 namespace Commands {
@@ -77,16 +84,14 @@ const Rule* Find(int nCommand)
 
 bool MayAsk(int nCommand, Asker asker)
 {
-    const Rule* pRule = Find(nCommand);
-    return pRule && (pRule->askers & unsigned(asker)) != 0;
+    return RuleFor(nCommand, asker) != nullptr;
 }
 
 Outcome RunInWindow(Packet& packet, Asker asker, WindowCommands& window)
 {
-    const int nCommand = CommandOf(packet);
-    if (!MayAsk(nCommand, asker))
+    const Rule* pRule = RuleFor(CommandOf(packet), asker);
+    if (!pRule)
         return Outcome::Refused;
-    const Rule* pRule = Find(nCommand);
     if (!pRule->window)
         return Outcome::ForShell;
     (window.*pRule->window)(packet);
@@ -95,11 +100,8 @@ Outcome RunInWindow(Packet& packet, Asker asker, WindowCommands& window)
 
 bool RunInShell(const Packet& packet, const CommandSender& sender, ShellCommands& shell)
 {
-    const int nCommand = CommandOf(packet);
-    if (!MayAsk(nCommand, sender.asker))
-        return false;
-    const Rule* pRule = Find(nCommand);
-    if (!pRule->shell)
+    const Rule* pRule = RuleFor(CommandOf(packet), sender.asker);
+    if (!pRule || !pRule->shell)
         return false;
     (shell.*pRule->shell)(packet, sender);
     return true;
