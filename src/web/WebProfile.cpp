@@ -1,5 +1,7 @@
 #include "web/WebProfile.h"
 
+#include "app/Logging.h"
+#include "platform/OpenFiles.h"
 #include "web/BrowserView.h"
 #include "web/PageHandler.h"
 #include "web/DownloadManager.h"
@@ -7,16 +9,23 @@
 #include "web/PermissionRequest.h"
 #include "web/WebNotifications.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRect>
 #include <QSize>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
+
+// How long the end of the program waits for the profile's stores to be
+// written and closed, and how often it looks.
+constexpr int kStoresClosingMs = 3000;
+constexpr int kStoresClosingCheckMs = 2;
 
 QString UserFolder(QStandardPaths::StandardLocation location)
 {
@@ -52,8 +61,29 @@ WebProfile::WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, 
 
 WebProfile::~WebProfile()
 {
-    // Its page goes before the profile.
+    // Its page goes before the profile, and so do the downloads and
+    // notifications that follow the profile.
     delete m_early.data();
+    m_downloads.reset();
+    m_notifications.reset();
+    const QString strStorage = m_profile->persistentStoragePath();
+    m_profile.reset();
+    WaitForStoresClosed(strStorage);
+}
+
+void WebProfile::WaitForStoresClosed(const QString& strStorage)
+{
+    // The engine's own threads write and close the stores; nothing of this
+    // thread's is needed for that (a few milliseconds, more on a busy machine).
+    QElapsedTimer waited;
+    waited.start();
+    QStringList open = OpenFiles::Under(strStorage);
+    while (!open.isEmpty() && waited.elapsed() < kStoresClosingMs) {
+        QThread::msleep(kStoresClosingCheckMs);
+        open = OpenFiles::Under(strStorage);
+    }
+    if (!open.isEmpty())
+        qCWarning(lcWeb) << "the web engine's stores still open after" << kStoresClosingMs << "ms:" << open;
 }
 
 QString WebProfile::BridgeScript()

@@ -33,7 +33,8 @@ public:
     WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
               const Intervals& timings);
     // Every page must be gone before the profile goes: that is when the
-    // engine writes the cookie store to disk.
+    // engine writes the cookie store to disk. Returns once the engine has
+    // closed the profile's stores (at most a few seconds).
     ~WebProfile();
 
     WebProfile(const WebProfile&) = delete;
@@ -63,6 +64,10 @@ public:
     static const QWebEngineScript& BridgeInjection();
 
 private:
+    // The engine writes a profile's stores after the profile has gone, on
+    // threads of its own; a program that ended first would lose them.
+    static void WaitForStoresClosed(const QString& strStorage);
+
     std::unique_ptr<PageHandler> m_handler;
     std::unique_ptr<QWebEngineProfile> m_profile;
     // These go before the profile whose downloads and notifications they
