@@ -2,6 +2,7 @@
 
 #include "app/Logging.h"
 #include "app/Strings.h"
+#include "platform/FileNameLimit.h"
 #include "web/PageHandler.h"
 #include "web/DownloadNames.h"
 #include "web/WebNotifications.h"
@@ -62,10 +63,15 @@ void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
         Start(pDownload, known->second);
         return;
     }
-    Running download{pDownload, Folder(), DownloadNames::Clean(pDownload->suggestedFileName()), false};
-    if (IsFromTrustedPage(pDownload)) {
+    Running download{pDownload, Folder(), QString(), false};
+    const bool bTrusted = IsFromTrustedPage(pDownload);
+    // Made first, so that its own file system says how long a name may be.
+    if (bTrusted)
         QDir().mkpath(download.folder);
-        download.name = DownloadNames::FreeName(download.folder, download.name, Reserved(download.folder));
+    const int nMaxBytes = FileNameLimit::MaxBytes(download.folder);
+    download.name = DownloadNames::Clean(pDownload->suggestedFileName(), nMaxBytes);
+    if (bTrusted) {
+        download.name = DownloadNames::FreeName(download.folder, download.name, Reserved(download.folder), nMaxBytes);
     } else if (!AskTarget(pDownload, download)) {
         pDownload->cancel();
         return;
@@ -162,7 +168,8 @@ QString DownloadManager::Finish(const Running& download, QString& strError) cons
             return PathOf(download.folder, strName);
         if (!QFileInfo::exists(PathOf(download.folder, strName)))
             break;
-        strName = DownloadNames::FreeName(download.folder, download.name, Reserved(download.folder));
+        strName = DownloadNames::FreeName(download.folder, download.name, Reserved(download.folder),
+                                          FileNameLimit::MaxBytes(download.folder));
     }
     strError = partial.errorString();
     qCWarning(lcWeb) << "download not renamed:" << partial.fileName() << strError;

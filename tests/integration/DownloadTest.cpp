@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -198,6 +199,49 @@ private Q_SLOTS:
         QCOMPARE(completed.first().first().toString(), m_folder + QStringLiteral("/보고서 2026 (1).txt"));
         QCOMPARE(ReadAll(m_folder + QStringLiteral("/보고서 2026 (1).txt")), QByteArray("quarterly figures\n"));
         QCOMPARE(ReadAll(other.fileName()), QByteArray("the user's own file"));
+    }
+
+    // The names that servers suggest, saved as they show and as the file
+    // system takes them: each bidirectional control dropped; a name too long
+    // cut to fit with the program's partial suffix and the engine's (the
+    // engine's partial file is the longest name on disk), and cut further
+    // for its number when the name is taken.
+    void savedNames_data()
+    {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QStringList>("saved");
+        for (char16_t c : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F, 0x061C}) {
+            QTest::addRow("bidi U+%04X", unsigned(c))
+                << QStringLiteral("invoice") + QChar(c) + QStringLiteral("txt.exe") << QStringList{QStringLiteral("invoicetxt.exe")};
+        }
+        // 304 bytes; 79 syllables and ".txt" with ".part.download" are 255.
+        const QString han(1, QChar(0xD55C));
+        QTest::newRow("300 bytes of Hangul, twice")
+            << han.repeated(100) + QStringLiteral(".txt")
+            << QStringList{han.repeated(79) + QStringLiteral(".txt"), han.repeated(77) + QStringLiteral(" (1).txt")};
+    }
+    void savedNames()
+    {
+        QFETCH(QString, suggested);
+        QFETCH(QStringList, saved);
+        HeldResponseServer held("named bytes", 0,
+                                {"Content-Disposition: attachment; filename=\"x.bin\"; filename*=UTF-8''"
+                                 + QUrl::toPercentEncoding(suggested)});
+        held.Release();
+        BrowserView* pBrowser = OpenTrusted();
+        QVERIFY(pBrowser);
+        QSignalSpy completed(Downloads(), &DownloadManager::Completed);
+        QSignalSpy failed(Downloads(), &DownloadManager::Failed);
+        for (int i = 0; i < saved.size(); ++i) {
+            RunAndWait(pBrowser->page(), QStringLiteral("download('%1')").arg(held.Url()));
+            ZTRY_VERIFY_WITH_TIMEOUT(completed.size() == i + 1 || !failed.isEmpty(), 10000);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed.isEmpty() ? QString() : failed.first().at(1).toString()));
+            QCOMPARE(completed.last().first().toString(), m_folder + QLatin1Char('/') + saved.at(i));
+            QCOMPARE(ReadAll(completed.last().first().toString()), QByteArray("named bytes"));
+        }
+        QStringList sorted = saved;
+        sorted.sort();
+        QCOMPARE(FolderEntries(), sorted);
     }
 
     // A foreign page's download goes where the save dialog says; a cancelled
