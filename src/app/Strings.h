@@ -52,6 +52,7 @@ inline QString DownloadFailed(const QString& strName, const QString& strReason)
 inline QString DownloadFileError() { return QStringLiteral("파일을 저장할 수 없습니다"); }
 inline QString DownloadNetworkError() { return QStringLiteral("네트워크 오류"); }
 inline QString DownloadServerError() { return QStringLiteral("서버 오류"); }
+inline QString DownloadManyAtOnce() { return QStringLiteral("이 페이지가 파일 여러 개를 한꺼번에 받으려고 합니다"); }
 inline QString DownloadProgress(int nCount, int nPercent)
 {
     return QStringLiteral("다운로드 %1개: %2%").arg(nCount).arg(nPercent);

@@ -36,6 +36,7 @@ DownloadManager::DownloadManager(QWebEngineProfile* pProfile, const PageHandler*
     , m_handler(pHandler)
     , m_notifications(pNotifications)
 {
+    m_clock.start();
     // Direct: a request neither accepted nor cancelled while the signal is
     // delivered is dropped by the engine.
     connect(pProfile, &QWebEngineProfile::downloadRequested, this, &DownloadManager::OnRequested,
@@ -63,6 +64,7 @@ void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
         Start(pDownload, known->second);
         return;
     }
+    CountInBurst(pDownload);
     Running download{pDownload, Folder(), QString(), false};
     const bool bTrusted = IsFromTrustedPage(pDownload);
     // Made first, so that its own file system says how long a name may be.
@@ -77,6 +79,29 @@ void DownloadManager::OnRequested(QWebEngineDownloadRequest* pDownload)
         return;
     }
     Start(pDownload, download);
+}
+
+void DownloadManager::CountInBurst(const QWebEngineDownloadRequest* pDownload)
+{
+    const QWebEnginePage* pPage = pDownload->page();
+    if (!pPage)
+        return;
+    if (!m_bursts.count(pPage))
+        connect(pPage, &QObject::destroyed, this, [this, pPage] { m_bursts.erase(pPage); });
+    switch (m_bursts[pPage].Count(m_clock.elapsed())) {
+    case DownloadBurst::News::ManyAtOnce:
+        m_notifications->Notify(Strings::DownloadManyAtOnce(), pPage->url().host(), {});
+        break;
+    case DownloadBurst::News::EngineLimitReached:
+        qCWarning(lcWeb).nospace() << "downloads dropped by the engine: "
+                                   << pPage->url().toDisplayString(QUrl::RemoveQuery) << " started "
+                                   << DownloadBurst::kEngineLimit
+                                   << " within a second, all that the engine passes on of a frame's burst; "
+                                      "it drops any more of the burst without telling";
+        break;
+    case DownloadBurst::News::None:
+        break;
+    }
 }
 
 void DownloadManager::Start(QWebEngineDownloadRequest* pDownload, Running download)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "web/DownloadBurst.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -10,6 +13,7 @@
 class PageHandler;
 class WebNotifications;
 class QWebEngineDownloadRequest;
+class QWebEnginePage;
 class QWebEngineProfile;
 
 // Every download of every page. What a page of the service starts is saved
@@ -17,6 +21,8 @@ class QWebEngineProfile;
 // server suggests (never over a file that is there already); what any other
 // page starts is saved where the user says in a save dialog. A file is
 // written under a partial name and gets its own name only once it is whole.
+// A page that starts more than a handful at once is told to the user, once;
+// the engine lets only some of such a burst through (DownloadBurst).
 class DownloadManager : public QObject
 {
     Q_OBJECT
@@ -45,6 +51,8 @@ private:
     };
 
     void OnRequested(QWebEngineDownloadRequest* pDownload);
+    // One more download of its page's burst.
+    void CountInBurst(const QWebEngineDownloadRequest* pDownload);
     // Saves to the chosen place from now on.
     void Start(QWebEngineDownloadRequest* pDownload, Running download);
     bool IsFromTrustedPage(const QWebEngineDownloadRequest* pDownload) const;
@@ -66,5 +74,8 @@ private:
     const PageHandler* m_handler;
     WebNotifications* m_notifications;
     std::map<quint32, Running> m_running;
+    // Of each page that started a download, while it lives.
+    std::map<const QWebEnginePage*, DownloadBurst> m_bursts;
+    QElapsedTimer m_clock;
     QString m_progress;
 };

@@ -6,13 +6,17 @@
 #include "FixtureServer.h"
 #include "HeldResponseServer.h"
 #include "HostWindow.h"
+#include "LogRecorder.h"
 #include "PageScript.h"
 #include "TestMain.h"
 #include "Wait.h"
 
+#include "app/Strings.h"
 #include "web/WebProfile.h"
 #include "web/BrowserView.h"
+#include "web/DownloadBurst.h"
 #include "web/DownloadManager.h"
+#include "web/WebNotifications.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -108,6 +112,9 @@ class DownloadTest : public QObject
     FixtureServer m_server;
     std::unique_ptr<HostWindow> m_host;
     QString m_folder;
+    std::unique_ptr<LogRecorder> m_log;
+    // The titles of the program's notifications.
+    QStringList m_notified;
 
     BrowserView* Open(const QString& strUrl)
     {
@@ -142,6 +149,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_folder));
         QCOMPARE(DownloadManager::Folder(), m_folder);
         m_server.ServeTheProgram();
+        m_log = std::make_unique<LogRecorder>("zintar.web");
+        connect(theApp().Web()->Notifications(), &WebNotifications::NotifyRequested, this,
+                [this](const QString& strTitle) { m_notified.append(strTitle); });
     }
 
     void init()
@@ -151,6 +161,7 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_host.reset(); }
+    void cleanupTestCase() { m_log.reset(); }
 
     // A download of the service's page: under the server's Unicode name,
     // only a partial file while it runs (with its progress), whole once
@@ -242,6 +253,68 @@ private Q_SLOTS:
         QStringList sorted = saved;
         sorted.sort();
         QCOMPARE(FolderEntries(), sorted);
+    }
+
+    // A page that starts 200 downloads at once gets what the engine passes
+    // on of them, ten of each frame: the engine drops the others in the
+    // page's own process (the server never sees them). Every one that
+    // reaches the program is saved; the user is told once of the page, and
+    // the log says once what the engine dropped; another page is told of
+    // again.
+    void pageStartingManyDownloads()
+    {
+        BrowserView* pBrowser = Open(m_server.BaseUrl() + QStringLiteral("many-downloads.html"));
+        QVERIFY(pBrowser);
+        QWebEnginePage* pPage = pBrowser->page();
+        ZTRY_VERIFY(RunAndWait(pPage, QStringLiteral("typeof inner.contentWindow.downloadMany")).toString()
+                    == QStringLiteral("function"));
+        // Connected after the program, so called after it.
+        QStringList requested;
+        const auto seen = connect(pPage->profile(), &QWebEngineProfile::downloadRequested, this,
+                                  [&](QWebEngineDownloadRequest* pRequest) { requested.append(pRequest->downloadFileName()); },
+                                  Qt::DirectConnection);
+        QSignalSpy completed(Downloads(), &DownloadManager::Completed);
+        m_notified.clear();
+        m_log->Clear();
+        m_server.Clear();
+        const auto droppedLogs = [&] { return m_log->m_warnings.filter(QStringLiteral("dropped by the engine")).size(); };
+        const auto toldOfMany = [&] { return m_notified.count(Strings::DownloadManyAtOnce()); };
+        const auto savedAll = [&](int nCount) {
+            return requested.size() == nCount && completed.size() == nCount;
+        };
+        constexpr int nPassed = DownloadBurst::kEngineLimit;
+
+        QCOMPARE(RunAndWait(pPage, QStringLiteral("downloadMany(200, 'main')")).toInt(), 200);
+        ZTRY_VERIFY_WITH_TIMEOUT(savedAll(nPassed), 20000);
+        QCOMPARE(m_server.RequestsFor(QStringLiteral("/download.txt")).size(), nPassed);
+        QCOMPARE(toldOfMany(), 1);
+        QCOMPARE(droppedLogs(), 1);
+        // The frame's burst is the page's too: no second word.
+        QCOMPARE(RunAndWait(pPage, QStringLiteral("inner.contentWindow.downloadMany(200, 'frame')")).toInt(), 200);
+        ZTRY_VERIFY_WITH_TIMEOUT(savedAll(2 * nPassed), 20000);
+        QCOMPARE(toldOfMany(), 1);
+        QCOMPARE(droppedLogs(), 1);
+
+        HostWindow other;
+        BrowserView* pOther = other.Open(*theApp().Web(), m_server.BaseUrl() + QStringLiteral("many-downloads.html"));
+        QVERIFY(pOther && WaitFor([&] { return !pOther->IsLoading(); }, 15000));
+        QCOMPARE(RunAndWait(pOther->page(), QStringLiteral("downloadMany(200, 'other')")).toInt(), 200);
+        ZTRY_VERIFY_WITH_TIMEOUT(savedAll(3 * nPassed), 20000);
+        disconnect(seen);
+        QCOMPARE(toldOfMany(), 2);
+        QCOMPARE(droppedLogs(), 2);
+
+        QStringList saved;
+        for (const QList<QVariant>& arguments : completed) {
+            const QString strPath = arguments.first().toString();
+            QCOMPARE(ReadAll(strPath), QByteArray("quarterly figures\n"));
+            saved.append(QFileInfo(strPath).fileName());
+        }
+        saved.sort();
+        QCOMPARE(FolderEntries(), saved);
+        QCOMPARE(saved.filter(QStringLiteral("main")).size(), nPassed);
+        QCOMPARE(saved.filter(QStringLiteral("frame")).size(), nPassed);
+        QCOMPARE(saved.filter(QStringLiteral("other")).size(), nPassed);
     }
 
     // A foreign page's download goes where the save dialog says; a cancelled
