@@ -203,4 +203,11 @@ inline QString FindCount(int nActive, int nMatches)
 }
 inline QString FindNothing() { return QStringLiteral("없음"); }
 
+// A window a page opened on another site.
+inline QString OpenInBrowser() { return QStringLiteral("브라우저에서 열기"); }
+inline QString ForeignWindowTitle(const QString& strHost, const QString& strTitle)
+{
+    return strTitle.isEmpty() ? strHost : QStringLiteral("%1 — %2").arg(strHost, strTitle);
+}
+
 } // namespace Strings

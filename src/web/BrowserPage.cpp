@@ -6,7 +6,7 @@
 #include "web/PageFullScreen.h"
 #include "web/PagePermissions.h"
 #include "web/PagePrinting.h"
-#include "web/PlainWindow.h"
+#include "web/PageNavigation.h"
 
 #include "app/Strings.h"
 
@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QWebChannel>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineNewWindowRequest>
 
 BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, BrowserView* pBrowser,
                        bool bWithBridge)
@@ -37,10 +36,13 @@ BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, Bro
     new PagePermissions(this, pHandler);
     new PageFullScreen(this, pHandler);
     new PagePrinting(this);
-    // window.open: a plain window of its own, where the page asked for it.
-    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        PlainWindow::Open(request, m_handler, profile());
-    });
+    // Where its top frame may go, and where the windows it opens go.
+    m_navigation = new PageNavigation(this, pHandler, bWithBridge);
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool bMainFrame)
+{
+    return m_navigation->Accepts(url, type, bMainFrame);
 }
 
 namespace {

@@ -4,10 +4,12 @@
 
 class BrowserView;
 class PageHandler;
+class PageNavigation;
 
 // The page of a browser. With a bridge it carries the web channel through
-// which its top frame sends packets; pages a script opens with window.open get
-// none and live in plain windows of their own that no program window knows.
+// which its top frame sends packets, and its top frame stays on the service;
+// pages a script opens with window.open get none and live in plain windows of
+// their own that no program window knows.
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
     BrowserView* Browser() const { return m_browser; }
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool bMainFrame) override;
     // A page's alert, confirm, prompt and "leave this page?" carry the
     // program's name as their title, not the engine's "Javascript Alert -
     // address", and show the page's text as it is.
@@ -30,4 +33,5 @@ protected:
 private:
     PageHandler* m_handler;
     BrowserView* m_browser;
+    PageNavigation* m_navigation;
 };

@@ -2,13 +2,18 @@
 
 #include "app/AppHelpers.h"
 #include "app/Logging.h"
+#include "app/Strings.h"
 #include "web/BrowserView.h"
 #include "web/PageHandler.h"
+#include "web/PageNavigation.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLayout>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolButton>
 #include <QWebEngineNewWindowRequest>
 #include <QWindow>
 
@@ -28,23 +33,40 @@ void PlainWindow::Open(QWebEngineNewWindowRequest& request, PageHandler* pHandle
     auto* pBrowser = new BrowserView(pHandler, pProfile, nullptr, false);
     pBrowser->setAttribute(Qt::WA_DeleteOnClose);
     windows.Enter(kFamily, pBrowser);
-    auto* pWindow = new PlainWindow(pBrowser);
+    auto* pWindow = new PlainWindow(pBrowser, pHandler);
     pWindow->Place(request.requestedGeometry());
     request.openIn(pBrowser->page());
     pBrowser->show();
 }
 
-PlainWindow::PlainWindow(BrowserView* pBrowser)
+PlainWindow::PlainWindow(BrowserView* pBrowser, const PageHandler* pHandler)
     : QObject(pBrowser)
     , m_browser(pBrowser)
+    , m_handler(pHandler)
+    , m_bar(new QWidget(pBrowser))
 {
     pBrowser->setWindowIcon(ProgramIcon());
-    // The view's own title signal, which follows a renewed page too.
-    connect(pBrowser, &BrowserView::titleChanged, pBrowser, &QWidget::setWindowTitle);
+    // The view's own signals, which follow a renewed page too.
+    connect(pBrowser, &BrowserView::titleChanged, this, &PlainWindow::ShowSite);
+    connect(pBrowser, &BrowserView::urlChanged, this, &PlainWindow::ShowSite);
     // Ctrl+W closes the window whatever the page makes of the key, as in a
-    // browser: it never reaches the page.
+    // browser: it never reaches the page. So does Ctrl+Shift+O, which opens
+    // the address in the user's browser.
     auto* pClose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), pBrowser);
     connect(pClose, &QShortcut::activated, pBrowser, &QWidget::close);
+    auto* pOpen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), pBrowser);
+    connect(pOpen, &QShortcut::activated, this, &PlainWindow::OpenInBrowser);
+    auto* pButton = new QToolButton(m_bar);
+    pButton->setObjectName(QStringLiteral("openInBrowser"));
+    pButton->setText(Strings::OpenInBrowser());
+    pButton->setToolTip(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O).toString(QKeySequence::NativeText));
+    connect(pButton, &QToolButton::clicked, this, &PlainWindow::OpenInBrowser);
+    auto* pBarLayout = new QHBoxLayout(m_bar);
+    pBarLayout->setContentsMargins(4, 2, 4, 2);
+    pBarLayout->addStretch();
+    pBarLayout->addWidget(pButton);
+    m_bar->setAutoFillBackground(true);
+    m_bar->hide();
     connect(pBrowser, &BrowserView::PageRenewed, this, &PlainWindow::WatchPage);
     WatchPage();
     pBrowser->installEventFilter(this);
@@ -52,6 +74,8 @@ PlainWindow::PlainWindow(BrowserView* pBrowser)
 
 bool PlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::Resize)
+        PlaceBar();
     // The window manager moves a window when it frames it.
     if (!m_framed && pEvent->type() == QEvent::Move && !Frame().isNull()) {
         m_framed = true;
@@ -71,6 +95,39 @@ void PlainWindow::WatchPage()
 void PlainWindow::OnGeometryRequested(const QRect& outer)
 {
     Place(QRect(outer.topLeft(), outer.size().shrunkBy(Frame())));
+}
+
+bool PlainWindow::ShowsForeignSite() const
+{
+    const QUrl url = m_browser->url();
+    return !url.host().isEmpty() && !m_handler->IsTrusted(url.toString());
+}
+
+void PlainWindow::ShowSite()
+{
+    const bool bForeign = ShowsForeignSite();
+    const QString strTitle = m_browser->title();
+    // The host comes first, where no page title can push it out of sight.
+    m_browser->setWindowTitle(bForeign ? Strings::ForeignWindowTitle(m_browser->url().host(), strTitle) : strTitle);
+    if (bForeign == !m_bar->isHidden())
+        return;
+    m_bar->setVisible(bForeign);
+    // The view lays its page out in its own layout; the bar takes the top
+    // of the window, above the page.
+    if (QLayout* pLayout = m_browser->layout())
+        pLayout->setContentsMargins(0, bForeign ? m_bar->sizeHint().height() : 0, 0, 0);
+    PlaceBar();
+}
+
+void PlainWindow::PlaceBar()
+{
+    m_bar->setGeometry(0, 0, m_browser->width(), m_bar->sizeHint().height());
+    m_bar->raise();
+}
+
+void PlainWindow::OpenInBrowser()
+{
+    PageNavigation::OpenInBrowser(m_browser->url());
 }
 
 QMargins PlainWindow::Frame() const

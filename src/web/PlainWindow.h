@@ -9,13 +9,17 @@ class BrowserView;
 class PageHandler;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
+class QWidget;
 
 // A window a page opens with window.open: a browser of its own, with no
 // parent and no bridge, that no window of the program knows. It takes the
 // size and place the page asks for (kept on the screen), carries the
 // program's icon and the page's title, and Ctrl+W or the page's
-// window.close() closes it. The window registry bounds how many are open at
-// once, so a page that opens windows in a loop cannot take the whole machine.
+// window.close() closes it. While it shows a page outside the trusted origins,
+// its title starts with that site's host and a bar above the page offers to
+// open the address in the user's browser (Ctrl+Shift+O does that in any such
+// window). The window registry bounds how many are open at once, so a page
+// that opens windows in a loop cannot take the whole machine.
 class PlainWindow : public QObject
 {
     Q_OBJECT
@@ -42,8 +46,13 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    explicit PlainWindow(BrowserView* pBrowser);
+    PlainWindow(BrowserView* pBrowser, const PageHandler* pHandler);
     void WatchPage();
+    // The title and the bar for the page's address and title now.
+    void ShowSite();
+    bool ShowsForeignSite() const;
+    void OpenInBrowser();
+    void PlaceBar();
     // window.moveTo and window.resizeTo: the window's outer rectangle.
     void OnGeometryRequested(const QRect& outer);
     // requested: the outer corner and the size of the page's area.
@@ -51,6 +60,8 @@ private:
     QMargins Frame() const;
 
     BrowserView* m_browser;
+    const PageHandler* m_handler;
+    QWidget* m_bar;
     // What the page asked for last, placed again once the window manager
     // has framed the window (its frame is not known before).
     QRect m_requested;

@@ -162,6 +162,8 @@ private Q_SLOTS:
     {
         HeldResponseServer held(QByteArray(100 * 1024, 'x'), 50 * 1024,
                                 {"Content-Disposition: attachment; filename=\"끊긴 파일.bin\""});
+        // The service's own file server.
+        m_server.ServeTheProgram({held.Url()});
         const qsizetype nBefore = m_notifications.Received().size();
         RunAndWait(MainPage()->page(), QStringLiteral("download('%1')").arg(held.Url()));
         QVERIFY(WaitFor([&] { return held.RequestCount() > 0; }, 10000));

@@ -171,6 +171,8 @@ private Q_SLOTS:
         const QByteArray body = QByteArray(300 * 1024, 'a') + QByteArray(300 * 1024, 'b');
         HeldResponseServer held(body, 300 * 1024,
             {"Content-Disposition: attachment; filename=\"x.txt\"; filename*=UTF-8''%EC%9D%B4%EB%A6%84.txt"});
+        // The service's own file server.
+        m_server.ServeTheProgram({held.Url()});
         BrowserView* pBrowser = OpenTrusted();
         QVERIFY(pBrowser);
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
@@ -323,6 +325,9 @@ private Q_SLOTS:
     {
         HeldResponseServer held("foreign bytes", 0, {"Content-Disposition: attachment; filename=\"f.bin\""});
         held.Release();
+        // A file of the service's server, which the foreign page in the
+        // service's window may reach.
+        m_server.ServeTheProgram({held.Url()});
         BrowserView* pBrowser = OpenForeign();
         QVERIFY(pBrowser);
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
@@ -368,6 +373,7 @@ private Q_SLOTS:
     {
         HeldResponseServer held(QByteArray(200 * 1024, 'z'), 100 * 1024,
                                 {"Content-Disposition: attachment; filename=\"broken.bin\""});
+        m_server.ServeTheProgram({held.Url()});
         BrowserView* pBrowser = OpenTrusted();
         QVERIFY(pBrowser);
         QSignalSpy failed(Downloads(), &DownloadManager::Failed);
