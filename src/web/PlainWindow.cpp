@@ -94,7 +94,7 @@ void PlainWindow::WatchPage()
 
 void PlainWindow::OnGeometryRequested(const QRect& outer)
 {
-    Place(QRect(outer.topLeft(), outer.size().shrunkBy(Frame())));
+    Place(QRect(outer.topLeft(), outer.size().shrunkBy(Frame() + Bar())));
 }
 
 bool PlainWindow::ShowsForeignSite() const
@@ -113,10 +113,18 @@ void PlainWindow::ShowSite()
         return;
     m_bar->setVisible(bForeign);
     // The view lays its page out in its own layout; the bar takes the top
-    // of the window, above the page.
+    // of the window, above the page, and the page keeps the size it asked
+    // for.
     if (QLayout* pLayout = m_browser->layout())
-        pLayout->setContentsMargins(0, bForeign ? m_bar->sizeHint().height() : 0, 0, 0);
+        pLayout->setContentsMargins(Bar());
     PlaceBar();
+    if (!m_requested.isEmpty())
+        Place(m_requested);
+}
+
+QMargins PlainWindow::Bar() const
+{
+    return QMargins(0, m_bar->isHidden() ? 0 : m_bar->sizeHint().height(), 0, 0);
 }
 
 void PlainWindow::PlaceBar()
@@ -149,8 +157,9 @@ void PlainWindow::Place(const QRect& requested)
         pScreen = QGuiApplication::primaryScreen();
     if (!pScreen)
         return;
-    const QRect placed = Placed(requested, pScreen->availableGeometry(), Frame());
-    m_browser->resize(placed.size());
+    // The bar is one more part of the window around the page's area.
+    const QRect placed = Placed(requested, pScreen->availableGeometry(), Frame() + Bar());
+    m_browser->resize(placed.size().grownBy(Bar()));
     // A window's move() places its frame's corner.
     m_browser->move(placed.topLeft());
 }

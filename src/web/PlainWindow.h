@@ -53,6 +53,8 @@ private:
     bool ShowsForeignSite() const;
     void OpenInBrowser();
     void PlaceBar();
+    // What the bar takes of the window: its top, while it shows.
+    QMargins Bar() const;
     // window.moveTo and window.resizeTo: the window's outer rectangle.
     void OnGeometryRequested(const QRect& outer);
     // requested: the outer corner and the size of the page's area.

@@ -58,13 +58,13 @@ class OtherSitesDesktopTest : public QObject
         return WaitOpened(m_program.Pages().BaseUrl() + QStringLiteral("echo?n=") + strEcho, 15000);
     }
 
-    // A click with the mouse at a point of the frame's page.
-    void Click(const QPoint& at)
+    // A click with the mouse at a point of a window.
+    static void Click(quint64 nWindow, const QPoint& at)
     {
-        const QRect client = Geometry(m_window);
-        Run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(m_window)});
-        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(client.x() + at.x()),
-                                         QString::number(client.y() + at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(nWindow)});
+        Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(nWindow),
+                                         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                         QStringLiteral("1")});
     }
 
 private Q_SLOTS:
@@ -120,7 +120,7 @@ private Q_SLOTS:
         // address arrives.
         bool bOpened = false;
         for (int nTry = 0; nTry < 4 && !bOpened; ++nTry) {
-            Click(at);
+            Click(m_window, at);
             bOpened = WaitOpened(strUrl, 5000);
         }
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")});
@@ -133,7 +133,8 @@ private Q_SLOTS:
     }
 
     // The other site's window stays a window of the program, named after its
-    // host, and Ctrl+Shift+O hands its address to the browser.
+    // host; Ctrl+Shift+O and the button at the right of its bar hand its
+    // address to the browser.
     void foreignWindowNavigatesItsOpener()
     {
         const QString strOther = QStringLiteral("http://localhost:%1/").arg(m_program.Pages().Port());
@@ -143,10 +144,12 @@ private Q_SLOTS:
         QCOMPARE(Title(m_window), QStringLiteral("links"));
         const quint64 nOther = WaitForWindow(m_program.Pid(), QStringLiteral("^localhost — navigate-opener$"), 15000);
         QVERIFY2(nOther, m_program.Output().constData());
+        const QString strItself = strOther + QStringLiteral("navigate-opener.html?to=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(strOther + QStringLiteral("evil.html?opener1")));
         QVERIFY(PressKey(nOther, QStringLiteral("ctrl+shift+o")));
-        QVERIFY(WaitOpened(strOther + QStringLiteral("navigate-opener.html?to=")
-                               + QString::fromLatin1(QUrl::toPercentEncoding(strOther + QStringLiteral("evil.html?opener1"))),
-                           15000));
+        QVERIFY(WaitOpened(strItself, 15000));
+        Click(nOther, QPoint(Geometry(nOther).width() - 30, 12));
+        QVERIFY(WaitOpened(strItself, 15000));
         QVERIFY(VisibleWindows(m_program.Pid(), QStringLiteral("evil")).isEmpty());
         QVERIFY(m_program.Pages().RequestsFor(QStringLiteral("/evil.html")).isEmpty());
     }

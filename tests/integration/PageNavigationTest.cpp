@@ -269,6 +269,12 @@ private Q_SLOTS:
         auto* pOpen = pWindow->findChild<QToolButton*>(QStringLiteral("openInBrowser"));
         QVERIFY(pOpen);
         QCOMPARE(pOpen->isVisible(), bForeign);
+        // The bar lies above the page, not over it, and the page keeps the
+        // size it asked for.
+        const int nBar = bForeign ? pOpen->parentWidget()->height() : 0;
+        ZTRY_COMPARE(RunAndWait(pWindow->page(), QStringLiteral("innerHeight")).toInt(), pWindow->height() - nBar);
+        if (bForeign)
+            QCOMPARE(RunAndWait(pWindow->page(), QStringLiteral("innerHeight")).toInt(), 300);
         // Ctrl+Shift+O hands the window's address to the browser.
         QTest::keyClick(pWindow->focusProxy() ? pWindow->focusProxy() : pWindow, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         ZTRY_COMPARE(m_browser.m_urls, QList<QUrl>{pWindow->url()});
