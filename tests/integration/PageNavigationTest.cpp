@@ -227,6 +227,37 @@ private Q_SLOTS:
         QVERIFY(NoForeignPageLoaded());
     }
 
+    void programLoad_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened");   // in the user's browser
+        QTest::addColumn<QString>("arrives");  // where the service's window goes, if anywhere
+        QTest::newRow("another site, redirected within it")
+            << "%Fredirect?to=%Findex.html%3Felsewhere" << "" << "%Findex.html?elsewhere";
+        QTest::newRow("the service, redirected to another site")
+            << "%Sredirect?to=%Fevil.html%3Fredirected" << "%Fevil.html?redirected" << "";
+    }
+    // What the program itself loads into a window of the service (a frame
+    // the service opens on another site) loads there, redirects and all,
+    // unless it leaves the service on the way.
+    void programLoad()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        QFETCH(QString, arrives);
+        const QString strStart = m_service->url().toString();
+        m_service->LoadUrl(QUrl(Filled(address)));
+        if (!opened.isEmpty()) {
+            ZTRY_COMPARE_WITH_TIMEOUT(m_browser.m_urls, QList<QUrl>{QUrl(Filled(opened))}, 15000);
+            ZTRY_VERIFY(!m_service->IsLoading());
+            QVERIFY(ServiceKeptItsPage(strStart));
+        } else {
+            ZTRY_VERIFY_WITH_TIMEOUT(m_service->url() == QUrl(Filled(arrives)) && !m_service->IsLoading(), 15000);
+            QVERIFY(m_browser.m_urls.isEmpty());
+        }
+        QVERIFY(NoForeignPageLoaded());
+    }
+
     void newWindow_data()
     {
         QTest::addColumn<QString>("element");  // fills the page; the test clicks it
