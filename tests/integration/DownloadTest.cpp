@@ -241,6 +241,7 @@ private Q_SLOTS:
                                 {"Content-Disposition: attachment; filename=\"x.bin\"; filename*=UTF-8''"
                                  + QUrl::toPercentEncoding(suggested)});
         held.Release();
+        m_server.ServeTheProgram({held.Url()});
         BrowserView* pBrowser = OpenTrusted();
         QVERIFY(pBrowser);
         QSignalSpy completed(Downloads(), &DownloadManager::Completed);
