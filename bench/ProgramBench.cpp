@@ -654,15 +654,19 @@ struct IdleMainRuns
 void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
     const QString strBase = server.BaseUrl();
-    // The floor runs the script the client gives every frame, so that
-    // what remains is the client's own.
+    // The floor runs the scripts the client gives its frames, in the same
+    // script worlds, so that what remains is the client's own.
     QTemporaryDir folder;
-    const QString strScript = folder.filePath(QStringLiteral("bridge.js"));
-    QFile file(strScript);
-    if (!file.open(QIODevice::WriteOnly) || file.write(WebProfile::BridgeScript().toUtf8()) < 0)
-        qFatal("cannot write %s", qPrintable(strScript));
-    file.close();
-    const QStringList floorArgs{QStringLiteral("--inject"), strScript, strBase};
+    const auto write = [&](const QString& strName, const QString& strText) {
+        const QString strScript = folder.filePath(strName);
+        QFile file(strScript);
+        if (!file.open(QIODevice::WriteOnly) || file.write(strText.toUtf8()) < 0)
+            qFatal("cannot write %s", qPrintable(strScript));
+        return strScript;
+    };
+    const QStringList floorArgs{QStringLiteral("--inject"), write(QStringLiteral("object.js"), WebProfile::ObjectScript()),
+                                QStringLiteral("--inject-isolated"),
+                                write(QStringLiteral("bridge.js"), WebProfile::BridgeScript()), strBase};
     // The engine writes a persistent profile's first stores about ten
     // seconds after its start, inside the window; its default profile, the
     // floor's, keeps nothing on disk. A returning user's start has them

@@ -1,4 +1,4 @@
-// zintar-baseline [--inject FILE] [--named-profile] [--popups-from-stdin] [WxH] URL...:
+// zintar-baseline [--inject FILE] [--inject-isolated FILE] [--named-profile] [--popups-from-stdin] [WxH] URL...:
 // the floor the client is measured against. One plain web view window per
 // address on Qt WebEngine's default profile, and nothing else: no bridge, no
 // settings, no tray, no server connection. A size (default 800x600) holds for
@@ -7,6 +7,9 @@
 //                        its document is created, as the client gives its
 //                        bridge, so that the floor can run the same script the
 //                        client's pages run
+//   --inject-isolated FILE  every top frame gets the script in FILE in a
+//                        script world of its own, as the client gives the
+//                        bridge's half that holds its channel
 //   --named-profile      the pages share one named profile that keeps its data
 //                        under $XDG_DATA_HOME and $XDG_CACHE_HOME, as the
 //                        client's do (else the engine's default profile, which
@@ -36,7 +39,7 @@
 
 namespace {
 
-void Inject(QWebEngineProfile* pProfile, const QString& strFile)
+void Inject(QWebEngineProfile* pProfile, const QString& strFile, bool bIsolated)
 {
     QFile file(strFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,8 +48,8 @@ void Inject(QWebEngineProfile* pProfile, const QString& strFile)
     script.setName(QStringLiteral("injected"));
     script.setSourceCode(QString::fromUtf8(file.readAll()));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
+    script.setWorldId(bIsolated ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(!bIsolated);
     pProfile->scripts()->insert(script);
 }
 
@@ -120,8 +123,8 @@ int main(int argc, char* argv[])
     const QRegularExpression sizePattern(QStringLiteral("^(\\d+)x(\\d+)$"));
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& strArg = args[i];
-        if (strArg == QLatin1String("--inject") && i + 1 < args.size()) {
-            Inject(pProfile, args[++i]);
+        if ((strArg == QLatin1String("--inject") || strArg == QLatin1String("--inject-isolated")) && i + 1 < args.size()) {
+            Inject(pProfile, args[++i], strArg == QLatin1String("--inject-isolated"));
             continue;
         }
         if (const QRegularExpressionMatch match = sizePattern.match(strArg); match.hasMatch()) {

@@ -21,7 +21,7 @@ BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, Bro
     , m_handler(pHandler)
     , m_browser(pBrowser)
 {
-    // Every page carries the script itself rather than taking the profile's:
+    // Every page carries the scripts itself rather than taking the profile's:
     // the engine gives a profile's scripts to a page process when it first
     // starts it, and pages of one site share their process, so a page that
     // joined the process once it had been started again (after a crash)
@@ -30,7 +30,10 @@ BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, Bro
     if (bWithBridge) {
         auto* pChannel = new QWebChannel(this);
         pChannel->registerObject(QStringLiteral("zintar"), new PageBridge(this));
-        setWebChannel(pChannel);
+        // The channel in the bridge's own script world: a page's scripts
+        // send only through its Zintar object, and so only within the
+        // bridge's bound.
+        setWebChannel(pChannel, WebProfile::kBridgeWorld);
     }
     // What a page may ask of its browser, the same in every window.
     new PagePermissions(this, pHandler);

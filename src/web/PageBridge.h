@@ -6,10 +6,11 @@
 
 class BrowserPage;
 
-// The object a page's top frame reaches through its web channel. The channel
-// tells it nothing of the caller, so it names the caller itself: the top
-// frame's origin is the page's own address, a sub-frame's origin is the one
-// the browser gave its relayed message.
+// The object that the bridge script of a page's top frame reaches through
+// its web channel, from a script world of its own that the page's scripts
+// cannot reach. The channel tells it nothing of the caller, so it names the
+// caller itself: the top frame's origin is the page's own address, a
+// sub-frame's origin is the one the browser gave its relayed message.
 class PageBridge : public QObject
 {
     Q_OBJECT

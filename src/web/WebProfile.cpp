@@ -86,27 +86,41 @@ void WebProfile::WaitForStoresClosed(const QString& strStorage)
         qCWarning(lcWeb) << "the web engine's stores still open after" << kStoresClosingMs << "ms:" << open;
 }
 
+QString WebProfile::ObjectScript()
+{
+    return QStringLiteral("(function () {\n") + ReadResource(QStringLiteral(":/web/zintar-object.js"))
+        + QStringLiteral("\n})();\n");
+}
+
 QString WebProfile::BridgeScript()
 {
     // One function holds both, so the channel's client stays out of the
-    // page's global names.
+    // world's global names.
     return QStringLiteral("(function () {\n") + ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
         + QStringLiteral("\n") + ReadResource(QStringLiteral(":/web/zintar-bridge.js"))
         + QStringLiteral("\n})();\n");
 }
 
-const QWebEngineScript& WebProfile::BridgeInjection()
+const QList<QWebEngineScript>& WebProfile::BridgeInjection()
 {
-    static const QWebEngineScript script = [] {
+    static_assert(kBridgeWorld == QWebEngineScript::ApplicationWorld);
+    static const QList<QWebEngineScript> scripts = [] {
+        QWebEngineScript object;
+        object.setName(QStringLiteral("zintar-object"));
+        object.setSourceCode(ObjectScript());
+        object.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        object.setWorldId(QWebEngineScript::MainWorld);
+        object.setRunsOnSubFrames(true);
+        // Sub-frames have no channel: their calls go to the top frame's bridge.
         QWebEngineScript bridge;
         bridge.setName(QStringLiteral("zintar-bridge"));
         bridge.setSourceCode(BridgeScript());
         bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        bridge.setWorldId(QWebEngineScript::MainWorld);
-        bridge.setRunsOnSubFrames(true);
-        return bridge;
+        bridge.setWorldId(kBridgeWorld);
+        bridge.setRunsOnSubFrames(false);
+        return QList<QWebEngineScript>{bridge, object};
     }();
-    return script;
+    return scripts;
 }
 
 BrowserView* WebProfile::CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect)

@@ -2,6 +2,7 @@
 
 #include "web/EarlyBrowser.h"
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -58,10 +59,16 @@ public:
     DownloadManager* Downloads() const { return m_downloads.get(); }
     WebNotifications* Notifications() const { return m_notifications.get(); }
 
-    // The script given to every frame: the web channel's client and the bridge.
+    // The Zintar object that every frame's own scripts see.
+    static QString ObjectScript();
+    // The bridge of a top frame, in a script world of its own: the web
+    // channel's client and the queue of the page's calls.
     static QString BridgeScript();
-    // That script as every page's own (BrowserPage inserts it).
-    static const QWebEngineScript& BridgeInjection();
+    // The script world of the bridge and its web channel, which no page
+    // script can reach.
+    static constexpr quint32 kBridgeWorld = 1;  // QWebEngineScript::ApplicationWorld
+    // Both scripts as every page's own (BrowserPage inserts them).
+    static const QList<QWebEngineScript>& BridgeInjection();
 
 private:
     // The engine writes a profile's stores after the profile has gone, on

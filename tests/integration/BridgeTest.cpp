@@ -5,6 +5,7 @@
 #include "Wait.h"
 #include "FixtureServer.h"
 #include "HostWindow.h"
+#include "LogRecorder.h"
 #include "PageScript.h"
 #include "TestMain.h"
 
@@ -14,6 +15,7 @@
 #include "web/PageBridge.h"
 #include "web/PageHandler.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QWebChannel>
 #include <QUrlQuery>
@@ -35,6 +37,7 @@ class BridgeTest : public QObject
 
     FixtureServer m_server;
     std::unique_ptr<HostWindow> m_host;
+    std::unique_ptr<LogRecorder> m_log;
 
     // The trusted origin is 127.0.0.1; the same server named "localhost" is a
     // foreign site.
@@ -72,11 +75,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         Web()->Handler()->SetTrustedOrigins({AppSettings::OriginOf(m_server.BaseUrl())});
+        m_log = std::make_unique<LogRecorder>("zintar.web");
     }
+
+    void cleanupTestCase() { m_log.reset(); }
 
     void init()
     {
         m_server.Clear();
+        m_log->Clear();
         m_host = std::make_unique<HostWindow>();
         m_host->show();
     }
@@ -189,23 +196,33 @@ private Q_SLOTS:
     void framesAndOrigins_data()
     {
         QTest::addColumn<bool>("foreignTop");
+        QTest::addColumn<QString>("foreignFrame");
         QTest::addColumn<QStringList>("isPC");
         QTest::addColumn<QStringList>("packets");
+        const QString strPlain = QStringLiteral("frame.html?tag=foreign");
         QTest::newRow("trusted page, trusted and foreign frame")
-            << false << QStringList{"foreign", "top", "trusted"}
+            << false << strPlain << QStringList{"foreign", "top", "trusted"}
             << QStringList{"<PKT><FROM>top</FROM></PKT>", "<PKT><FROM>trusted</FROM></PKT>"};
-        QTest::newRow("foreign page in the window") << true << QStringList{"foreign", "top", "trusted"}
+        QTest::newRow("foreign page in the window") << true << strPlain << QStringList{"foreign", "top", "trusted"}
                                                     << QStringList{};
+        // A foreign frame that sends as the top frame, or names a trusted
+        // origin, by every road to the top frame's bridge it can find.
+        QTest::newRow("trusted page, foreign frame posing as trusted")
+            << false
+            << QStringLiteral("forge.html?tag=foreign&as=") + QString::fromUtf8(QUrl::toPercentEncoding(AppSettings::OriginOf(m_server.BaseUrl())))
+            << QStringList{"foreign", "top", "trusted"}
+            << QStringList{"<PKT><FROM>top</FROM></PKT>", "<PKT><FROM>trusted</FROM></PKT>"};
     }
 
     void framesAndOrigins()
     {
         QFETCH(bool, foreignTop);
+        QFETCH(QString, foreignFrame);
         QFETCH(QStringList, isPC);
         QFETCH(QStringList, packets);
         const QString strQuery = QStringLiteral("parent.html?tag=top&a=%1&b=%2")
                                      .arg(QString::fromUtf8(QUrl::toPercentEncoding(Trusted(QStringLiteral("frame.html?tag=trusted")))),
-                                          QString::fromUtf8(QUrl::toPercentEncoding(Foreign(QStringLiteral("frame.html?tag=foreign")))));
+                                          QString::fromUtf8(QUrl::toPercentEncoding(Foreign(foreignFrame))));
         BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("index.html")));
         QVERIFY(pBrowser);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
@@ -267,6 +284,133 @@ private Q_SLOTS:
         pBridge->jsPacket(QStringLiteral("<PKT>end</PKT>"), QString());
         const QStringList early{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>")};
         ZTRY_COMPARE(delivered, (trusted ? early : QStringList{}) + QStringList{QStringLiteral("<PKT>end</PKT>")});
+    }
+
+    // The web channel lives in a script world of the bridge's own: a page's
+    // script that looks for it where it could be (the transport, the
+    // channel's client, the bridge object, anything named like them on the
+    // window or the navigator, or reachable from them) finds nothing, and
+    // the page's Zintar object holds nothing but its two functions.
+    void channelIsOutOfThePagesReach()
+    {
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
+        // The bridge works meanwhile: it has made its channel.
+        RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>up</PKT>', '')"));
+        ZTRY_COMPARE(m_host->m_packets, QStringList{QStringLiteral("<PKT>up</PKT>")});
+        const QString strProbe = QStringLiteral(R"((function () {
+            const found = [];
+            const named = /^qt|webchannel|channeltransport|bridge/i;
+            const looksLikeIt = (value) => {
+                try {
+                    return !!value && (typeof value === "object" || typeof value === "function")
+                        && ["webChannelTransport", "jsPacketFromFrame", "jsPacketsDropped", "execCallbacks"]
+                               .some((key) => key in value)
+                        || !!value && typeof value === "object" && typeof value.send === "function"
+                               && "onmessage" in value && !(value instanceof EventTarget);
+                } catch (e) {
+                    return false;
+                }
+            };
+            for (const [holderName, holder] of [["window", window], ["navigator", navigator], ["document", document],
+                                                 ["Zintar", Zintar]]) {
+                const names = new Set(Object.getOwnPropertyNames(holder));
+                for (const name in holder)
+                    names.add(name);
+                for (const name of names) {
+                    let value;
+                    try { value = holder[name]; } catch (e) { continue; }
+                    if (named.test(name) || looksLikeIt(value))
+                        found.push(holderName + "." + name);
+                }
+            }
+            for (const name of Object.getOwnPropertyNames(Zintar)) {
+                if (name !== "isPC" && name !== "jsPacket")
+                    found.push("Zintar." + name);
+            }
+            if (typeof qt !== "undefined")
+                found.push("qt");
+            if (typeof QWebChannel !== "undefined")
+                found.push("QWebChannel");
+            return found;
+        })())");
+        const QStringList found = RunAndWait(pBrowser->page(), strProbe).toStringList();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String(", "))));
+    }
+
+    void floodByEveryRoadMeetsTheBound_data()
+    {
+        // Each road is a function that is given the flood: it runs the flood
+        // with the sending function of the road.
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("Zintar.jsPacket") << QStringLiteral("(flood) => flood((t) => Zintar.jsPacket(t, ''))") << true;
+        QTest::newRow("the bridge's event, sent by the page")
+            << QStringLiteral("(flood) => flood((t) => dispatchEvent(new CustomEvent('zintar.jsPacket', { detail: [t, ''] })))")
+            << true;
+        QTest::newRow("the bridge's event, from the document up")
+            << QStringLiteral("(flood) => flood((t) => document.body.dispatchEvent("
+                              "new CustomEvent('zintar.jsPacket', { bubbles: true, detail: [t, ''] })))")
+            << true;
+        // The page brings a web channel client of its own, qwebchannel.js.
+        QTest::newRow("the web channel's transport")
+            << QStringLiteral("(flood) => { if (!(window.qt && qt.webChannelTransport)) { window.flooded = true; return; }"
+                              " new QWebChannel(qt.webChannelTransport, (channel) =>"
+                              " flood((t) => channel.objects.zintar.jsPacket(t, ''))); }")
+            << false;
+    }
+
+    // A page that sends 10,000 packets of 1,000 characters at once by any
+    // road it has: what reaches the program is at most the bridge's bound
+    // (256 in flight and 4 Mi characters waiting), the flood's beginning in
+    // order, and the drop is logged; a road to the channel that would pass
+    // the bridge by carries nothing.
+    void floodByEveryRoadMeetsTheBound()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, reaches);
+        constexpr int kCalls = 10000;
+        constexpr int kPad = 1000;
+        constexpr int kMostReaching = 256 + 4 * 1024 * 1024 / kPad;
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
+        QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QVERIFY(client.open(QIODevice::ReadOnly));
+        RunAndWait(pBrowser->page(), QString::fromUtf8(client.readAll()) + QStringLiteral("\ntrue"));
+        const QString strFlood = QStringLiteral(
+            "window.flooded = false; (%1)((send) => { const pad = 'x'.repeat(%2);"
+            " for (let i = 0; i < %3; ++i) send('<PKT><GBN>5</GBN><N>' + i + '</N><P>' + pad + '</P></PKT>');"
+            " window.flooded = true; }); true").arg(road).arg(kPad).arg(kCalls);
+        RunAndWait(pBrowser->page(), strFlood);
+        ZTRY_VERIFY_WITH_TIMEOUT(RunAndWait(pBrowser->page(), QStringLiteral("window.flooded")).toBool(), 30000);
+        // A marker sent after the flood has come: what was kept went before
+        // it. While the page's queue is full the marker is dropped as well;
+        // another follows a moment later.
+        bool bSettled = false;
+        for (int i = 0; !bSettled && i < 300; ++i) {
+            const QString strLast = QStringLiteral("<PKT><LAST>%1</LAST></PKT>").arg(i);
+            RunAndWait(pBrowser->page(), QStringLiteral("Zintar.jsPacket('%1', '')").arg(strLast));
+            bSettled = WaitFor([&] { return m_host->m_packets.contains(strLast); }, 200);
+        }
+        QVERIFY(bSettled);
+        QList<int> numbers;
+        for (const QString& strPacket : std::as_const(m_host->m_packets)) {
+            if (strPacket.startsWith(QLatin1String("<PKT><GBN>5</GBN><N>")))
+                numbers.append(strPacket.section(QLatin1String("<N>"), 1).section(QLatin1String("</N>"), 0, 0).toInt());
+        }
+        QVERIFY2(numbers.size() <= kMostReaching, qPrintable(QString::number(numbers.size())));
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            QCOMPARE(numbers[i], int(i));
+        if (reaches) {
+            QVERIFY2(numbers.size() > 1000, qPrintable(QString::number(numbers.size())));
+            ZTRY_VERIFY(!m_log->m_warnings.isEmpty());
+            QVERIFY2(m_log->m_warnings.front().contains(QStringLiteral("sends packets faster than they can be passed on")),
+                     qPrintable(m_log->m_warnings.front()));
+        } else {
+            QCOMPARE(numbers.size(), 0);
+        }
     }
 
     // window.open gives a plain window of its own: Zintar is there, but its
