@@ -96,17 +96,20 @@ var connect = function () {
     });
 };
 
-// The top frame's own calls, from its Zintar object or from any script of
-// the page that sends the same event: the page's call, whatever the event
-// says. Taken before the page's own listeners, which never see it.
+// The top frame's own calls, the texts of one or more at a time, from its
+// Zintar object or from any script of the page that sends the same event:
+// the page's calls, whatever the event says. Taken before the page's own
+// listeners, which never see it.
 window.addEventListener(CALL_KEY, function (event) {
     event.stopImmediatePropagation();
-    var call = event.detail;
-    if (!Array.isArray(call))
+    var texts = event.detail;
+    if (!Array.isArray(texts))
         return;
-    var text = stringValue(call[0]);
-    if (text !== "")
-        enqueue(null, text, stringValue(call[1]));
+    for (var i = 0; i < texts.length; ++i) {
+        var text = stringValue(texts[i]);
+        if (text !== "")
+            enqueue(null, text, "");
+    }
 }, true);
 
 // A sub-frame's calls, with the origin that the browser gives its message.

@@ -14,13 +14,20 @@
 // message, so the program can tell a foreign frame from the service's own.
 // A page script that sends either itself meets the same queue and bound.
 //
+// Each crossing into the bridge's world copies what it carries and costs
+// more than a call: the first call of a turn of the page's script crosses at
+// once, the turn's further ones together, CALLS_PER_CROSSING at a time and
+// the rest when the turn ends.
+//
 // This text runs inside a function, so the page's own names stay untouched.
 
 var CALL_KEY = "zintar.jsPacket";  // the event's type, and the relayed message's key
 var isTop = window === window.top;
+var CALLS_PER_CROSSING = 256;
 // Taken now, before any of the page's scripts could replace them.
 var CallEvent = window.CustomEvent;
 var dispatchToBridge = window.dispatchEvent.bind(window);
+var atEndOfTurn = window.queueMicrotask.bind(window);
 
 if (!window.Zintar)
     window.Zintar = {};
@@ -31,8 +38,32 @@ function stringValue(value) {
 
 var send;
 if (isTop) {
-    send = function (text, callback) {
-        dispatchToBridge(new CallEvent(CALL_KEY, { detail: [text, callback] }));
+    var crossing = [];    // texts of this turn's calls that have not crossed yet
+    var inTurn = false;   // a call was made in this turn
+
+    var cross = function () {
+        if (crossing.length === 0)
+            return;
+        var texts = crossing;
+        crossing = [];
+        dispatchToBridge(new CallEvent(CALL_KEY, { detail: texts }));
+    };
+
+    var endTurn = function () {
+        inTurn = false;
+        cross();
+    };
+
+    // The callback goes no further: it is never called, and the program has no use for it.
+    send = function (text) {
+        crossing.push(text);
+        if (!inTurn) {
+            inTurn = true;
+            atEndOfTurn(endTurn);
+            cross();
+        } else if (crossing.length >= CALLS_PER_CROSSING) {
+            cross();
+        }
     };
 } else {
     send = function (text, callback) {
