@@ -21,11 +21,10 @@ BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, Bro
     , m_handler(pHandler)
     , m_browser(pBrowser)
 {
-    // Every page carries the scripts itself rather than taking the profile's:
-    // the engine gives a profile's scripts to a page process when it first
-    // starts it, and pages of one site share their process, so a page that
-    // joined the process once it had been started again (after a crash)
-    // came back without the Zintar object.
+    // The profile gives the scripts to every page process when it starts,
+    // but not to one it starts again after it ended, where the service's
+    // windows come back; so every page carries the scripts itself as well,
+    // scripts of its own (see WebProfile::BridgeInjection).
     scripts().insert(WebProfile::BridgeInjection());
     if (bWithBridge) {
         auto* pChannel = new QWebChannel(this);

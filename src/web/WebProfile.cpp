@@ -57,6 +57,14 @@ WebProfile::WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, 
     m_profile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
     m_notifications = std::make_unique<WebNotifications>(m_profile.get());
     m_downloads = std::make_unique<DownloadManager>(m_profile.get(), m_handler.get(), m_notifications.get());
+    // Every page process gets the profile's scripts when it starts, filed
+    // for the process as a whole: no frame that goes takes them along, and
+    // they reach a foreign frame in a process of its own, where a page's own
+    // scripts reach only frames whose page's top frame is in that process
+    // too (on Qt 6.5 and later). A process the engine starts again after it
+    // ended gets none of them, so every page carries the scripts too
+    // (BrowserPage).
+    m_profile->scripts()->insert(BridgeInjection());
 }
 
 WebProfile::~WebProfile()
@@ -88,39 +96,49 @@ void WebProfile::WaitForStoresClosed(const QString& strStorage)
 
 QString WebProfile::ObjectScript()
 {
-    return QStringLiteral("(function () {\n") + ReadResource(QStringLiteral(":/web/zintar-object.js"))
-        + QStringLiteral("\n})();\n");
+    // A frame is given the script twice (see BridgeInjection): the second
+    // to run finds the object made.
+    return QStringLiteral("(function () {\nif (window.Zintar && window.Zintar.jsPacket)\n    return;\n")
+        + ReadResource(QStringLiteral(":/web/zintar-object.js")) + QStringLiteral("\n})();\n");
 }
 
 QString WebProfile::BridgeScript()
 {
     // One function holds both, so the channel's client stays out of the
-    // world's global names.
-    return QStringLiteral("(function () {\n") + ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
-        + QStringLiteral("\n") + ReadResource(QStringLiteral(":/web/zintar-bridge.js"))
-        + QStringLiteral("\n})();\n");
+    // world's global names. A top frame is given the script twice (see
+    // BridgeInjection): the second to run finds the bridge made. The mark
+    // is a name of the bridge's own world, which the page cannot see.
+    return QStringLiteral("(function () {\nif (window.zintarBridgeMade)\n    return;\n"
+                          "window.zintarBridgeMade = true;\n")
+        + ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n")
+        + ReadResource(QStringLiteral(":/web/zintar-bridge.js")) + QStringLiteral("\n})();\n");
 }
 
-const QList<QWebEngineScript>& WebProfile::BridgeInjection()
+QList<QWebEngineScript> WebProfile::BridgeInjection()
 {
     static_assert(kBridgeWorld == QWebEngineScript::ApplicationWorld);
-    static const QList<QWebEngineScript> scripts = [] {
-        QWebEngineScript object;
-        object.setName(QStringLiteral("zintar-object"));
-        object.setSourceCode(ObjectScript());
-        object.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        object.setWorldId(QWebEngineScript::MainWorld);
-        object.setRunsOnSubFrames(true);
-        // Sub-frames have no channel: their calls go to the top frame's bridge.
-        QWebEngineScript bridge;
-        bridge.setName(QStringLiteral("zintar-bridge"));
-        bridge.setSourceCode(BridgeScript());
-        bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        bridge.setWorldId(kBridgeWorld);
-        bridge.setRunsOnSubFrames(false);
-        return QList<QWebEngineScript>{bridge, object};
-    }();
-    return scripts;
+    static const QString strObject = ObjectScript();
+    static const QString strBridge = BridgeScript();
+    // Scripts made here, not copies of ones made once: a copy keeps the
+    // number by which the engine's page process files a script, and that
+    // process drops a script's text once any frame it was given to goes.
+    // Pages that shared one number in one process (every window of the
+    // service) lost each other's bridge whenever a window closed or a frame
+    // moved to another process.
+    QWebEngineScript object;
+    object.setName(QStringLiteral("zintar-object"));
+    object.setSourceCode(strObject);
+    object.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    object.setWorldId(QWebEngineScript::MainWorld);
+    object.setRunsOnSubFrames(true);
+    // Sub-frames have no channel: their calls go to the top frame's bridge.
+    QWebEngineScript bridge;
+    bridge.setName(QStringLiteral("zintar-bridge"));
+    bridge.setSourceCode(strBridge);
+    bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bridge.setWorldId(kBridgeWorld);
+    bridge.setRunsOnSubFrames(false);
+    return QList<QWebEngineScript>{bridge, object};
 }
 
 BrowserView* WebProfile::CreateBrowser(QWidget* pParent, const QString& strUrl, const QRect& rect)

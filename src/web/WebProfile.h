@@ -67,8 +67,9 @@ public:
     // The script world of the bridge and its web channel, which no page
     // script can reach.
     static constexpr quint32 kBridgeWorld = 1;  // QWebEngineScript::ApplicationWorld
-    // Both scripts as every page's own (BrowserPage inserts them).
-    static const QList<QWebEngineScript>& BridgeInjection();
+    // Both scripts, injected when a frame's document is made: new ones for
+    // each page (BrowserPage inserts them) and for the profile.
+    static QList<QWebEngineScript> BridgeInjection();
 
 private:
     // The engine writes a profile's stores after the profile has gone, on

@@ -453,6 +453,58 @@ private Q_SLOTS:
         ZTRY_COMPARE(other.m_packets, QStringList{QStringLiteral("<PKT>2</PKT>")});
     }
 
+    // A page process keeps the pages' scripts filed by number, and forgets a
+    // script's text once a frame that had it goes. Whatever goes in the page's
+    // process, the page keeps its bridge: it then loads another page of the
+    // service in the same frame, which the engine gives no scripts anew.
+    void bridgeOutlivesWhatGoesInItsProcess_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("another window of the service closed") << QStringLiteral("window");
+        QTest::newRow("a frame of the page went") << QStringLiteral("frame");
+        QTest::newRow("a frame of the page went to a foreign page") << QStringLiteral("foreign frame");
+    }
+
+    void bridgeOutlivesWhatGoesInItsProcess()
+    {
+        QFETCH(QString, gone);
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
+        QVERIFY(pBrowser);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
+        if (gone == QLatin1String("window")) {
+            HostWindow other;
+            other.show();
+            BrowserView* pOther = other.Open(*Web(), Trusted(QStringLiteral("recv.html")), QRect(0, 0, 300, 200));
+            QVERIFY(pOther);
+            ZTRY_VERIFY_WITH_TIMEOUT(!pOther->IsLoading(), 15000);
+            // The service's windows share their process.
+            QCOMPARE(pOther->page()->renderProcessPid(), pBrowser->page()->renderProcessPid());
+        } else {
+            const QString strFrame = gone == QLatin1String("frame") ? Trusted(QStringLiteral("frame.html?tag=gone"))
+                                                                    : Foreign(QStringLiteral("frame.html?tag=gone"));
+            RunAndWait(pBrowser->page(), QStringLiteral("window.gone = document.createElement('iframe');"
+                                                        "gone.src = '%1'; document.body.appendChild(gone)")
+                                             .arg(strFrame));
+            QVERIFY(WaitReports(1));
+            QCOMPARE(IsPCReports(), QStringList{QStringLiteral("gone")});
+            if (gone == QLatin1String("frame"))
+                ZTRY_COMPARE_WITH_TIMEOUT(m_host->m_packets, QStringList{QStringLiteral("<PKT><FROM>gone</FROM></PKT>")}, 10000);
+            if (gone == QLatin1String("foreign frame")) {
+                // Its page goes, and the foreign page takes its place in a
+                // process of its site's.
+                RunAndWait(pBrowser->page(), QStringLiteral("gone.src = '%1'").arg(Foreign(QStringLiteral("index.html"))));
+                ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
+            }
+            RunAndWait(pBrowser->page(), QStringLiteral("gone.remove()"));
+        }
+        m_server.Clear();
+        m_host->m_packets.clear();
+        pBrowser->LoadUrl(QUrl(Trusted(QStringLiteral("parent.html?tag=after"))));
+        QVERIFY(WaitReports(1));
+        QCOMPARE(IsPCReports(), QStringList{QStringLiteral("after")});
+        ZTRY_COMPARE_WITH_TIMEOUT(m_host->m_packets, QStringList{QStringLiteral("<PKT><FROM>after</FROM></PKT>")}, 10000);
+    }
+
     // A page that names no encoding is read as UTF-8.
     void defaultEncodingIsUtf8()
     {
