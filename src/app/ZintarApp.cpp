@@ -43,7 +43,7 @@ std::optional<RenderingPath::Kind> ZintarApp::PrepareProcess()
     ProcessEnvironment::PreferXcbOnWayland();
     ProcessEnvironment::DisableSandboxWhenRoot();
     ProcessEnvironment::StartPagesWithoutZygoteWhenUnsandboxed();
-    ProcessEnvironment::ShareRenderersWithinSite();
+    ProcessEnvironment::IsolateOrigins();
     QSettings settings = AppSettings::ProgramSettings();
     const std::optional<RenderingPath::Kind> rendering =
         RenderingPath::ChooseEarly(AppSettings::StoredRendering(settings));

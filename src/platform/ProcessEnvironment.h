@@ -22,12 +22,18 @@ void AddEngineSwitch(const QByteArray& strSwitch);
 // opened later could get a process, and every new window would stay empty.
 // With the sandbox on the engine needs the zygote, and it stays.
 void StartPagesWithoutZygoteWhenUnsandboxed();
-// The engine gives every window a page process of its own, even to pages of
-// one site, at some 8 to 19 MB each. The service's windows all show pages of
-// its one site: they share one process for it. The engine isolates no site,
-// and it counts all the sites it does not isolate as one: other sites' pages
-// share that process too.
-void ShareRenderersWithinSite();
+// Adds a feature to those the engine turns on (or off) when it starts, once,
+// beside any that the user's own switches name.
+void EnableEngineFeature(const QByteArray& strFeature);
+void DisableEngineFeature(const QByteArray& strFeature);
+// A page process holds pages of one origin only: a foreign frame in a
+// service page, a window a page opens on another site, have processes of
+// their own, so that a renderer exploit in foreign content reaches nothing
+// of the service's (its windows carry the bridge). By itself the engine
+// isolates no site, and gives every window a page process of its own at
+// some 8 to 19 MB each; the pages of one origin, the service's windows
+// among them, share one process for it instead.
+void IsolateOrigins();
 
 // Windows cannot place themselves on Wayland, and this program places every
 // window: on a Wayland session with a reachable X server (XWayland), and no

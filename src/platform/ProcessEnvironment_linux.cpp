@@ -74,9 +74,49 @@ bool XServerReachable()
     return bReached;
 }
 
-void ShareRenderersWithinSite()
+namespace {
+
+// The engine reads one list of each: a second switch would replace the user's.
+void AddToEngineList(const QByteArray& strSwitch, const QByteArray& strItem)
 {
+    const QByteArray strStart = strSwitch + '=';
+    QList<QByteArray> switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
+    switches.removeAll(QByteArray());
+    for (QByteArray& strGiven : switches) {
+        if (!strGiven.startsWith(strStart))
+            continue;
+        if (strGiven.mid(strStart.size()).split(',').contains(strItem))
+            return;
+        strGiven += (strGiven.size() > strStart.size() ? "," : "") + strItem;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.join(' '));
+        return;
+    }
+    AddEngineSwitch(strStart + strItem);
+}
+
+} // namespace
+
+void EnableEngineFeature(const QByteArray& strFeature)
+{
+    AddToEngineList("--enable-features", strFeature);
+}
+
+void DisableEngineFeature(const QByteArray& strFeature)
+{
+    AddToEngineList("--disable-features", strFeature);
+}
+
+void IsolateOrigins()
+{
+    // Each site in processes of its own, the site being the whole origin
+    // (scheme, host and port: another port of the service's host is another
+    // service), and one process for all the pages of each.
+    AddEngineSwitch("--site-per-process");
+    EnableEngineFeature("StrictOriginIsolation");
     AddEngineSwitch("--process-per-site");
+    // With sites isolated the engine keeps one more page process started
+    // ahead, idle, for the next site: as much memory as a whole window's.
+    DisableEngineFeature("SpareRendererForSitePerProcess");
 }
 
 void KeepLargeBuffersOffTheHeap()

@@ -196,15 +196,16 @@ void PageRecovery::OnPageBack(const QUrl& url)
 
 void PageRecovery::CheckBridgeCameBack(const QUrl& url)
 {
-    // Pages of one site share their process, and the engine starts an ended
-    // one again for the first page that needs it. It gives the page's own
-    // scripts to the new process's frames as they are made, but a page
-    // renewed into such a process came back now and then without them, the
-    // bridge among them, though nothing failed to load. The bridge is made
-    // when the document is, before any of the page's scripts, so the loaded
-    // page either has it or never will: it is looked for, and a page without
-    // it is renewed once more (it then joins the running process, as a new
-    // window does). The page is held until then.
+    // A page that comes back after its process ended is loaded once every
+    // page of the old process has gone (LoadPageAgain), so that it gets a
+    // new process, which the engine gives the profile's copy of the bridge.
+    // Should anything else keep the old process in the engine, the process
+    // started again has only each page's own copy, which a page process
+    // forgets now and then (a frame of the page that goes takes it along).
+    // The bridge is made when the document is, before any of the page's
+    // scripts, so the loaded page either has it or never will: it is looked
+    // for, and a page without it is renewed once more. The page is held
+    // until then.
     constexpr int kMostRenewals = 3;
     QPointer<QWebEnginePage> pPage = m_browser->page();
     pPage->runJavaScript(QStringLiteral("typeof window.Zintar"), QWebEngineScript::MainWorld,
@@ -269,15 +270,24 @@ bool PageRecovery::IsEndOfRunningProcess(QWebEnginePage::RenderProcessTerminatio
 void PageRecovery::LoadPageAgain()
 {
     const QUrl url = PageUrl();
-    // The engine starts an ended process again for the same page but does
-    // not give it the profile's scripts, the bridge among them; a new page
-    // gets a new process that has them.
-    if (m_processGone) {
-        m_processGone = false;
-        m_bridgeToCheck = true;
-        m_browser->RenewPage();
+    if (!m_processGone) {
+        m_browser->LoadUrl(url);
+        return;
     }
-    m_browser->LoadUrl(url);
+    // The page comes back as a new page, loaded once the ended one has gone.
+    // While a page of an ended process is left, the engine starts that same
+    // process again for the next page of its site, and a process started
+    // again that way gets none of the profile's scripts (the bridge among
+    // them). Every window of the process learns of its end at once and lets
+    // go of its old page in this turn: loading after that gives the first of
+    // them a new process, with the profile's scripts as on a first start.
+    m_processGone = false;
+    m_bridgeToCheck = true;
+    QWebEnginePage* pEnded = m_browser->page();
+    m_browser->RenewPage();
+    connect(pEnded, &QObject::destroyed, this, [this, url] {
+        QMetaObject::invokeMethod(this, [this, url] { m_browser->LoadUrl(url); }, Qt::QueuedConnection);
+    });
 }
 
 void PageRecovery::OnReachabilityChanged(QNetworkInformation::Reachability reachability)

@@ -299,6 +299,25 @@ private Q_SLOTS:
         QVERIFY(openWindow());
         QCOMPARE(pidOf(views.last()), nAgain);
         QVERIFY(BridgeWorks(views.last()->Browser()));
+
+        // The process started anew holds the bridge as a first one does: a
+        // page in it keeps its bridge when a frame of its goes to a foreign
+        // page (in a process of that site's) and then goes, and the page
+        // loads the service's page again in the same frame.
+        BrowserView* pBrowser = views[0]->Browser();
+        const QString strForeign = QStringLiteral("http://localhost:%1/").arg(m_server.Port());
+        m_server.Clear();
+        RunAndWait(pBrowser->page(), QStringLiteral("window.gone = document.createElement('iframe');"
+                                                    "gone.src = '%1frame.html?tag=gone'; document.body.appendChild(gone)")
+                                         .arg(strForeign));
+        QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/ispc")).isEmpty(); }, 15000));
+        RunAndWait(pBrowser->page(), QStringLiteral("gone.src = '%1index.html'").arg(strForeign));
+        QVERIFY(WaitFor([&] { return !m_server.RequestsFor(QStringLiteral("/report/loaded")).isEmpty(); }, 15000));
+        RunAndWait(pBrowser->page(), QStringLiteral("gone.remove()"));
+        pBrowser->LoadUrl(QUrl(strPage));
+        QVERIFY(WaitFor([&] { return !pBrowser->IsLoading(); }, 20000));
+        QCOMPARE(pidOf(views[0]), nAgain);
+        QVERIFY(BridgeWorks(pBrowser));
     }
 };
 

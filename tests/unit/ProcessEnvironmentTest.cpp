@@ -1,4 +1,5 @@
-// Process-wide set-up: where the buffers of repainted frames come from.
+// Process-wide set-up: where the buffers of repainted frames come from, and
+// the switches the web engine starts with.
 
 #include "platform/ProcessEnvironment.h"
 
@@ -81,6 +82,34 @@ private Q_SLOTS:
         const bool bInHeap = InMainHeap(p);
         std::free(p);
         QVERIFY(bInHeap);
+    }
+
+    // The engine reads one list of features to turn on and one to turn off:
+    // a feature joins the user's own list instead of replacing it, once.
+    void featuresJoinTheUsersLists_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("flags");
+        QTest::newRow("no switches") << QByteArray() << QByteArray("--enable-features=A --disable-features=B");
+        QTest::newRow("other switches") << QByteArray("--disable-gpu")
+                                        << QByteArray("--disable-gpu --enable-features=A --disable-features=B");
+        QTest::newRow("the user's lists") << QByteArray("--enable-features=X,Y --no-sandbox --disable-features=Z")
+                                          << QByteArray("--enable-features=X,Y,A --no-sandbox --disable-features=Z,B");
+        QTest::newRow("already named") << QByteArray("--enable-features=A --disable-features=B")
+                                       << QByteArray("--enable-features=A --disable-features=B");
+        QTest::newRow("an empty list") << QByteArray("--enable-features=") << QByteArray("--enable-features=A --disable-features=B");
+    }
+
+    void featuresJoinTheUsersLists()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, flags);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
+        for (int i = 0; i < 2; ++i) {
+            ProcessEnvironment::EnableEngineFeature("A");
+            ProcessEnvironment::DisableEngineFeature("B");
+        }
+        QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
     }
 };
 
