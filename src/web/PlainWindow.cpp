@@ -11,8 +11,10 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineNewWindowRequest>
 #include <QWindow>
@@ -70,10 +72,27 @@ PlainWindow::PlainWindow(BrowserView* pBrowser, const PageHandler* pHandler)
     connect(pBrowser, &BrowserView::PageRenewed, this, &PlainWindow::WatchPage);
     WatchPage();
     pBrowser->installEventFilter(this);
+    for (QObject* pChild : pBrowser->children())
+        WatchPageWidget(pChild);
 }
 
 bool PlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched != m_browser) {
+        // The page's widget: kept below the bar. Fitted once the engine's
+        // own sizing has returned; a page whose widget is fitted while the
+        // engine sizes it keeps the engine's size.
+        if (pEvent->type() == QEvent::Resize || pEvent->type() == QEvent::Move) {
+            QPointer<QWidget> pWidget = static_cast<QWidget*>(pWatched);
+            QTimer::singleShot(0, this, [this, pWidget] {
+                if (pWidget)
+                    FitPageWidget(pWidget);
+            });
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+    if (pEvent->type() == QEvent::ChildAdded)
+        WatchPageWidget(static_cast<QChildEvent*>(pEvent)->child());
     if (pEvent->type() == QEvent::Resize)
         PlaceBar();
     // The window manager moves a window when it frames it.
@@ -83,6 +102,27 @@ bool PlainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
             Place(m_requested);
     }
     return QObject::eventFilter(pWatched, pEvent);
+}
+
+void PlainWindow::WatchPageWidget(QObject* pChild)
+{
+    if (pChild != m_bar && pChild->isWidgetType())
+        pChild->installEventFilter(this);
+}
+
+void PlainWindow::FitPageWidget(QWidget* pWidget)
+{
+    // The engine sizes a new page widget to the whole view when the page
+    // moves to another page process (another site's), over the view's
+    // margins: the page would lie under the bar. Only what the view lays out
+    // itself: its other children (the find bar, the bar) have places of
+    // their own.
+    const QLayout* pLayout = m_browser->layout();
+    if (!pLayout || pLayout->indexOf(pWidget) < 0 || pWidget->isHidden())
+        return;
+    const QRect area = m_browser->contentsRect();
+    if (pWidget->geometry() != area)
+        pWidget->setGeometry(area);
 }
 
 void PlainWindow::WatchPage()
@@ -112,11 +152,12 @@ void PlainWindow::ShowSite()
     if (bForeign == !m_bar->isHidden())
         return;
     m_bar->setVisible(bForeign);
-    // The view lays its page out in its own layout; the bar takes the top
-    // of the window, above the page, and the page keeps the size it asked
-    // for.
-    if (QLayout* pLayout = m_browser->layout())
-        pLayout->setContentsMargins(Bar());
+    // The bar takes the top of the window, above the page, and the page
+    // keeps the size it asked for. The view's own margins, not its layout's:
+    // the view lays out its page's widget in its contents rectangle, and it
+    // makes a new widget whenever the page moves to another page process
+    // (another site's), which a layout's margins would not reach.
+    m_browser->setContentsMargins(Bar());
     PlaceBar();
     if (!m_requested.isEmpty())
         Place(m_requested);

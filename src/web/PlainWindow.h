@@ -48,6 +48,10 @@ protected:
 private:
     PlainWindow(BrowserView* pBrowser, const PageHandler* pHandler);
     void WatchPage();
+    // The view's widget that shows the page, one after another as the page
+    // moves between page processes: it fills the view within its margins.
+    void WatchPageWidget(QObject* pChild);
+    void FitPageWidget(QWidget* pWidget);
     // The title and the bar for the page's address and title now.
     void ShowSite();
     bool ShowsForeignSite() const;

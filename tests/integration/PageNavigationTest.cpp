@@ -110,9 +110,21 @@ class PageNavigationTest : public QObject
             }
             return false;
         };
-        if (strElement.startsWith(QLatin1String("<iframe")) && !WaitFor(frameLoaded, 15000))
+        if (!strElement.startsWith(QLatin1String("<iframe")))
+            return Click(m_service, QPoint(100, 100));
+        if (!WaitFor(frameLoaded, 15000))
             return false;
-        return Click(m_service, QPoint(100, 100));
+        // A frame of another site is drawn by a page process of its own: a
+        // click reaches it only once its picture is part of the page's, which
+        // may be after it has loaded. Clicked again until the frame says so.
+        const auto frameClicked = [&] { return !m_server.RequestsFor(QStringLiteral("/report/clicked")).isEmpty(); };
+        for (int nTry = 0; nTry < 30; ++nTry) {
+            if (!Click(m_service, QPoint(100, 100)))
+                return false;
+            if (WaitFor(frameClicked, 500))
+                return true;
+        }
+        return false;
     }
 
     // True when the service's page is the one it was, and its bridge still
