@@ -73,6 +73,11 @@ exec unshare --mount --propagation private -- bash -euc '
     pivot_root . .oldroot
     umount -l /.oldroot
     cd "$here"
+    # The X servers of the tests'"'"' desktop sessions leave their lock files
+    # in the fresh /tmp, where this machine'"'"'s sessions cannot see them, but
+    # listen on abstract sockets shared with this machine: so the root'"'"'s
+    # sessions take display numbers of a range of their own, and a suite
+    # run here beside one run on this machine never meets its X servers.
     exec env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"} "$@"
+        HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"} ZINTAR_DISPLAY_FIRST=700 "$@"
 ' zintar-debian13 "$root" "$here" "$@"
