@@ -25,6 +25,11 @@ struct Intervals
         int keepAliveMs = 10000;
         // Bytes waiting this long with none taken end the connection.
         int stallMs = 30000;
+        // An attempt (the name's lookup and the connect) that has not
+        // connected by then is given up: a server whose address drops what
+        // is sent to it would otherwise hold each attempt for the system's
+        // own connect timeout, a minute or more.
+        int connectMs = 10000;
         Reconnect reconnect;
     };
 

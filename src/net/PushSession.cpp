@@ -42,8 +42,10 @@ void PushSession::SetIntervals(const Intervals::Push& intervals)
 {
     m_intervals = intervals;
     m_reconnect = ReconnectPolicy(intervals.reconnect);
-    if (m_socket)
+    if (m_socket) {
         m_socket->SetStallTimeout(intervals.stallMs);
+        m_socket->SetConnectTimeout(intervals.connectMs);
+    }
     // A running timer given a new period starts over.
     m_keepAlive.setInterval(intervals.keepAliveMs);
 }
@@ -90,6 +92,7 @@ void PushSession::CreateSocket()
     m_socket = std::make_unique<PushSocket>();
     m_socket->SetProxy(m_proxy);
     m_socket->SetStallTimeout(m_intervals.stallMs);
+    m_socket->SetConnectTimeout(m_intervals.connectMs);
     connect(m_socket.get(), &PushSocket::Connected, this, &PushSession::OnConnected);
     connect(m_socket.get(), &PushSocket::Down, this, &PushSession::OnDown);
     // Told as it is cut: the packet lives for the call, and whoever routes it

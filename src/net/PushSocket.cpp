@@ -60,6 +60,9 @@ PushSocket::PushSocket(QObject* pParent)
     m_stall.setSingleShot(true);
     connect(&m_stall, &QTimer::timeout, this, &PushSocket::OnStalled);
     SetStallTimeout(Intervals::Push().stallMs);
+    m_connecting.setSingleShot(true);
+    connect(&m_connecting, &QTimer::timeout, this, &PushSocket::OnConnectTimedOut);
+    SetConnectTimeout(Intervals::Push().connectMs);
 }
 
 PushSocket::~PushSocket()
@@ -79,6 +82,7 @@ void PushSocket::ConnectServer(const QString& strHost, int nPort)
 
     m_socket = new QTcpSocket(this);
     m_socket->setReadBufferSize(kSocketBufferSize);
+    m_connecting.start();
     connect(m_socket, &QTcpSocket::connected, this, &PushSocket::OnConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &PushSocket::OnReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &PushSocket::OnBytesWritten);
@@ -140,6 +144,7 @@ void PushSocket::Close()
 
 void PushSocket::Drop()
 {
+    m_connecting.stop();
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
         // An answer already on its way is recognised by its id and ignored.
@@ -182,11 +187,25 @@ void PushSocket::SetStallTimeout(int nMs)
     m_stall.setInterval(nMs);
 }
 
+void PushSocket::SetConnectTimeout(int nMs)
+{
+    m_connecting.setInterval(nMs);
+}
+
+void PushSocket::OnConnectTimedOut()
+{
+    // The attempt goes first, so that a connection that comes after all
+    // cannot count.
+    Drop();
+    GoDown(QStringLiteral("timed out"));
+}
+
 void PushSocket::GoDown(const QString& strReason)
 {
     const bool bWasConnected = m_connected;
     m_connected = false;
     m_stall.stop();
+    m_connecting.stop();
     if (m_downTold)
         return;
     m_downTold = true;
@@ -253,6 +272,7 @@ void PushSocket::SendGreeting()
 
 void PushSocket::OnConnected()
 {
+    m_connecting.stop();
     // The system's buffers exist only once Qt has made the native socket.
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferSize);
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferSize);

@@ -82,6 +82,10 @@ public:
     // How long bytes may wait with none taken before the connection counts
     // as dead; the program's stall time unless its session says otherwise.
     void SetStallTimeout(int nMs);
+    // How long an attempt may take to connect before it is given up (told
+    // as "timed out"); the program's connect time unless its session says
+    // otherwise.
+    void SetConnectTimeout(int nMs);
 
     // True from a successful connection until it fails or closes; the
     // session sends keep-alives only while it is.
@@ -122,6 +126,7 @@ private:
     void GoDown(const QString& strReason);
     void SendGreeting();
     void OnStalled();
+    void OnConnectTimedOut();
 
     // The socket of this attempt; null when there is none. A new one for
     // every attempt, released with deleteLater, because Close() may run
@@ -145,4 +150,6 @@ private:
 
     // Runs while bytes wait; started again whenever the system takes some.
     QTimer m_stall;
+    // Runs from the start of an attempt until it has connected.
+    QTimer m_connecting;
 };

@@ -18,9 +18,15 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -267,6 +273,48 @@ private Q_SLOTS:
         QVERIFY(!m_socket->IsConnected());
         QVERIFY(!m_socket->IsConnecting());
         QCOMPARE(m_socket->SendPacket(Packet(QStringLiteral("<PKT></PKT>"))), -1);
+    }
+
+    // A server whose address takes no connection and refuses none (its
+    // connections are dropped unanswered: here a listening socket whose
+    // queue of connections waiting to be accepted is full) costs an attempt
+    // the connect timeout, not the system's minute or more; the attempt is
+    // told as timed out and leaves nothing behind.
+    void unansweredConnectIsGivenUp()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        socklen_t nLength = sizeof address;
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &nLength) == 0);
+        const quint16 nPort = ntohs(address.sin_port);
+        // A queue of none holds one connection; it is never accepted.
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, nPort);
+        QVERIFY(filler.waitForConnected(5000));
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, nPort);
+
+        constexpr int kTimeoutMs = 300;
+        m_socket->SetConnectTimeout(kTimeoutMs);
+        QElapsedTimer attempt;
+        attempt.start();
+        m_socket->ConnectServer(QStringLiteral("127.0.0.1"), nPort);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_sink->losses.size(), 1, 10000);
+        // A coarse timer, as the program's are, may end up to 5% early.
+        QVERIFY2(attempt.elapsed() >= kTimeoutMs * 9 / 10, qPrintable(QString::number(attempt.elapsed())));
+        QCOMPARE(m_sink->losses.front().bWasConnected, false);
+        QCOMPARE(m_sink->losses.front().strReason, QStringLiteral("timed out"));
+        QVERIFY(!m_socket->IsConnecting());
+        QVERIFY(!m_socket->IsConnected());
+        // The address really took no connection meanwhile.
+        QCOMPARE(probe.state(), QAbstractSocket::ConnectingState);
+        QCOMPARE(m_sink->nConnected, 0);
     }
 
     void serverClosingEndsSession()
