@@ -72,6 +72,9 @@ struct Intervals
     // A page's jsPacket calls that were dropped are told at most once per
     // this, for each page.
     int dropWarningMs = 10000;
+    // Packets dropped from a page window's full queue are told once a burst
+    // of them is over: when none has been dropped for this long.
+    int queueDropBurstMs = 1000;
     // From the first browser of a burst that goes to the trim of the heaps
     // that covers the burst.
     int heapTrimMs = 2000;

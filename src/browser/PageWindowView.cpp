@@ -1,6 +1,7 @@
 #include "browser/PageWindowView.h"
 
 #include "app/AppContext.h"
+#include "app/Logging.h"
 #include "browser/FrameGeometry.h"
 #include "browser/PageWindow.h"
 #include "packet/Packet.h"
@@ -29,6 +30,8 @@ PageWindowView::PageWindowView(const AppContext& context, QWidget* pParent)
     : BrowserHost(context, pParent)
 {
     connect(&m_deliveryTick, &QTimer::timeout, this, &PageWindowView::DeliverNext);
+    m_dropBurst.setSingleShot(true);
+    connect(&m_dropBurst, &QTimer::timeout, this, &PageWindowView::TellDropped);
     // The page covers the view; only the border is drawn by the view itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
@@ -36,6 +39,7 @@ PageWindowView::PageWindowView(const AppContext& context, QWidget* pParent)
 
 PageWindowView::~PageWindowView()
 {
+    TellDropped();
     ClearQueue();
 }
 
@@ -47,10 +51,27 @@ void PageWindowView::Navigate(const QString& strUrl)
 
 void PageWindowView::QueuePacket(std::unique_ptr<Packet> pPacket)
 {
-    if (WaitingCount() > kMaxWaiting)
+    if (WaitingCount() > kMaxWaiting) {
+        // A burst of thousands clears the queue hundreds of times: told
+        // once, with its count, when the burst is over.
+        m_droppedUntold += int(WaitingCount());
+        m_dropBurst.start(m_context.Timings().queueDropBurstMs);
         ClearQueue();
+    }
     m_queue.push_back(std::move(pPacket));
     UpdateDelivery();
+}
+
+void PageWindowView::TellDropped()
+{
+    m_dropBurst.stop();
+    if (m_droppedUntold == 0)
+        return;
+    const QString strPage = Browser() ? Browser()->url().toDisplayString(QUrl::RemoveQuery) : QString();
+    qCWarning(lcPacket).noquote() << QStringLiteral("%1 packets for the page %2 dropped: more came than it could take")
+                                          .arg(m_droppedUntold)
+                                          .arg(strPage);
+    m_droppedUntold = 0;
 }
 
 void PageWindowView::ClearQueue()

@@ -80,10 +80,15 @@ private:
     // The delivery tick runs only while packets wait for a browser that exists.
     void UpdateDelivery();
     std::unique_ptr<Packet> TakeHead();
+    // Tells the packets dropped from the full queue since it was last told.
+    void TellDropped();
 
     std::deque<std::unique_ptr<Packet>> m_queue;
     QTimer m_deliveryTick;
     QElapsedTimer m_sinceTick;
+    // Packets dropped from the full queue in this burst, told when it ends.
+    int m_droppedUntold = 0;
+    QTimer m_dropBurst;
     PageWindow* m_frame = nullptr;
     bool m_maximized = false;
 };

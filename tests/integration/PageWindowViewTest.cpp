@@ -4,6 +4,7 @@
 
 #include "Wait.h"
 #include "FixtureServer.h"
+#include "LogRecorder.h"
 #include "PageLoad.h"
 #include "PageScript.h"
 #include "TestMain.h"
@@ -98,6 +99,25 @@ private Q_SLOTS:
         ZTRY_COMPARE(m_pView->WaitingCount(), size_t(0));
         ZTRY_COMPARE(Received(), (QStringList{"<PKT><N>22</N></PKT>", "<PKT><N>23</N></PKT>",
                                                "<PKT><N>24</N></PKT>", "<PKT><N>25</N></PKT>"}));
+    }
+
+    // What a full queue drops is told once a burst is over, with the count
+    // of the whole burst: 2,000 packets at once clear the queue 95 times,
+    // 21 packets each, and one line says 1,995.
+    void droppedPacketsAreToldOncePerBurst()
+    {
+        LogRecorder log("zintar.packet");
+        QVERIFY(OpenPage());
+        for (int nBurst = 1; nBurst <= 2; ++nBurst) {
+            for (int i = 1; i <= 2000; ++i)
+                m_pView->QueuePacket(MakePacket(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i)));
+            ZTRY_COMPARE_WITH_TIMEOUT(log.m_warnings.size(), nBurst, 10000);
+            QVERIFY2(log.m_warnings.last().startsWith(QStringLiteral("1995 packets for the page ")),
+                     qPrintable(log.m_warnings.last()));
+        }
+        QVERIFY(WaitLoaded());
+        ZTRY_COMPARE(m_pView->WaitingCount(), size_t(0));
+        QCOMPARE(log.m_warnings.size(), 2);
     }
 
     // Packets broadcast before the browser exists wait for its first page.
