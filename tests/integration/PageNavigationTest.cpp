@@ -31,21 +31,6 @@ namespace {
 
 const QStringList kCaughtSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
 
-QList<BrowserView*> PlainWindows()
-{
-    QList<BrowserView*> windows;
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<BrowserView*>(pWidget); p && !p->parentWidget() && p->isVisible())
-            windows.append(p);
-    }
-    return windows;
-}
-
-int PageOpenedCount()
-{
-    return theApp().Context().Windows().OpenCount(WindowRegistry::Family::PageOpened);
-}
-
 } // namespace
 
 class PageNavigationTest : public QObject

@@ -28,23 +28,6 @@ WebProfile* Web()
     return theApp().Web();
 }
 
-// The windows of their own that are open now: browsers with no parent.
-// Windows that pages opened, as the registry counts them.
-int PageOpenedCount()
-{
-    return theApp().Context().Windows().OpenCount(WindowRegistry::Family::PageOpened);
-}
-
-QList<BrowserView*> PlainWindows()
-{
-    QList<BrowserView*> windows;
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<BrowserView*>(pWidget); p && !p->parentWidget() && p->isVisible())
-            windows.append(p);
-    }
-    return windows;
-}
-
 QImage IconImage(const QIcon& icon)
 {
     return icon.pixmap(QSize(32, 32)).toImage();
