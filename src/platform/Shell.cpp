@@ -5,13 +5,17 @@
 
 namespace Shell {
 
+bool IsWebAddress(const QUrl& url)
+{
+    const QString strScheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"));
+}
+
 bool OpenWebAddress(const QString& strUrl)
 {
     const QUrl url(strUrl, QUrl::StrictMode);
-    const QString strScheme = url.scheme().toLower();
-    const bool bWeb = url.isValid() && !url.host().isEmpty()
-        && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"));
-    return bWeb && QDesktopServices::openUrl(url);
+    return IsWebAddress(url) && QDesktopServices::openUrl(url);
 }
 
 } // namespace Shell

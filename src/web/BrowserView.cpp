@@ -66,6 +66,7 @@ BrowserView::BrowserView(PageHandler* pHandler, QWebEngineProfile* pProfile, QWi
 
 BrowserView::~BrowserView()
 {
+    m_recovery->ViewGoing();
     // Alarm pop-ups come and go by the dozen: without this the allocator
     // would keep what each one's page used in the browser process.
     HeapTrim::Soon(m_heapTrimMs);

@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "app/ProgramRestart.h"
 #include "app/Strings.h"
+#include "platform/Shell.h"
 #include "web/BrowserView.h"
 #include "web/LoadFailureNotice.h"
 
@@ -158,8 +159,10 @@ void PageRecovery::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         // The engine's own error page is not the page coming back.
         if (info.isErrorPage())
             break;
-        if (m_bridgeToCheck)
-            CheckBridgeCameBack(info.url());
+        // A web page with the channel is looked at for its bridge before
+        // anything is handed to it.
+        if (m_bridgeToCheck || (m_browser->page()->webChannel() && Shell::IsWebAddress(info.url())))
+            CheckBridge(info.url());
         else
             OnPageBack(info.url());
         break;
@@ -194,30 +197,45 @@ void PageRecovery::OnPageBack(const QUrl& url)
     CloseNotice();
 }
 
-void PageRecovery::CheckBridgeCameBack(const QUrl& url)
+void PageRecovery::CheckBridge(const QUrl& url)
 {
-    // A page that comes back after its process ended is loaded once every
-    // page of the old process has gone (LoadPageAgain), so that it gets a
-    // new process, which the engine gives the profile's copy of the bridge.
-    // Should anything else keep the old process in the engine, the process
-    // started again has only each page's own copy, which a page process
-    // forgets now and then (a frame of the page that goes takes it along).
+    // The engine gives a page process the profile's copy of the bridge when
+    // it starts it, and each page's own copy to the page's frames. Neither
+    // reaches a page in every case:
+    // - A page that comes back after its process ended is loaded once every
+    //   page of the old process has gone (LoadPageAgain), so that it gets a
+    //   new process; should anything else keep the old process in the
+    //   engine, the process started again has only the page's own copy.
+    // - A page made while the last page of its site's process is going (a
+    //   window closed and another of the service opened in the same turn)
+    //   can be given that same process, which the engine then starts again:
+    //   again no profile copy, and the page's own copy, sent while the old
+    //   process was still taken for alive, is lost with it. Seen about once
+    //   in a few hundred such swaps under load, on Qt 6.8.
     // The bridge is made when the document is, before any of the page's
     // scripts, so the loaded page either has it or never will: it is looked
-    // for, and a page without it is renewed once more. The page is held
-    // until then.
+    // for, and a page without it is made anew (a new page gets its own copy
+    // sent to a process that is alive), at most a few times. The page is
+    // held until then.
     constexpr int kMostRenewals = 3;
+    m_bridgeToCheck = true;
     QPointer<QWebEnginePage> pPage = m_browser->page();
+    // The engine answers even for a page that is being deleted, when the
+    // view may be half gone (ViewGoing) or this object gone.
+    QPointer<PageRecovery> pSelf = this;
     pPage->runJavaScript(QStringLiteral("typeof window.Zintar"), QWebEngineScript::MainWorld,
-                         [this, pPage, url](const QVariant& result) {
-        if (!pPage || pPage != m_browser->page())
+                         [this, pSelf, pPage, url](const QVariant& result) {
+        if (!pSelf || m_viewGoing || !pPage || pPage != m_browser->page())
             return;
-        if (result.toString() == QLatin1String("object") || m_bridgeRenewals >= kMostRenewals) {
+        const bool bHasBridge = result.toString() == QLatin1String("object");
+        if (bHasBridge || m_bridgeRenewals >= kMostRenewals) {
+            if (!bHasBridge)
+                qCWarning(lcWeb) << "page still without its bridge after" << kMostRenewals << "new pages:" << url.toString();
             OnPageBack(url);
             return;
         }
         ++m_bridgeRenewals;
-        qCWarning(lcWeb) << "page came back without its bridge, made anew:" << url.toString();
+        qCWarning(lcWeb) << "page loaded without its bridge, made anew:" << url.toString();
         m_browser->RenewPage();
         m_browser->LoadUrl(url);
     });

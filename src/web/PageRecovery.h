@@ -42,6 +42,9 @@ public:
     int PlannedRetryMs() const { return m_retryTimer.isActive() ? m_retryTimer.interval() : 0; }
     // What the close button does; closing the window unless set.
     void SetCloseAction(std::function<void()> closeAction) { m_closeAction = std::move(closeAction); }
+    // Called as the view's destruction begins: nothing of the view may be
+    // touched after that, by answers for its pages among others.
+    void ViewGoing() { m_viewGoing = true; }
     // Loads the page again now (the retry button, a key, the network back).
     void RetryNow();
 
@@ -64,7 +67,7 @@ private:
     void OnReachabilityChanged(QNetworkInformation::Reachability reachability);
     void LoadPageAgain();
     void OnPageBack(const QUrl& url);
-    void CheckBridgeCameBack(const QUrl& url);
+    void CheckBridge(const QUrl& url);
     void ShowNotice(Failure failure);
     void CloseNotice();
     void PlanRetry();
@@ -85,6 +88,7 @@ private:
     // The page was renewed after its process ended: its load is not the page
     // back until its bridge is seen, and how often it was renewed for that.
     bool m_bridgeToCheck = false;
+    bool m_viewGoing = false;
     int m_bridgeRenewals = 0;
     QElapsedTimer m_sinceReloadAfterEnd;
     std::function<void()> m_closeAction;

@@ -168,6 +168,9 @@ private Q_SLOTS:
         BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        // Loaded, and its bridge looked at (the program hands a page nothing
+        // before that either).
+        ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
         // Returns at once with nothing, and never calls back.
         const QString strCall = QStringLiteral("window.called = 0; (function () { const r = (%1); "
                                                "return r === undefined; })()").arg(script);
@@ -447,6 +450,7 @@ private Q_SLOTS:
         QVERIFY(other.Open(*Web(), Trusted(QStringLiteral("recv.html")), QRect(0, 0, 300, 200)));
         QVERIFY(pFirst && other.m_created.front().identifier != pFirst->Identifier());
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 2, 15000);
+        ZTRY_VERIFY_WITH_TIMEOUT(!pFirst->IsLoading() && !other.m_created.front().pBrowser->IsLoading(), 15000);
         RunAndWait(pFirst->page(), QStringLiteral("Zintar.jsPacket('<PKT>1</PKT>', '')"));
         RunAndWait(other.m_created.front().pBrowser->page(), QStringLiteral("Zintar.jsPacket('<PKT>2</PKT>', '')"));
         ZTRY_COMPARE(m_host->m_packets, QStringList{QStringLiteral("<PKT>1</PKT>")});

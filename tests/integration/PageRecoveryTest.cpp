@@ -21,6 +21,9 @@
 #include "web/PageRecovery.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -253,6 +256,37 @@ private Q_SLOTS:
         Notice()->findChild<QPushButton*>(QStringLiteral("retry"))->click();
         ZTRY_VERIFY_WITH_TIMEOUT(!Notice(), 10000);
         QVERIFY(WaitPage());
+        QVERIFY(BridgeWorks());
+    }
+
+    // A page that loads without its bridge (the engine lost both copies of
+    // its scripts: here they are taken from the profile and the page) is
+    // made anew and loaded again, with its bridge; what was pushed meanwhile
+    // waits for it. A page that has its bridge is never made anew.
+    void pageWithoutItsBridgeIsMadeAnew()
+    {
+        const QString strPage = m_server.BaseUrl() + QStringLiteral("requests.html");
+        QVERIFY(Open(strPage));
+        int nRenewed = 0;
+        connect(Browser(), &BrowserView::PageRenewed, m_window.get(), [&] { ++nRenewed; });
+        QVERIFY(WaitPage());
+        QVERIFY(BridgeWorks());
+        QCOMPARE(nRenewed, 0);
+
+        QWebEngineScriptCollection* pProfileScripts = theApp().Web()->Profile()->scripts();
+        const auto restore = qScopeGuard([&] { pProfileScripts->insert(WebProfile::BridgeInjection()); });
+        for (const QString& strName : {QStringLiteral("zintar-object"), QStringLiteral("zintar-bridge")}) {
+            for (const QWebEngineScript& script : pProfileScripts->find(strName))
+                pProfileScripts->remove(script);
+        }
+        Browser()->page()->scripts().clear();
+        QWebEnginePage* pLost = Browser()->page();
+        Browser()->LoadUrl(QUrl(strPage));
+        m_pView->QueuePacket(std::make_unique<Packet>(QStringLiteral("<PKT><N>pushed</N></PKT>")));
+        QVERIFY(WaitFor([&] { return nRenewed > 0 && !Browser()->IsLoading(); }, 20000));
+        QCOMPARE(nRenewed, 1);
+        QVERIFY(Browser()->page() != pLost);
+        ZTRY_COMPARE_WITH_TIMEOUT(Received(), QStringList{QStringLiteral("<PKT><N>pushed</N></PKT>")}, 10000);
         QVERIFY(BridgeWorks());
     }
 
