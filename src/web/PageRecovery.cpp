@@ -6,6 +6,7 @@
 #include "platform/Shell.h"
 #include "web/BrowserView.h"
 #include "web/LoadFailureNotice.h"
+#include "web/WebProfile.h"
 
 #include <QChildEvent>
 #include <QSystemTrayIcon>
@@ -213,23 +214,31 @@ void PageRecovery::CheckBridge(const QUrl& url)
     //   process was still taken for alive, is lost with it. Seen about once
     //   in a few hundred such swaps under load, on Qt 6.8.
     // The bridge is made when the document is, before any of the page's
-    // scripts, so the loaded page either has it or never will: it is looked
-    // for, and a page without it is made anew (a new page gets its own copy
-    // sent to a process that is alive), at most a few times. The page is
-    // held until then.
+    // scripts, so a page that has loaded either has it or never will: it is
+    // looked for, and a page without it is made anew (a new page gets its
+    // own copy sent to a process that is alive), at most a few times. The
+    // page is held until then.
     constexpr int kMostRenewals = 3;
     m_bridgeToCheck = true;
     QPointer<QWebEnginePage> pPage = m_browser->page();
     // The engine answers even for a page that is being deleted, when the
     // view may be half gone (ViewGoing) or this object gone.
     QPointer<PageRecovery> pSelf = this;
-    pPage->runJavaScript(QStringLiteral("typeof window.Zintar"), QWebEngineScript::MainWorld,
+    // Asked in the bridge's own world, where no page script can change the
+    // answer.
+    pPage->runJavaScript(QStringLiteral("[String(window.zintarBridgeMade), document.readyState]"), WebProfile::kBridgeWorld,
                          [this, pSelf, pPage, url](const QVariant& result) {
         if (!pSelf || m_viewGoing || !pPage || pPage != m_browser->page())
             return;
-        const bool bHasBridge = result.toString() == QLatin1String("object");
-        if (bHasBridge || m_bridgeRenewals >= kMostRenewals) {
-            if (!bHasBridge)
+        const QStringList answer = result.toStringList();
+        // Only the loaded document tells: with no answer (the page went on
+        // to another address, or its process ended), or from the next
+        // document, whose bridge may still be on its way, the next load is
+        // looked at instead.
+        const bool bLoadedDocument = answer.size() == 2 && answer.at(1) == QLatin1String("complete");
+        const bool bHasBridge = bLoadedDocument && answer.at(0) == QLatin1String("true");
+        if (!bLoadedDocument || bHasBridge || m_bridgeRenewals >= kMostRenewals) {
+            if (bLoadedDocument && !bHasBridge)
                 qCWarning(lcWeb) << "page still without its bridge after" << kMostRenewals << "new pages:" << url.toString();
             OnPageBack(url);
             return;
