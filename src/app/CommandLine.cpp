@@ -14,6 +14,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             result.version = true;
         } else if (arg == QLatin1String("--check")) {
             result.check = true;
+        } else if (arg == QLatin1String(kInTrayOption)) {
+            result.inTray = true;
         } else if (arg == QLatin1String("--start-url") || arg.startsWith(startUrlEq)) {
             const bool bJoined = arg != QLatin1String("--start-url");
             if (!bJoined && i + 1 < arguments.size())

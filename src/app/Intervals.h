@@ -47,6 +47,14 @@ struct Intervals
 
     // From the shell's creation to the main page window.
     int startupMs = 100;
+    // Started with the session, the main window waits this long at most for
+    // a tray to keep it in (the session may start its panel after the
+    // program), looking again at each poll; no tray by then: it shows.
+    int trayWaitMs = 5000;
+    int trayPollMs = 200;
+    // The main window's place is written this long after it last moved or
+    // changed size (a drag moves it many times), and at once when it hides.
+    int windowPlaceSaveMs = 500;
     // Until the main page hears the program's version, and again for as
     // long as the main page window is hidden.
     int versionCheckMs = 15000;

@@ -43,14 +43,33 @@ bool ProfileStore::WriteInt(const QString& strSection, const QString& strEntry, 
     return WriteString(strSection, strEntry, QString::number(nValue));
 }
 
-bool ProfileStore::WriteChatGeometry(const QRect& rect)
+bool ProfileStore::WriteGeometry(const QString& strSection, const QRect& rect)
 {
     // One save: a place from one move and a size from another would put the
     // window somewhere it never was.
-    return WriteEntries(kChat, {{QStringLiteral("XX"), QString::number(rect.x())},
-                                {QStringLiteral("YY"), QString::number(rect.y())},
-                                {QStringLiteral("WW"), QString::number(rect.width())},
-                                {QStringLiteral("HH"), QString::number(rect.height())}});
+    return WriteEntries(strSection, {{QStringLiteral("XX"), QString::number(rect.x())},
+                                     {QStringLiteral("YY"), QString::number(rect.y())},
+                                     {QStringLiteral("WW"), QString::number(rect.width())},
+                                     {QStringLiteral("HH"), QString::number(rect.height())}});
+}
+
+std::optional<QRect> ProfileStore::ReadGeometry(const QString& strSection) const
+{
+    const QSettings settings = AppSettings::ProgramSettings();
+    int values[4] = {};
+    const char* const entries[4] = {"XX", "YY", "WW", "HH"};
+    for (int i = 0; i < 4; ++i) {
+        bool bOk = false;
+        values[i] = settings.value(ProfileKey(strSection, QLatin1String(entries[i]))).toInt(&bOk);
+        if (!bOk)
+            return std::nullopt;
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+bool ProfileStore::WriteChatGeometry(const QRect& rect)
+{
+    return WriteGeometry(kChat, rect);
 }
 
 std::function<int(const QString&, int)> ProfileStore::ChatGeometryReader() const

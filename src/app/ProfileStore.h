@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 // Values the program keeps between runs in its settings file, by section and
 // entry: window places, zoom, permission answers, the alarm configuration.
@@ -19,6 +20,12 @@ public:
     // False when the value could not be stored.
     bool WriteString(const QString& strSection, const QString& strEntry, const QString& strValue);
     bool WriteInt(const QString& strSection, const QString& strEntry, int nValue);
+
+    // A window's place and size in a section of its own (entries "XX",
+    // "YY", "WW", "HH"), written in one save; and read back, nothing unless
+    // all four are stored as numbers.
+    bool WriteGeometry(const QString& strSection, const QRect& rect);
+    std::optional<QRect> ReadGeometry(const QString& strSection) const;
 
     // The place and size of the chat window (section "CHAT", entries "XX",
     // "YY", "WW", "HH"), written in one save.

@@ -77,9 +77,10 @@ inline QString PrintFailed() { return QStringLiteral("인쇄하지 못했습니�
 inline QString UsageText()
 {
     return QStringLiteral(
-        "사용법: zintar [--start-url URL] [--check]\n"
+        "사용법: zintar [--start-url URL] [--tray] [--check]\n"
         "\n"
         "  --start-url URL  서비스 시작 페이지 주소 (설정 StartUrl 대신 사용)\n"
+        "  --tray           창을 트레이에 두고 시작합니다 (트레이가 없으면 창을 보입니다)\n"
         "  --check          설치 상태와 시작 페이지 응답을 점검하고 끝냅니다\n"
         "                   (시작 페이지가 응답하면 종료 상태 0, 아니면 1)\n"
         "  --help           이 도움말을 보입니다\n"

@@ -101,6 +101,8 @@ bool ZintarApp::Start()
     // engine starts, which blocks this thread for about a tenth of a second,
     // and the main window opens as soon as both are done.
     CreateMainFrame();
+    if (commandLine.inTray)
+        m_mainWnd->StartInTray();
     if (!m_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
     SetWebProfile(std::make_unique<WebProfile>(m_settings.trustedOrigins, &m_profile, &m_windows, m_context.Timings()));

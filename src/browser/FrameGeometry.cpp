@@ -2,6 +2,9 @@
 
 #include "packet/Packet.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 WinRect Sized(int x, int y, int nWidth, int nHeight)
@@ -18,7 +21,64 @@ WinRect CentredDefault(const WinRect& work)
                  FrameGeometry::kDefaultHeight);
 }
 
+// Where a span of nLength starting at nStart goes to lie within [nLow, nHigh):
+// moved, and cut down to the whole span when it is longer.
+std::pair<int, int> Within(int nStart, int nLength, int nLow, int nHigh)
+{
+    nLength = std::min(nLength, nHigh - nLow);
+    return {std::clamp(nStart, nLow, nHigh - nLength), nLength};
+}
+
+// The offset start of one axis: forward when the span then still ends in the
+// area, else backward when it then still starts in it, else forward anyway
+// (the caller keeps it inside).
+int OffsetStart(int nOpener, int nLength, int nLow, int nHigh)
+{
+    const int nForward = nOpener + FrameGeometry::kOpenOffset;
+    const int nBackward = nOpener - FrameGeometry::kOpenOffset;
+    if (nForward + nLength <= nHigh || nBackward < nLow)
+        return nForward;
+    return nBackward;
+}
+
+int Overlap(const WinRect& a, const WinRect& b)
+{
+    const int nWidth = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int nHeight = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return nWidth > 0 && nHeight > 0 ? nWidth * nHeight : 0;
+}
+
 } // namespace
+
+bool FrameGeometry::GivesPlace(const Packet& packet)
+{
+    return !packet.GetTag(QStringLiteral("XX"), QString()).isEmpty()
+        || !packet.GetTag(QStringLiteral("YY"), QString()).isEmpty();
+}
+
+WinRect FrameGeometry::OffsetFrom(const WinRect& opener, const WinRect& own, const WinRect& work)
+{
+    const int x = OffsetStart(opener.left, own.Width(), work.left, work.right);
+    const int y = OffsetStart(opener.top, own.Height(), work.top, work.bottom);
+    return KeptInside(Sized(x, y, own.Width(), own.Height()), {work});
+}
+
+WinRect FrameGeometry::KeptInside(const WinRect& rect, const QList<WinRect>& workAreas)
+{
+    if (workAreas.isEmpty())
+        return rect;
+    WinRect area = workAreas.front();
+    int nBest = 0;
+    for (const WinRect& candidate : workAreas) {
+        if (const int nOverlap = Overlap(rect, candidate); nOverlap > nBest) {
+            nBest = nOverlap;
+            area = candidate;
+        }
+    }
+    const auto [x, nWidth] = Within(rect.left, rect.Width(), area.left, area.right);
+    const auto [y, nHeight] = Within(rect.top, rect.Height(), area.top, area.bottom);
+    return Sized(x, y, nWidth, nHeight);
+}
 
 WinRect FrameGeometry::Creation(const Packet& packet, WindowKind kind, const WinRect& work, const ChatProfile& chat)
 {

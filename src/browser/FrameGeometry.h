@@ -3,6 +3,8 @@
 #include "browser/WindowKind.h"
 #include "platform/WinRect.h"
 
+#include <QList>
+
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,9 @@ class FrameGeometry
 public:
     static constexpr int kDefaultWidth = 1200;
     static constexpr int kDefaultHeight = 770;
+    // How far a frame opened over the window that asked for it is set off
+    // from that window, across and down.
+    static constexpr int kOpenOffset = 32;
 
     // A stored value of section "CHAT" by entry, or the default given.
     using ChatProfile = std::function<int(const QString& strEntry, int nDefault)>;
@@ -26,6 +31,20 @@ public:
     // left or above the work area, or below its bottom, gives the centred
     // default.
     static WinRect Creation(const Packet& packet, WindowKind kind, const WinRect& work, const ChatProfile& chat);
+
+    // Whether the opening packet says where the frame goes ("XX" or "YY").
+    static bool GivesPlace(const Packet& packet);
+
+    // A new frame of size `own` opened over the window that asked for it:
+    // set off from that window down and to the right, or up and to the left
+    // on an axis where that would leave the work area, so that it never
+    // hides the asking window exactly; kept inside the work area.
+    static WinRect OffsetFrom(const WinRect& opener, const WinRect& own, const WinRect& work);
+
+    // A window's rectangle moved (and, when larger, cut down) into the work
+    // area of the screen it lies on most; one that lies on no screen goes
+    // into the first area (the primary screen's). No areas: as it is.
+    static WinRect KeptInside(const WinRect& rect, const QList<WinRect>& workAreas);
 
     // The largest height a frame may be: from the top of the screen down to
     // a panel at the bottom.

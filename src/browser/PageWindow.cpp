@@ -10,17 +10,33 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// Where the main window's place and size are kept between runs.
+const QString kMainPlaceSection = QStringLiteral("MAIN");
+
+} // namespace
 
 PageWindow::PageWindow(const AppContext& context)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_placeSave.setSingleShot(true);
+    connect(&m_placeSave, &QTimer::timeout, this, &PageWindow::RememberPlace);
 }
 
-PageWindow::~PageWindow() = default;
+PageWindow::~PageWindow()
+{
+    // The program ends without closing its windows: a move just made is
+    // kept all the same.
+    if (m_placeSave.isActive())
+        RememberPlace();
+}
 
 bool PageWindow::CreateFromPacket(const Packet& packet)
 {
@@ -53,13 +69,32 @@ void PageWindow::LinkTo(PageWindow* pParent)
 
 void PageWindow::PlaceFromPacket()
 {
-    const WinRect rect = FrameGeometry::Creation(*m_packet, m_kind, WorkAreaRect(),
-                                                  m_context.Profile().ChatGeometryReader());
+    WinRect rect = FrameGeometry::Creation(*m_packet, m_kind, WorkAreaRect(),
+                                            m_context.Profile().ChatGeometryReader());
+    m_placeGiven = FrameGeometry::GivesPlace(*m_packet)
+        || (m_kind == WindowKind::Chat && m_context.Profile().ReadGeometry(QStringLiteral("CHAT")));
+    if (m_kind == WindowKind::Main) {
+        // Where the user left it, on the screens there are now: a screen
+        // that has gone, or a smaller one, must not leave it out of reach.
+        if (const std::optional<QRect> stored = m_context.Profile().ReadGeometry(kMainPlaceSection)) {
+            m_rememberedPlace = WinRect::FromQRect(*stored);
+            rect = FrameGeometry::KeptInside(*m_rememberedPlace, WorkArea::ScreenAreas());
+            m_placeGiven = true;
+        }
+    }
     // No frame is smaller than the page needs, none taller than the screen
     // above a panel at the bottom.
     setMinimumSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight);
     const int nMaxHeight = FrameGeometry::MaxTrackHeight(WorkArea::DesktopRect(), WorkArea::TaskbarRect());
     setMaximumHeight(std::max(nMaxHeight, FrameGeometry::kDefaultHeight));
+    setGeometry(rect.ToQRect());
+}
+
+void PageWindow::PlaceOver(const WinRect& opener)
+{
+    if (m_placeGiven)
+        return;
+    const WinRect rect = FrameGeometry::OffsetFrom(opener, WindowRect(), WorkAreaRect());
     setGeometry(rect.ToQRect());
 }
 
@@ -114,11 +149,13 @@ void PageWindow::moveEvent(QMoveEvent* pEvent)
 {
     QWidget::moveEvent(pEvent);
     NotifyLinkChild();
+    PlaceChanged();
 }
 
 void PageWindow::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
+    PlaceChanged();
     if (isMinimized())
         return;
     // Restored by any means: the page gets its border back.
@@ -143,6 +180,34 @@ void PageWindow::OnParentMoved()
         move(moved->left, moved->top);
 }
 
+void PageWindow::PlaceChanged()
+{
+    if (m_kind == WindowKind::Main && isVisible())
+        m_placeSave.start(m_context.Timings().windowPlaceSaveMs);
+}
+
+void PageWindow::RememberPlace()
+{
+    m_placeSave.stop();
+    // Minimised, maximised or full screen is not where the window lives;
+    // its place is the one it comes back to.
+    if (m_kind != WindowKind::Main || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const WinRect place = WindowRect();
+    if (place == m_rememberedPlace)
+        return;
+    if (m_context.Profile().WriteGeometry(kMainPlaceSection, place.ToQRect()))
+        m_rememberedPlace = place;
+}
+
+void PageWindow::hideEvent(QHideEvent* pEvent)
+{
+    QWidget::hideEvent(pEvent);
+    // Spontaneous hides are the window manager's (minimising), not ours.
+    if (!pEvent->spontaneous())
+        RememberPlace();
+}
+
 void PageWindow::mousePressEvent(QMouseEvent* pEvent)
 {
     // Right clicks do nothing anywhere in the window.
@@ -154,6 +219,18 @@ void PageWindow::mousePressEvent(QMouseEvent* pEvent)
 
 void PageWindow::closeEvent(QCloseEvent* pEvent)
 {
+    // The window manager's close (its button, Alt+F4) puts the main window
+    // away, as the tray's 숨기기 does: its page lives on and still hears the
+    // server. Without a tray to bring it back it is minimised instead, and
+    // stays within reach. The program's own closes still close it.
+    if (m_kind == WindowKind::Main && pEvent->spontaneous()) {
+        pEvent->ignore();
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            hide();
+        else
+            showMinimized();
+        return;
+    }
     // Opaque while it goes; the stored opacity stays.
     setWindowOpacity(1.0);
     // Closing a link parent closes its child, and so on down the chain.

@@ -5,9 +5,11 @@
 #include "platform/WinRect.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppContext;
 class PageWindowView;
@@ -30,6 +32,10 @@ public:
     // Registers with the main frame; the page opens a moment later (the
     // page-open interval, 10 ms), once the window is on screen.
     bool CreateFromPacket(const Packet& packet);
+    // Opened over the window that asked for it: set off from that window so
+    // as not to hide it, unless its packet or its remembered place says
+    // where it goes.
+    void PlaceOver(const WinRect& opener);
 
     // Hands a packet to the page's queue (the frame owns it from now on).
     void EnqueuePacket(std::unique_ptr<Packet> pPacket);
@@ -62,6 +68,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -71,6 +78,9 @@ private:
     void OpenPage();
     void NotifyLinkChild();
     void OnParentMoved();
+    // The main window's place and size, kept in the settings.
+    void PlaceChanged();
+    void RememberPlace();
 
     const AppContext& m_context;
     WindowKind m_kind = WindowKind::Ordinary;
@@ -81,4 +91,10 @@ private:
     bool m_linked = false;
     WindowOpacity m_layered;
     int m_opacity = 100;
+    // The packet or the settings said where the frame goes.
+    bool m_placeGiven = false;
+    // The main window's place as last written; a save is due while the
+    // timer runs.
+    std::optional<WinRect> m_rememberedPlace;
+    QTimer m_placeSave;
 };

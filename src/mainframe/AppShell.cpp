@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 
@@ -72,6 +73,7 @@ void AppShell::SetUpTimers()
     connect(&m_startupTimer, &QTimer::timeout, this, &AppShell::OnTimerStartup);
     m_versionCheckTimer.setInterval(m_context.Timings().versionCheckMs);
     connect(&m_versionCheckTimer, &QTimer::timeout, this, &AppShell::OnTimerVersionCheck);
+    connect(&m_trayWaitTimer, &QTimer::timeout, this, &AppShell::OnTrayWait);
 }
 
 void AppShell::SetTimings(const Intervals& timings)
@@ -114,8 +116,32 @@ void AppShell::CreateMenu()
 void AppShell::OnTimerStartup()
 {
     // Once, at start: the server is named later, by a page.
-    GetMainBrowserFrame();
+    if (!m_startInTray) {
+        GetMainBrowserFrame();
+    } else if (!FindMainBrowserFrame()) {
+        MakeMainBrowserFrame();
+        m_trayWaited.start();
+        m_trayWaitTimer.start(m_context.Timings().trayPollMs);
+        OnTrayWait();
+    }
     m_versionCheckTimer.start();
+}
+
+void AppShell::OnTrayWait()
+{
+    // A panel that the session starts beside the program may take a moment
+    // to offer its tray; the window stays hidden that long, no longer, so a
+    // desktop without a tray still gets its window.
+    PageWindow* pMain = FindMainBrowserFrame();
+    if (!pMain || pMain->isVisible() || QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayWaitTimer.stop();
+        return;
+    }
+    if (m_trayWaited.elapsed() < m_context.Timings().trayWaitMs)
+        return;
+    m_trayWaitTimer.stop();
+    qCWarning(lcApp) << "no system tray after" << m_context.Timings().trayWaitMs << "ms: showing the main window";
+    pMain->show();
 }
 
 void AppShell::OnTimerVersionCheck()
@@ -184,6 +210,13 @@ PageWindow* AppShell::GetMainBrowserFrame()
 {
     if (PageWindow* pMain = FindMainBrowserFrame())
         return pMain;
+    PageWindow* pFrame = MakeMainBrowserFrame();
+    pFrame->show();
+    return pFrame;
+}
+
+PageWindow* AppShell::MakeMainBrowserFrame()
+{
     Packet packet(0);
     packet.AddTag(QStringLiteral("DLGTIT"), QStringLiteral("Zintar"));
     packet.AddTagInt(QStringLiteral("TP"), 1);
@@ -191,7 +224,6 @@ PageWindow* AppShell::GetMainBrowserFrame()
 
     auto* pFrame = new PageWindow(m_context);
     pFrame->CreateFromPacket(packet);
-    pFrame->show();
     return pFrame;
 }
 
@@ -313,6 +345,10 @@ void AppShell::OpenFrame(const Packet& packet, const CommandSender& sender)
         }
         pFrame = new PageWindow(m_context);
         pFrame->CreateFromPacket(packet);
+        // Both would open in the middle of the screen, the new one exactly
+        // over the one that asked, as if it had taken that one's place.
+        if (auto* pAsker = qobject_cast<PageWindow*>(sender.window.data()))
+            pFrame->PlaceOver(pAsker->WindowRect());
         // Opened at a window's request: it is that window's linked child.
         if (pLinkTo)
             pFrame->LinkTo(qobject_cast<PageWindow*>(pLinkTo));

@@ -6,6 +6,7 @@
 #include "mainframe/TrayIcon.h"
 #include "packet/Commands.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <QMainWindow>
@@ -61,6 +62,11 @@ public:
     void FromServer(const Packet& packet) override;
     // Shows the main browser window and brings it to the front.
     void ShowMain();
+    // Started with the session: the main browser window opens in the tray,
+    // hidden, once a tray is there (one that comes a moment after the
+    // program is waited for); with none it shows. Before the start-up timer
+    // has run.
+    void StartInTray() { m_startInTray = true; }
 
 Q_SIGNALS:
     // The menu's About entry: the application shows its box.
@@ -74,6 +80,8 @@ private:
     void SetUpTimers();
     void CreateMenu();
     void OnTimerStartup();
+    PageWindow* MakeMainBrowserFrame();
+    void OnTrayWait();
     void OnTimerVersionCheck();
 
     // What the push connection's news means for the windows.
@@ -109,4 +117,8 @@ private:
     QTimer m_startupTimer;
     // Runs until the main page has heard the version.
     QTimer m_versionCheckTimer;
+    bool m_startInTray = false;
+    // Looks for a tray while a main window started in the tray waits for one.
+    QTimer m_trayWaitTimer;
+    QElapsedTimer m_trayWaited;
 };

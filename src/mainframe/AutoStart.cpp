@@ -1,5 +1,6 @@
 #include "mainframe/AutoStart.h"
 
+#include "app/CommandLine.h"
 #include "app/Logging.h"
 
 #include <QCoreApplication>
@@ -68,11 +69,13 @@ QByteArray EntryText(const QString& strExecutable)
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Zintar\n"
-        "Exec=%1\n"
+        "Exec=%1 %3\n"
         "Icon=%2\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(DesktopExecArgument(strExecutable), EscapeStringValue(EntryIcon(strExecutable)));
+                             .arg(DesktopExecArgument(strExecutable), EscapeStringValue(EntryIcon(strExecutable)),
+                                  // Started with the session: in the tray, as the user left it.
+                                  QLatin1String(CommandLine::kInTrayOption));
     return text.toUtf8();
 }
 

@@ -13,7 +13,8 @@ bool ClearAutoStart();
 QString AutoStartEntryPath();
 
 // Writes the entry, atomically, so that the session starts strExecutable
-// (SetAutoStart names the running program) with the icon installed beside it.
+// (SetAutoStart names the running program) with its window in the tray, and
+// with the icon installed beside it.
 // An entry already there is replaced.
 bool WriteAutoStartEntry(const QString& strExecutable);
 

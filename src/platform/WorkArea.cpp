@@ -20,6 +20,19 @@ std::optional<WinRect> TaskbarRect()
                           WinRect::FromQRect(pScreen->availableGeometry()));
 }
 
+QList<WinRect> ScreenAreas()
+{
+    QList<WinRect> areas;
+    const QScreen* pPrimary = QGuiApplication::primaryScreen();
+    if (pPrimary)
+        areas.append(WinRect::FromQRect(pPrimary->availableGeometry()));
+    for (const QScreen* pScreen : QGuiApplication::screens()) {
+        if (pScreen != pPrimary)
+            areas.append(WinRect::FromQRect(pScreen->availableGeometry()));
+    }
+    return areas;
+}
+
 std::optional<WinRect> TaskbarBetween(const WinRect& s, const WinRect& a)
 {
     if (a.bottom < s.bottom)

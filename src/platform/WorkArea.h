@@ -2,6 +2,8 @@
 
 #include "platform/WinRect.h"
 
+#include <QList>
+
 #include <optional>
 
 // The desktop and the panel (taskbar) of the primary screen.
@@ -14,6 +16,9 @@ WinRect DesktopRect();
 // panel is what the window manager keeps free of windows: the difference
 // between the screen and its available area, on the side where they differ.
 std::optional<WinRect> TaskbarRect();
+
+// What each screen leaves free of panels, the primary screen's first.
+QList<WinRect> ScreenAreas();
 
 // The panel's rectangle from a screen and its available area (pure, so the
 // sides can be tested without a screen).

@@ -18,6 +18,9 @@ FindBar { background: #ffffff; border: 1px solid #9aa5b1; border-radius: 4px; }
 QLabel { color: #52606d; min-width: 56px; }
 )";
 
+// Between the bar and the page's edges.
+constexpr int kMargin = 16;
+
 } // namespace
 
 FindBar::FindBar(BrowserView* pBrowser)
@@ -50,6 +53,8 @@ FindBar::FindBar(BrowserView* pBrowser)
     pLayout->addWidget(pPrevious);
     pLayout->addWidget(pNext);
     pLayout->addWidget(pClose);
+    // It keeps to its corner as the window changes size.
+    m_browser->installEventFilter(this);
     hide();
 }
 
@@ -78,8 +83,10 @@ QString FindBar::CountText() const
 
 void FindBar::Place()
 {
+    // The pages draw their own title bar with its window buttons along the
+    // top; the bottom-right corner is where the bar covers none of them.
     adjustSize();
-    move(std::max(0, m_browser->width() - width() - 16), 8);
+    move(std::max(0, m_browser->width() - width() - kMargin), std::max(0, m_browser->height() - height() - kMargin));
 }
 
 void FindBar::Find(bool bBackward)
@@ -104,6 +111,8 @@ void FindBar::Find(bool bBackward)
 
 bool FindBar::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched == m_browser && pEvent->type() == QEvent::Resize && isVisible())
+        Place();
     if (pWatched == m_edit && pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) {

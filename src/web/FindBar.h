@@ -15,7 +15,7 @@ class FindBar : public QWidget
 public:
     explicit FindBar(BrowserView* pBrowser);
 
-    // Shows the bar at the page's top right, with the text to find selected.
+    // Shows the bar at the page's bottom right, with the text to find selected.
     void Open();
     void Close();
     QString CountText() const;

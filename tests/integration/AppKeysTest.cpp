@@ -190,6 +190,29 @@ private Q_SLOTS:
         QVERIFY(!pBar->isVisible());
     }
 
+    // The pages draw their window buttons along their top edge: the bar sits
+    // in the bottom-right corner, clear of them, and stays there as the
+    // window changes size.
+    void findBarKeepsClearOfTheWindowButtons()
+    {
+        QVERIFY(Open(QStringLiteral("keys.html")));
+        Press(Qt::Key_F, Qt::ControlModifier);
+        ZTRY_VERIFY(Browser()->Keys()->findBar() && Browser()->Keys()->findBar()->isVisible());
+        FindBar* pBar = Browser()->Keys()->findBar();
+        const auto inCorner = [&] {
+            const QRect bar = pBar->geometry();
+            const QRect page = Browser()->rect();
+            // Its own corner, not just its own half.
+            return page.contains(bar) && bar.top() > page.height() / 2
+                && page.right() - bar.right() <= 24 && page.bottom() - bar.bottom() <= 24;
+        };
+        QVERIFY2(inCorner(), qPrintable(QStringLiteral("bar at %1,%2 %3x%4")
+                                            .arg(pBar->x()).arg(pBar->y()).arg(pBar->width()).arg(pBar->height())));
+        m_pView->setGeometry(0, 0, 900, 650);
+        QVERIFY2(WaitFor(inCorner, 5000), qPrintable(QStringLiteral("bar at %1,%2 in %3x%4")
+                                                        .arg(pBar->x()).arg(pBar->y()).arg(Browser()->width()).arg(Browser()->height())));
+    }
+
     // Keys and Ctrl+wheel step the zoom; the next window of the kind starts
     // at the zoom the last one had.
     void zoomStepsAndIsRemembered()

@@ -127,6 +127,17 @@ private:
     }
 
     QString RecordPath() const { return m_programs.filePath(QStringLiteral("records/zintar")); }
+    // The arguments the recording program was started with.
+    QStringList RecordedArguments() const
+    {
+        QFile record(RecordPath());
+        if (!record.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines.mid(1);  // after its working folder
+    }
 
     void programFolders()
     {
@@ -153,7 +164,8 @@ private Q_SLOTS:
         ClearAutoStart();
     }
 
-    // The entry runs this very program: its absolute path in double quotes.
+    // The entry runs this very program, its absolute path in double quotes,
+    // with its window in the tray.
     void entryForTheRunningProgram()
     {
         QCOMPARE(AutoStartEntryPath(), EntryPath());
@@ -166,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(EntryValue("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
         const QString strProgram = QCoreApplication::applicationFilePath();
         QVERIFY(QFileInfo(strProgram).isAbsolute());
-        QCOMPARE(EntryValue("Exec"), '"' + strProgram + '"');
+        QCOMPARE(EntryValue("Exec"), '"' + strProgram + QStringLiteral("\" --tray"));
         // Run from its build folder, the program has no icon installed
         // beside it and names the icon by its theme name.
         QCOMPARE(EntryValue("Icon"), QStringLiteral("zintar"));
@@ -219,7 +231,8 @@ private Q_SLOTS:
     }
 
     // The Exec line, split and un-quoted by the rules of desktop entries,
-    // names exactly the program and nothing else; started, the program runs.
+    // names exactly the program and its tray option; started, the program
+    // runs with that option.
     void execLineStartsProgram()
     {
         QFETCH(QString, folder);
@@ -228,9 +241,10 @@ private Q_SLOTS:
         QVERIFY(WriteAutoStartEntry(strProgram));
 
         const QStringList arguments = ExecArguments(EntryValue("Exec"));
-        QCOMPARE(arguments, QStringList{strProgram});
+        QCOMPARE(arguments, (QStringList{strProgram, QStringLiteral("--tray")}));
         QVERIFY(QProcess::startDetached(arguments.first(), arguments.mid(1)));
         QTRY_VERIFY(QFileInfo::exists(RecordPath()));
+        QCOMPARE(RecordedArguments(), QStringList{QStringLiteral("--tray")});
     }
 
     // The same through the desktop's own launcher, when it is installed.
@@ -256,6 +270,7 @@ private Q_SLOTS:
         QVERIFY(bFinished);
         QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError().constData());
         QTRY_VERIFY(QFileInfo::exists(RecordPath()));
+        QCOMPARE(RecordedArguments(), QStringList{QStringLiteral("--tray")});
     }
 };
 

@@ -180,7 +180,7 @@ private Q_SLOTS:
     }
 
     // Switched on by the installed program, the auto-start entry starts that
-    // program, and the desktop finds its icon whether or not it searches the
+    // program (in the tray), and the desktop finds its icon whether or not it searches the
     // prefix (by name where it does, by the file's path where it does not).
     void autoStartEntryOfTheInstalledProgram()
     {
@@ -191,7 +191,8 @@ private Q_SLOTS:
         const QString strProgram = Installed(QStringLiteral("bin/zintar"));
         QVERIFY(WriteAutoStartEntry(strProgram));
         const QString strEntry = AutoStartEntryPath();
-        QCOMPARE(DesktopEntry::Value(strEntry, QStringLiteral("Exec")), DesktopExecArgument(strProgram));
+        QCOMPARE(DesktopEntry::Value(strEntry, QStringLiteral("Exec")),
+                 DesktopExecArgument(strProgram) + QStringLiteral(" --tray"));
         const QString strIcon = DesktopEntry::Value(strEntry, QStringLiteral("Icon"));
         const QString strFound = DesktopEntry::ResolveIcon(strIcon);
         qunsetenv("XDG_DATA_DIRS");
@@ -222,7 +223,7 @@ private Q_SLOTS:
             QVERIFY2(strPage.contains(option), qPrintable(QStringLiteral("zintar.1 does not document ") + option));
 
         const QStringList keys{"StartUrl", "UpdateCheckUrl", "TrustedOrigins", "ElevateCommand", "[ALARM]", "CFG",
-                               "[CHAT]", "XX", "YY", "WW", "HH", "$XDG_CONFIG_DIRS/Zintar/Zintar.conf",
+                               "[CHAT]", "[MAIN]", "XX", "YY", "WW", "HH", "$XDG_CONFIG_DIRS/Zintar/Zintar.conf",
                                "/etc/xdg/Zintar/Zintar.conf", "EXIT STATUS", "ENVIRONMENT", "FILES"};
         for (const QString& key : keys)
             QVERIFY2(strPage.contains(key), qPrintable(QStringLiteral("zintar.1 does not mention ") + key));

@@ -129,18 +129,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("version");
         QTest::addColumn<QString>("startUrl");
         QTest::addColumn<bool>("error");
-        QTest::newRow("none") << QStringList{} << false << false << "" << false;
+        QTest::addColumn<bool>("inTray");
+        QTest::newRow("none") << QStringList{} << false << false << "" << false << false;
         QTest::newRow("start url") << QStringList{"--start-url", "http://h/"} << false << false
-                                   << "http://h/" << false;
+                                   << "http://h/" << false << false;
         QTest::newRow("start url with =") << QStringList{"--start-url=http://h/"} << false << false
-                                          << "http://h/" << false;
-        QTest::newRow("help") << QStringList{"--help"} << true << false << "" << false;
-        QTest::newRow("version") << QStringList{"--version"} << false << true << "" << false;
-        QTest::newRow("missing value") << QStringList{"--start-url"} << false << false << "" << true;
-        QTest::newRow("empty value") << QStringList{"--start-url="} << false << false << "" << true;
+                                          << "http://h/" << false << false;
+        QTest::newRow("help") << QStringList{"--help"} << true << false << "" << false << false;
+        QTest::newRow("version") << QStringList{"--version"} << false << true << "" << false << false;
+        QTest::newRow("missing value") << QStringList{"--start-url"} << false << false << "" << true << false;
+        QTest::newRow("empty value") << QStringList{"--start-url="} << false << false << "" << true << false;
         QTest::newRow("value then unknown") << QStringList{"--start-url", "http://h/", "-x"} << false << false
-                                            << "http://h/" << true;
-        QTest::newRow("unknown") << QStringList{"--frobnicate"} << false << false << "" << true;
+                                            << "http://h/" << true << false;
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << false << false << "" << true << false;
+        QTest::newRow("in the tray") << QStringList{"--tray"} << false << false << "" << false << true;
+        QTest::newRow("in the tray with a start url")
+            << QStringList{"--start-url", "http://h/", "--tray"} << false << false << "http://h/" << false << true;
+        QTest::newRow("in the tray is no value of --start-url")
+            << QStringList{"--tray", "--start-url"} << false << false << "" << true << true;
     }
 
     void commandLine()
@@ -151,6 +157,7 @@ private Q_SLOTS:
         QTEST(parsed.version, "version");
         QTEST(parsed.startUrl, "startUrl");
         QTEST(!parsed.error.isEmpty(), "error");
+        QTEST(parsed.inTray, "inTray");
     }
 
     void settings_data()

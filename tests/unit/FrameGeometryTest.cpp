@@ -73,6 +73,80 @@ private Q_SLOTS:
                  (WinRect{360, 135, 1560, 905}));
     }
 
+    // A new frame over the window that asked for it never covers that window
+    // exactly, and stays in the work area.
+    void offsetFrom_data()
+    {
+        QTest::addColumn<WinRect>("opener");
+        QTest::addColumn<WinRect>("own");
+        QTest::addColumn<WinRect>("rect");
+        QTest::newRow("room below and to the right")
+            << WinRect{360, 135, 1560, 905} << WinRect{0, 0, 1200, 770} << WinRect{392, 167, 1592, 937};
+        QTest::newRow("at the bottom-right corner: up and to the left")
+            << WinRect{720, 270, 1920, 1040} << WinRect{0, 0, 1200, 770} << WinRect{688, 238, 1888, 1008};
+        QTest::newRow("a smaller frame over a larger window")
+            << WinRect{0, 0, 1920, 1040} << WinRect{0, 0, 400, 300} << WinRect{32, 32, 432, 332};
+        // As on a screen barely taller than a frame: no room either way down,
+        // the frame stays in the height, and is still set off across.
+        QTest::newRow("no room on one axis")
+            << WinRect{40, 0, 1240, 1040} << WinRect{0, 0, 1200, 1040} << WinRect{72, 0, 1272, 1040};
+        QTest::newRow("opener off to the left: inside")
+            << WinRect{-900, 100, 300, 870} << WinRect{0, 0, 1200, 770} << WinRect{0, 132, 1200, 902};
+        QTest::newRow("larger than the work area: cut to it")
+            << WinRect{0, 0, 1920, 1040} << WinRect{0, 0, 2500, 1200} << WinRect{0, 0, 1920, 1040};
+    }
+
+    void offsetFrom()
+    {
+        QFETCH(WinRect, opener);
+        QFETCH(WinRect, own);
+        QTEST(FrameGeometry::OffsetFrom(opener, own, kWork), "rect");
+    }
+
+    void givesPlace_data()
+    {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<bool>("gives");
+        QTest::newRow("none") << "<PKT><WW>400</WW><HH>300</HH></PKT>" << false;
+        QTest::newRow("XX") << "<PKT><XX>0</XX></PKT>" << true;
+        QTest::newRow("YY") << "<PKT><YY>10</YY></PKT>" << true;
+        QTest::newRow("empty tags") << "<PKT><XX></XX><YY></YY></PKT>" << false;
+    }
+
+    void givesPlace()
+    {
+        QFETCH(QString, packet);
+        QTEST(FrameGeometry::GivesPlace(Packet(packet)), "gives");
+    }
+
+    // A remembered window rectangle, on the screens there are now: the
+    // primary one (1920 x 1040 above its panel) and one to its right
+    // (1280 x 1024, a panel of 30 at its top).
+    void keptInside_data()
+    {
+        QTest::addColumn<WinRect>("stored");
+        QTest::addColumn<WinRect>("rect");
+        QTest::newRow("inside: unchanged") << WinRect{50, 30, 1250, 800} << WinRect{50, 30, 1250, 800};
+        QTest::newRow("over the bottom panel: up")
+            << WinRect{100, 500, 1300, 1270} << WinRect{100, 270, 1300, 1040};
+        QTest::newRow("partly off the left") << WinRect{-300, 10, 900, 780} << WinRect{0, 10, 1200, 780};
+        QTest::newRow("mostly on the second screen: into its area")
+            << WinRect{2000, 0, 3200, 770} << WinRect{2000, 30, 3200, 800};
+        QTest::newRow("off to the right of every screen: the primary's")
+            << WinRect{5000, 40, 6200, 810} << WinRect{720, 40, 1920, 810};
+        QTest::newRow("far below every screen: the primary's")
+            << WinRect{100, 3000, 1300, 3770} << WinRect{100, 270, 1300, 1040};
+        QTest::newRow("larger than the screen it is on: cut to it")
+            << WinRect{1920, 0, 3500, 1200} << WinRect{1920, 30, 3200, 1054};
+    }
+
+    void keptInside()
+    {
+        QFETCH(WinRect, stored);
+        const QList<WinRect> areas{kWork, WinRect{1920, 30, 3200, 1054}};
+        QTEST(FrameGeometry::KeptInside(stored, areas), "rect");
+    }
+
     void maxTrackHeight_data()
     {
         QTest::addColumn<OptRect>("taskbar");
