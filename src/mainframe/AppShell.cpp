@@ -120,9 +120,12 @@ void AppShell::OnTimerStartup()
         GetMainBrowserFrame();
     } else if (!FindMainBrowserFrame()) {
         MakeMainBrowserFrame();
-        m_trayWaited.start();
-        m_trayWaitTimer.start(m_context.Timings().trayPollMs);
-        OnTrayWait();
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            qCDebug(lcApp) << "no system tray yet: the main window waits for one for up to"
+                           << m_context.Timings().trayWaitMs << "ms";
+            m_trayWaited.start();
+            m_trayWaitTimer.start(m_context.Timings().trayPollMs);
+        }
     }
     m_versionCheckTimer.start();
 }

@@ -56,7 +56,14 @@ class MainWindowDesktopTest : public QObject
                 m_pages.BaseUrl() + QStringLiteral("push.html?port=") + QString::number(m_push.Port())};
     }
 
-    int Loads() const { return int(m_pages.RequestsFor(QStringLiteral("/report/loaded")).size()); }
+    // Loads of the main page (frames' pages report with tags of their own).
+    int Loads() const
+    {
+        int nLoads = 0;
+        for (const auto& request : m_pages.RequestsFor(QStringLiteral("/report/loaded")))
+            nLoads += request.query == QLatin1String("tag=push");
+        return nLoads;
+    }
 
     // Starts the program on the current home and waits for its page, its
     // connection and (unless started in the tray) its window.
