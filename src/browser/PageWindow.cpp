@@ -191,7 +191,8 @@ void PageWindow::RememberPlace()
     m_placeSave.stop();
     // Minimised, maximised or full screen is not where the window lives;
     // its place is the one it comes back to.
-    if (m_kind != WindowKind::Main || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    const Qt::WindowStates away = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (m_kind != WindowKind::Main || (windowState() & away))
         return;
     const WinRect place = WindowRect();
     if (place == m_rememberedPlace)
