@@ -243,10 +243,16 @@ private Q_SLOTS:
     {
         QVERIFY2(Start(), m_program->Output().constData());
         const QRect main = Geometry(m_main);
-        QVERIFY(PressKey(m_main, QStringLiteral("ctrl+f")));
         const QPoint nearBottomRight = main.bottomRight() - QPoint(40, 24);
         const QPoint topRight = main.topRight() + QPoint(-40, 24);
         QImage shot;
+        // The page drawn first: before that, any corner is not its colour.
+        QVERIFY(WaitFor([&] {
+            shot = Screenshot(QStringLiteral("before-find-bar"));
+            return !shot.isNull() && NearColour(shot.pixel(nearBottomRight), kPageColour)
+                && NearColour(shot.pixel(topRight), kPageColour);
+        }, 10000));
+        QVERIFY(PressKey(m_main, QStringLiteral("ctrl+f")));
         const bool bShown = WaitFor([&] {
             shot = Screenshot(QStringLiteral("find-bar"));
             return !shot.isNull() && !NearColour(shot.pixel(nearBottomRight), kPageColour);
