@@ -56,18 +56,19 @@ bool FrameGeometry::GivesPlace(const Packet& packet)
         || !packet.GetTag(QStringLiteral("YY"), QString()).isEmpty();
 }
 
-WinRect FrameGeometry::OffsetFrom(const WinRect& opener, const WinRect& own, const WinRect& work)
+WinRect FrameGeometry::OffsetFrom(const WinRect& opener, const WinRect& own, const QList<WinRect>& workAreas)
 {
+    if (workAreas.isEmpty())
+        return own;
+    const WinRect work = AreaOf(opener, workAreas);
     const int x = OffsetStart(opener.left, own.Width(), work.left, work.right);
     const int y = OffsetStart(opener.top, own.Height(), work.top, work.bottom);
     return KeptInside(Sized(x, y, own.Width(), own.Height()), {work});
 }
 
-WinRect FrameGeometry::KeptInside(const WinRect& rect, const QList<WinRect>& workAreas)
+WinRect FrameGeometry::AreaOf(const WinRect& rect, const QList<WinRect>& workAreas)
 {
-    if (workAreas.isEmpty())
-        return rect;
-    WinRect area = workAreas.front();
+    WinRect area = workAreas.value(0);
     int nBest = 0;
     for (const WinRect& candidate : workAreas) {
         if (const int nOverlap = Overlap(rect, candidate); nOverlap > nBest) {
@@ -75,6 +76,14 @@ WinRect FrameGeometry::KeptInside(const WinRect& rect, const QList<WinRect>& wor
             area = candidate;
         }
     }
+    return area;
+}
+
+WinRect FrameGeometry::KeptInside(const WinRect& rect, const QList<WinRect>& workAreas)
+{
+    if (workAreas.isEmpty())
+        return rect;
+    const WinRect area = AreaOf(rect, workAreas);
     const auto [x, nWidth] = Within(rect.left, rect.Width(), area.left, area.right);
     const auto [y, nHeight] = Within(rect.top, rect.Height(), area.top, area.bottom);
     return Sized(x, y, nWidth, nHeight);

@@ -38,13 +38,16 @@ public:
     // A new frame of size `own` opened over the window that asked for it:
     // set off from that window down and to the right, or up and to the left
     // on an axis where that would leave the work area, so that it never
-    // hides the asking window exactly; kept inside the work area.
-    static WinRect OffsetFrom(const WinRect& opener, const WinRect& own, const WinRect& work);
+    // hides the asking window exactly; kept inside the work area of the
+    // screen the asking window lies on most.
+    static WinRect OffsetFrom(const WinRect& opener, const WinRect& own, const QList<WinRect>& workAreas);
 
     // A window's rectangle moved (and, when larger, cut down) into the work
     // area of the screen it lies on most; one that lies on no screen goes
     // into the first area (the primary screen's). No areas: as it is.
     static WinRect KeptInside(const WinRect& rect, const QList<WinRect>& workAreas);
+    // That work area.
+    static WinRect AreaOf(const WinRect& rect, const QList<WinRect>& workAreas);
 
     // The largest height a frame may be: from the top of the screen down to
     // a panel at the bottom.

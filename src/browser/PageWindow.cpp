@@ -94,7 +94,7 @@ void PageWindow::PlaceOver(const WinRect& opener)
 {
     if (m_placeGiven)
         return;
-    const WinRect rect = FrameGeometry::OffsetFrom(opener, WindowRect(), WorkAreaRect());
+    const WinRect rect = FrameGeometry::OffsetFrom(opener, WindowRect(), WorkArea::ScreenAreas());
     setGeometry(rect.ToQRect());
 }
 

@@ -13,6 +13,8 @@ Q_DECLARE_METATYPE(OptRect)
 namespace {
 // 1920 x 1080 with a 40-pixel panel at the bottom.
 constexpr WinRect kWork{0, 0, 1920, 1040};
+// A second screen to its right, 1280 x 1024 with a 30-pixel panel at its top.
+constexpr WinRect kSecondWork{1920, 30, 3200, 1054};
 }
 
 class FrameGeometryTest : public QObject
@@ -94,13 +96,17 @@ private Q_SLOTS:
             << WinRect{-900, 100, 300, 870} << WinRect{0, 0, 1200, 770} << WinRect{0, 132, 1200, 902};
         QTest::newRow("larger than the work area: cut to it")
             << WinRect{0, 0, 1920, 1040} << WinRect{0, 0, 2500, 1200} << WinRect{0, 0, 1920, 1040};
+        // The frame is made in the middle of the primary screen; the window
+        // that asked is on the second one, to the right.
+        QTest::newRow("on the second screen: stays there")
+            << WinRect{2000, 200, 3200, 970} << WinRect{360, 135, 1560, 905} << WinRect{1968, 232, 3168, 1002};
     }
 
     void offsetFrom()
     {
         QFETCH(WinRect, opener);
         QFETCH(WinRect, own);
-        QTEST(FrameGeometry::OffsetFrom(opener, own, kWork), "rect");
+        QTEST(FrameGeometry::OffsetFrom(opener, own, {kWork, kSecondWork}), "rect");
     }
 
     void givesPlace_data()
@@ -143,7 +149,7 @@ private Q_SLOTS:
     void keptInside()
     {
         QFETCH(WinRect, stored);
-        const QList<WinRect> areas{kWork, WinRect{1920, 30, 3200, 1054}};
+        const QList<WinRect> areas{kWork, kSecondWork};
         QTEST(FrameGeometry::KeptInside(stored, areas), "rect");
     }
 
