@@ -6,6 +6,7 @@
 #include "app/ProfileStore.h"
 #include "browser/PopupGeometry.h"
 #include "packet/Packet.h"
+#include "platform/WindowSystem.h"
 #include "platform/WorkArea.h"
 #include "web/AppKeys.h"
 #include "web/BrowserView.h"
@@ -20,9 +21,11 @@
 #include <limits>
 
 AlarmPopup::AlarmPopup(const AppContext& context)
-    // A tool window has no taskbar entry; an alarm is not a task.
-    : BrowserHost(context, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                    | Qt::WindowDoesNotAcceptFocus)
+    // A window of its own that belongs to no other (not even to the hidden
+    // window that leads the program's group), so that window managers place
+    // it where it is put, in the work area's corner, rather than by an owner;
+    // no taskbar entry either, as an alarm is not a task.
+    : BrowserHost(context, nullptr, WindowSystem::FreestandingPopupFlags())
 {
     m_animation.setInterval(context.Timings().popupStepMs);
     connect(&m_animation, &QTimer::timeout, this, &AlarmPopup::OnAnimate);
@@ -32,6 +35,18 @@ AlarmPopup::AlarmPopup(const AppContext& context)
     // user is typing in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
+    // An alarm that closes is never the end of the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+bool AlarmPopup::event(QEvent* pEvent)
+{
+    // The window manager reads what kind of window it is when the window is
+    // mapped, and the native window may be made anew (for the page's OpenGL
+    // surface): each one is described before it is shown.
+    if (pEvent->type() == QEvent::WinIdChange)
+        WindowSystem::DescribeFreestandingPopup(this);
+    return BrowserHost::event(pEvent);
 }
 
 AlarmPopup::~AlarmPopup() = default;
