@@ -33,9 +33,8 @@ bool CompositorPlacesWindows();
 Qt::WindowFlags FreestandingPopupFlags();
 
 // Tells the window manager what such a pop-up is before its native window is
-// shown: a utility window (no focus of its own, also for XWayland's window
-// managers) without a taskbar or pager entry. Call whenever the widget gets a
-// new native window; does nothing elsewhere than on X11.
+// shown: a utility window without a taskbar or pager entry. Call whenever the
+// widget gets a new native window; does nothing elsewhere than on X11.
 void DescribeFreestandingPopup(QWidget* pPopup);
 
 } // namespace WindowSystem

@@ -83,14 +83,21 @@ void SendRequestsBeforeWaiting()
 
 bool CompositorPlacesWindows()
 {
-    if (!X11Connection())
+    xcb_connection_t* pConnection = X11Connection();
+    if (!pConnection)
         return false;
-    // XWayland names its RandR outputs XWAYLAND0, XWAYLAND1, ... (it has no
-    // extension of its own to ask before version 23.1), and Qt names each
-    // screen after its output.
+    // XWayland has an extension of its own from version 23.1 on; before, it
+    // shows itself only by the names of its RandR outputs (XWAYLAND0,
+    // XWAYLAND1, ...), after which Qt names its screens.
+    const char kExtension[] = "XWAYLAND";
+    xcb_query_extension_reply_t* pReply = xcb_query_extension_reply(
+        pConnection, xcb_query_extension(pConnection, sizeof kExtension - 1, kExtension), nullptr);
+    const bool bExtension = pReply && pReply->present;
+    std::free(pReply);
     const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(),
-                       [](const QScreen* pScreen) { return pScreen->name().startsWith(QLatin1String("XWAYLAND")); });
+    return bExtension || std::any_of(screens.begin(), screens.end(), [](const QScreen* pScreen) {
+        return pScreen->name().startsWith(QLatin1String("XWAYLAND"));
+    });
 }
 
 Qt::WindowFlags FreestandingPopupFlags()
@@ -112,8 +119,8 @@ void DescribeFreestandingPopup(QWidget* pPopup)
     const auto window = xcb_window_t(pPopup->internalWinId());
     if (!pConnection || !window)
         return;
-    // A utility window is not focused when it appears (and wlroots gives no
-    // focus to an override-redirect one of this kind); without the skip
+    // The kind it had as a tool window, which window managers keep out of
+    // their window lists and do not focus as it appears; without the skip
     // states, a top-level window would get a taskbar entry, which an alarm
     // is not. Qt keeps states it does not know of when it maps the window.
     const xcb_atom_t type = Atom(pConnection, "_NET_WM_WINDOW_TYPE");

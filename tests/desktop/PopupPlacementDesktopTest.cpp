@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -39,19 +40,32 @@ bool Near(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) < 12 && qAbs(qGreen(a) - qGreen(b)) < 12 && qAbs(qBlue(a) - qBlue(b)) < 12;
 }
 
-bool UnderWeston()
+QString Compositor()
 {
-    return qEnvironmentVariable("ZINTAR_COMPOSITOR") == QLatin1String("weston");
+    return qEnvironmentVariable("ZINTAR_COMPOSITOR");
+}
+
+// Under a Wayland compositor, whose XWayland shows the X windows.
+bool UnderXWayland()
+{
+    return !Compositor().isEmpty();
 }
 
 // The screen as the user sees it: the compositor's own picture under weston
-// (its screenshooter writes into the folder it runs in), the X root window
-// elsewhere.
+// (its screenshooter writes into the folder it runs in) or sway (grim), the
+// X root window elsewhere.
 QImage ScreenImage(const QString& strName)
 {
-    if (!UnderWeston())
+    if (!UnderXWayland())
         return Screenshot(strName);
-    QDir dir(qEnvironmentVariable("ZINTAR_SCREENSHOT_DIR", QDir::tempPath()) + QStringLiteral("/weston-") + strName);
+    const QString strShots = qEnvironmentVariable("ZINTAR_SCREENSHOT_DIR", QDir::tempPath());
+    if (Compositor() == QLatin1String("sway")) {
+        const QString strFile = strShots + QStringLiteral("/sway-") + strName + QStringLiteral(".png");
+        QFile::remove(strFile);
+        Run(QStringLiteral("grim"), {strFile});
+        return QImage(strFile);
+    }
+    QDir dir(strShots + QStringLiteral("/weston-") + strName);
     dir.removeRecursively();
     QDir().mkpath(dir.path());
     QProcess shooter;
@@ -134,7 +148,7 @@ private Q_SLOTS:
         QVERIFY2(m_program.Start(), m_program.Output().constData());
         // Away from every window, and then left alone. (Headless weston has
         // no pointer, and XWayland 22 ends when one is moved there.)
-        if (!UnderWeston())
+        if (!UnderXWayland())
             Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")});
 
         QPalette palette;
@@ -152,7 +166,7 @@ private Q_SLOTS:
             screen = ScreenImage(QStringLiteral("work-window"));
             return !screen.isNull() && Near(screen.pixel(corner), kWorkColour);
         }, 15000), "the maximised window does not cover the work area's corner");
-        if (!UnderWeston()) {
+        if (!UnderXWayland()) {
             Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                             QString::number(m_workWindow)});
             ZTRY_COMPARE(ActiveWindow(), m_workWindow);
@@ -194,6 +208,8 @@ private Q_SLOTS:
             ? QRect(QPoint(work.x() + work.width() - size.width(), work.y() + work.height() - size.height()), size)
             : QRect(given, size);
         const QString strTitle = QStringLiteral("placed-%1").arg(++m_cases);
+        const QImage before = ScreenImage(strTitle + QStringLiteral("-before"));
+        QVERIFY(!before.isNull());
         m_program.Push(Popup(strTitle, colour, tags));
         const quint64 nPopup = WaitForWindow(m_program.Pid(), QLatin1Char('^') + strTitle + QLatin1Char('$'));
         QVERIFY(nPopup);
@@ -213,13 +229,15 @@ private Q_SLOTS:
             return shown == expected;
         }, 15000);
         QVERIFY2(bThere, qPrintable(QStringLiteral("shown at %1, expected %2").arg(Text(shown), Text(expected))));
-        // Around it, the maximised window.
-        QVERIFY(Near(screen.pixel(expected.left() - 10, expected.center().y()), kWorkColour));
-        QVERIFY(Near(screen.pixel(expected.center().x(), expected.top() - 10), kWorkColour));
+        // Over the windows there (sway tiles the maximised window beside the
+        // program's main window), which show around it as before.
+        for (const QPoint& outside : {QPoint(expected.left() - 10, expected.center().y()),
+                                      QPoint(expected.center().x(), expected.top() - 10)})
+            QVERIFY(Near(screen.pixel(outside), before.pixel(outside)));
 
         QCOMPARE(Focus(), m_focusBefore);
         QVERIFY(Focus() != QString::number(nPopup));
-        if (!UnderWeston()) {
+        if (!UnderXWayland()) {
             // Openbox manages it: it keeps it above the others and out of
             // the taskbar, and it has the place the screen shows.
             QCOMPARE(Geometry(nPopup), expected);
