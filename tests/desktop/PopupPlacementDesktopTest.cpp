@@ -1,11 +1,11 @@
-// Where the real program's alarm pop-ups land, seen from outside under a
-// window manager: in the session's openbox, and in weston's XWayland
-// (ZINTAR_COMPOSITOR=weston, from xwayland-session.sh), whose window manager
-// places a window that belongs to another by that owner and every other
-// managed window where it likes. A pop-up belongs to no window, lands at the
+// Where the real program's alarm pop-ups land, seen from outside under three
+// window managers: the session's openbox, and the XWayland window managers of
+// weston and of sway (ZINTAR_COMPOSITOR=weston or sway, see
+// desktop-session.sh), which place a window that belongs to another by that
+// owner (weston at its top-left, sway in the middle, focused) and other
+// managed windows as they like. A pop-up belongs to no window, lands at the
 // place it is given (by default the work area's bottom-right corner), shows
-// above a maximised window that was raised after it, and leaves the focus
-// where it was.
+// above a maximised window raised after it, and leaves the focus where it was.
 //
 // Under XWayland the X server's idea of a window's place is not where the
 // compositor shows it, so the place is read from the compositor's own
@@ -16,18 +16,14 @@
 #include "Wait.h"
 #include "X11Tools.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-
-#include <optional>
 
 using namespace X11Tools;
 
