@@ -19,10 +19,10 @@ packages=(
     # notification daemon, D-Bus, sound, screenshots
     xvfb xauth x11-utils xdotool wmctrl openbox picom trayer dunst dbus-x11
     pulseaudio pulseaudio-utils sox imagemagick python3-dbus python3-gi libglib2.0-bin
-    # more window managers for the pop-ups: weston's and sway's, over
-    # XWayland, with sway's screenshots (grim) and the way into its X server
-    # for another user (xhost)
-    weston sway xwayland grim x11-xserver-utils
+    # more window managers for the pop-ups: xfwm4, and weston's and sway's
+    # over XWayland, with sway's screenshots (grim) and the way into its X
+    # server for another user (xhost)
+    xfwm4 weston sway xwayland grim x11-xserver-utils
     # busctl, which dunstctl asks the notification daemon through; chattr,
     # which makes the read-only folders of the settings tests
     systemd e2fsprogs

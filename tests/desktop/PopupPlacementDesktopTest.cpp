@@ -1,9 +1,9 @@
-// Where the real program's alarm pop-ups land, seen from outside under three
-// window managers: the session's openbox, and the XWayland window managers of
-// weston and of sway (ZINTAR_COMPOSITOR=weston or sway, see
-// desktop-session.sh), which place a window that belongs to another by that
-// owner (weston at its top-left, sway in the middle, focused) and other
-// managed windows as they like. A pop-up belongs to no window, lands at the
+// Where the real program's alarm pop-ups land, seen from outside under four
+// window managers: the session's openbox or xfwm4 (ZINTAR_WM=xfwm4), and the
+// XWayland window managers of weston and of sway (ZINTAR_COMPOSITOR=weston or
+// sway; see desktop-session.sh), which place a window that belongs to another
+// by that owner (weston at its top-left, sway in the middle, focused) and
+// other managed windows as they like. A pop-up belongs to no window, lands at the
 // place it is given (by default the work area's bottom-right corner), shows
 // above a maximised window raised after it, and leaves the focus where it was.
 //
@@ -82,8 +82,10 @@ QImage ScreenImage(const QString& strName)
 
 // The bounding rectangle of the pixels of one colour: where a window of that
 // flat colour shows.
-QRect AreaOf(const QImage& image, QRgb colour)
+QRect AreaOf(const QImage& screen, QRgb colour)
 {
+    // A screen of few colours may come as a palette image.
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
     QRect area;
     for (int y = 0; y < image.height(); ++y) {
         const auto* pLine = reinterpret_cast<const QRgb*>(image.constScanLine(y));
