@@ -48,6 +48,22 @@ QString AppSettings::StoredStartUrl(QSettings& settings)
     return settings.value(QStringLiteral("Settings/StartUrl")).toString();
 }
 
+Intervals AppSettings::StoredTimings(QSettings& settings)
+{
+    Intervals timings;
+    const auto take = [&settings](const char* key, int& value) {
+        bool ok = false;
+        const int stored = settings.value(QStringLiteral("Timings/") + QLatin1String(key)).toInt(&ok);
+        if (ok && stored > 0)
+            value = stored;
+    };
+    take("ServerDownShownMs", timings.push.downShownMs);
+    take("ServerDownNotifiedMs", timings.push.downNotifiedMs);
+    take("ReconnectFirstMs", timings.push.reconnect.firstMs);
+    take("ReconnectLongestMs", timings.push.reconnect.longestMs);
+    return timings;
+}
+
 QString AppSettings::StoredRendering(QSettings& settings)
 {
     return settings.value(QStringLiteral("Settings/Rendering")).toString();

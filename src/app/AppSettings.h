@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Intervals.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,11 @@ struct AppSettings
     static QSettings ProgramSettings();
     // The StartUrl setting as stored; empty when none is.
     static QString StoredStartUrl(QSettings& settings);
+    // The program's intervals with those that group "Timings" gives
+    // (milliseconds): ServerDownShownMs, ServerDownNotifiedMs,
+    // ReconnectFirstMs, ReconnectLongestMs. Not for users: a test of the
+    // whole program shortens what it would otherwise sit through.
+    static Intervals StoredTimings(QSettings& settings);
     // The Rendering setting ("auto", "opengl", "disable-gpu", "software"; see
     // web/RenderingPath.h); read before the application object exists.
     static QString StoredRendering(QSettings& settings);

@@ -31,6 +31,11 @@ struct Intervals
         // own connect timeout, a minute or more.
         int connectMs = 10000;
         Reconnect reconnect;
+        // A connection down (lost, or never made) this long shows on the
+        // tray icon: a short gap between two attempts does not.
+        int downShownMs = 10000;
+        // Down this long, one notification says so.
+        int downNotifiedMs = 60000;
     };
 
     // A page that could not be loaded, or whose process ended.

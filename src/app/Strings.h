@@ -38,9 +38,24 @@ inline QString LaunchError(quint32 nErrorCode)
 
 // Tray icon.
 inline QString TrayTip() { return QStringLiteral("Zintar"); }
+inline QString TrayOpen() { return QStringLiteral("열기"); }
+inline QString TrayPause() { return QStringLiteral("알림 멈춤"); }
+inline QString TrayPauseHour() { return QStringLiteral("1시간"); }
+inline QString TrayPauseMorning() { return QStringLiteral("내일 아침까지"); }
+inline QString TrayResume() { return QStringLiteral("알림 다시 받기"); }
 inline QString TrayHide() { return QStringLiteral("숨기기"); }
 inline QString TrayExit() { return QStringLiteral("종료"); }
 inline QString ConfirmExit() { return QStringLiteral("Zintar를 종료하시겠습니까?"); }
+// The label of a notification's click: what the click does.
+inline QString NotificationOpen() { return QStringLiteral("열기"); }
+
+// The push connection's state and the pause of alarms, on the tray icon.
+inline QString ServerDown() { return QStringLiteral("서버에 연결되어 있지 않습니다"); }
+inline QString ServerBack() { return QStringLiteral("서버에 다시 연결되었습니다"); }
+inline QString NextAttemptAt(const QString& strTime) { return QStringLiteral("다음 연결 시도: %1").arg(strTime); }
+inline QString PausedUntil(const QString& strTime) { return QStringLiteral("알림 멈춤: %1까지").arg(strTime); }
+inline QString PausedByDesktop() { return QStringLiteral("알림 멈춤: 방해 금지 모드"); }
+inline QString HeldWhilePaused(int nCount) { return QStringLiteral("멈춘 동안 알림 %1개").arg(nCount); }
 
 // What pages may ask of the program: downloads, permissions, printing.
 inline QString DownloadSaveCaption() { return QStringLiteral("다운로드 저장"); }

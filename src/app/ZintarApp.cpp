@@ -90,6 +90,7 @@ bool ZintarApp::Start()
     const CommandLine commandLine = CommandLine::Parse(arguments().mid(1));
     QSettings settings = AppSettings::ProgramSettings();
     m_settings = AppSettings::Load(settings, commandLine.startUrl);
+    m_context.SetTimings(AppSettings::StoredTimings(settings));
     ApplyProxy();
 
     if (!ClaimSingleInstance())
@@ -173,7 +174,7 @@ void ZintarApp::SetWebProfile(std::unique_ptr<WebProfile> pWeb)
     connect(m_webProfile->Notifications(), &WebNotifications::NotifyRequested, this,
             [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
                 if (m_mainWnd && m_mainWnd->trayIcon())
-                    m_mainWnd->trayIcon()->Notify(strTitle, strBody, onClick);
+                    m_mainWnd->ShowPageNotification(strTitle, strBody, onClick);
                 else
                     qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
             });

@@ -42,6 +42,8 @@ AppShell::AppShell(AppContext& context)
     , m_alarmConfig(std::make_unique<Packet>(
         context.Profile().ReadString(QStringLiteral("ALARM"), QStringLiteral("CFG"),
                                            QStringLiteral("<PKT></PKT>"))))
+    , m_connection(context.Timings().push)
+    , m_pause(context.Profile())
 {
     SetUpTimers();
     connect(m_push.get(), &PushSession::Connected, this, &AppShell::OnServerConnected);
@@ -83,6 +85,7 @@ void AppShell::SetTimings(const Intervals& timings)
     m_startupTimer.setInterval(timings.startupMs);
     m_versionCheckTimer.setInterval(timings.versionCheckMs);
     m_push->SetIntervals(timings.push);
+    m_connection.SetIntervals(timings.push);
 }
 
 void AppShell::OnCreate()
@@ -95,7 +98,61 @@ void AppShell::OnCreate()
     m_trayIcon->SetIconFromResource();
     connect(m_trayIcon.get(), &TrayIcon::Clicked, this, &AppShell::OnTrayClicked);
     connect(m_trayIcon.get(), &TrayIcon::ActionChosen, this, &AppShell::OnTrayAction);
+    WatchConnection();
+    WatchPause();
     m_startupTimer.start();
+}
+
+void AppShell::WatchConnection()
+{
+    connect(m_push.get(), &PushSession::AttemptPlanned, &m_connection, &ConnectionWatch::OnAttemptPlanned);
+    connect(m_push.get(), &PushSession::Connected, &m_connection, &ConnectionWatch::OnConnected);
+    connect(&m_connection, &ConnectionWatch::StateChanged, this, &AppShell::OnConnectionState);
+    // Said once per outage, and its end only after it was said: these are
+    // the program's own news, not alarms, and no pause holds them.
+    connect(&m_connection, &ConnectionWatch::DownForLong, this, [this] {
+        m_trayIcon->Notify(Strings::AppTitle(), Strings::ServerDown(), [this] { OnTrayClicked(); });
+    });
+    connect(&m_connection, &ConnectionWatch::BackAfterLong, this, [this] {
+        m_trayIcon->Notify(Strings::AppTitle(), Strings::ServerBack(), [this] { OnTrayClicked(); });
+    });
+}
+
+void AppShell::WatchPause()
+{
+    connect(&m_pause, &AlarmPause::Changed, this, &AppShell::OnPauseChanged);
+    connect(&m_pause, &AlarmPause::Released, this, &AppShell::OnPauseReleased);
+    connect(&m_desktopQuiet, &DesktopQuiet::Changed, &m_pause, &AlarmPause::SetDesktopQuiet);
+    m_desktopQuiet.Start();
+    // A pause kept from the last run shows from the start.
+    OnPauseChanged();
+}
+
+void AppShell::OnConnectionState()
+{
+    m_trayIcon->ShowServerDown(m_connection.IsShownDown(), m_connection.NextAttempt());
+}
+
+void AppShell::OnPauseChanged()
+{
+    m_trayIcon->ShowPaused(m_pause.Until(), m_pause.IsDesktopQuiet());
+}
+
+void AppShell::OnPauseReleased(const QString& newestPopup, int heldCount)
+{
+    // Only the newest: a pile of stale pop-ups, one over the other, tells
+    // nothing the count does not.
+    if (!newestPopup.isEmpty())
+        AlarmPopup::CreateFromPacket(m_context, Packet(newestPopup));
+    if (heldCount > 0)
+        m_trayIcon->ShowBalloon(Strings::HeldWhilePaused(heldCount));
+}
+
+void AppShell::ShowPageNotification(const QString& title, const QString& body,
+                                    const std::function<void()>& onClick)
+{
+    if (!m_pause.HoldNotification())
+        m_trayIcon->Notify(title, body, onClick);
 }
 
 void AppShell::CreateMenu()
@@ -254,12 +311,27 @@ void AppShell::OnTrayClicked()
 
 void AppShell::OnTrayAction(TrayIcon::Action action)
 {
-    if (action == TrayIcon::Action::Hide) {
+    switch (action) {
+    case TrayIcon::Action::Open:
+        OnTrayClicked();
+        break;
+    case TrayIcon::Action::PauseHour:
+        m_pause.PauseUntil(QDateTime::currentDateTime().addSecs(60 * 60));
+        break;
+    case TrayIcon::Action::PauseUntilMorning:
+        m_pause.PauseUntil(AlarmPause::NextMorning(QDateTime::currentDateTime()));
+        break;
+    case TrayIcon::Action::Resume:
+        m_pause.Resume();
+        break;
+    case TrayIcon::Action::Hide:
         GetMainBrowserFrame()->hide();
-    } else if (action == TrayIcon::Action::Exit) {
+        break;
+    case TrayIcon::Action::Exit:
         if (ShowMessageBox(Strings::ConfirmExit(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             == QMessageBox::Yes)
             QTimer::singleShot(0, this, &QWidget::close);
+        break;
     }
 }
 
@@ -306,11 +378,14 @@ void AppShell::StartProgram(const Packet& packet, const CommandSender& sender)
 
 void AppShell::ShowAlarm(const Packet& packet, const CommandSender&)
 {
-    AlarmPopup::CreateFromPacket(m_context, packet);
+    if (!m_pause.HoldPopup(packet))
+        AlarmPopup::CreateFromPacket(m_context, packet);
 }
 
 void AppShell::ShowBalloon(const Packet& packet, const CommandSender&)
 {
+    if (m_pause.HoldNotification())
+        return;
     if (m_trayIcon)
         m_trayIcon->ShowBalloon(CutForDisplay(packet.GetTag(QStringLiteral("MSG"), QString())));
 }

@@ -2,9 +2,12 @@
 
 #include "app/PacketRouter.h"
 #include "app/WindowRegistry.h"
+#include "mainframe/AlarmPause.h"
+#include "mainframe/ConnectionWatch.h"
 #include "mainframe/ProgramLauncher.h"
 #include "mainframe/TrayIcon.h"
 #include "packet/Commands.h"
+#include "platform/DesktopQuiet.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -67,6 +70,11 @@ public:
     // program is waited for); with none it shows. Before the start-up timer
     // has run.
     void StartInTray() { m_startInTray = true; }
+    // A page's notification (the web's Notification), held while alarms
+    // are paused.
+    void ShowPageNotification(const QString& title, const QString& body, const std::function<void()>& onClick);
+    // Whether alarms are held, and until when the user paused them.
+    const AlarmPause& Pause() const { return m_pause; }
 
 Q_SIGNALS:
     // The menu's About entry: the application shows its box.
@@ -108,11 +116,22 @@ private:
     void OnTrayClicked();
     void OnTrayAction(TrayIcon::Action action);
 
+    // What the connection's state and the pause show on the tray icon, and
+    // what a pause that ends hands back.
+    void WatchConnection();
+    void WatchPause();
+    void OnConnectionState();
+    void OnPauseChanged();
+    void OnPauseReleased(const QString& newestPopup, int heldCount);
+
     AppContext& m_context;
     std::unique_ptr<PushSession> m_push;
     ProgramLauncher m_launcher;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<Packet> m_alarmConfig;
+    ConnectionWatch m_connection;
+    AlarmPause m_pause;
+    DesktopQuiet m_desktopQuiet;
     // One-shot: opens the main browser window shortly after start.
     QTimer m_startupTimer;
     // Runs until the main page has heard the version.

@@ -137,6 +137,7 @@ void PushSession::OnDown(bool wasConnected, const QString& reason)
     LogDown(wasConnected, reason, delayMs);
     if (wasConnected)
         Q_EMIT Lost();
+    Q_EMIT AttemptPlanned(delayMs);
 }
 
 void PushSession::LogDown(bool wasConnected, const QString& reason, int delayMs)
@@ -172,8 +173,10 @@ void PushSession::OnKeepAliveDue()
     }
     // Down with nothing under way or planned (the socket could not even be
     // made): plan the next attempt, so the connection is never given up.
-    if (!m_socket->IsConnecting() && !m_reconnectDue.isActive())
+    if (!m_socket->IsConnecting() && !m_reconnectDue.isActive()) {
         m_reconnectDue.start(m_reconnect.NextDelay());
+        Q_EMIT AttemptPlanned(m_reconnectDue.interval());
+    }
 }
 
 // The system tells when the network comes back (where it can: a backend such

@@ -75,6 +75,9 @@ Q_SIGNALS:
     void Connected();
     // A connection that was made went down; the next attempt is planned.
     void Lost();
+    // An attempt failed or a connection went down: the next attempt comes
+    // in delayMs.
+    void AttemptPlanned(int delayMs);
     // One packet from the server, in the order of the stream. The receiver
     // may end the session meanwhile; then the rest of the read is not told.
     void PacketReceived(const Packet& packet);

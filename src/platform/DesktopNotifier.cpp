@@ -77,8 +77,13 @@ bool DesktopNotifier::Show(const QString& strTitle, const QString& strBody, std:
     const QString strText = BodyTakesMarkup() ? strBody.toHtmlEscaped() : strBody;
     QDBusMessage notify = Call(QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry}};
-    const QStringList actions = onClick ? QStringList{kDefaultAction, Strings::AppTitle()} : QStringList{};
-    notify << Strings::AppTitle() << uint(0) << AppIcon() << strTitle << strText << actions << hints << int(-1);
+    // The label says what the click does; daemons that draw the default
+    // action as a button show it.
+    const QStringList actions = onClick ? QStringList{kDefaultAction, Strings::NotificationOpen()} : QStringList{};
+    // A notification without a summary is drawn as a bare line, or with the
+    // body in the summary's place: the program's name heads it instead.
+    const QString strSummary = strTitle.isEmpty() ? Strings::AppTitle() : strTitle;
+    notify << Strings::AppTitle() << uint(0) << AppIcon() << strSummary << strText << actions << hints << int(-1);
     auto* pWatcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
     connect(pWatcher, &QDBusPendingCallWatcher::finished, this,
             [this, pWatcher, onClick = std::move(onClick)] {

@@ -55,7 +55,7 @@ private Q_SLOTS:
     }
 
     // The service gets the balloon's text as the body (as text, not markup),
-    // no title, and everything the desktop needs to show and group it.
+    // the program's name as the title, and everything the desktop needs to show and group it.
     void balloonGoesToTheNotificationService()
     {
         const qsizetype nBefore = m_notifications.Received().size();
@@ -64,10 +64,11 @@ private Q_SLOTS:
         QVERIFY(WaitForNotification(nBefore));
         const NotificationServer::Notification n = m_notifications.Received().at(nBefore);
         QCOMPARE(n.strAppName, QStringLiteral("Zintar"));
-        QCOMPARE(n.strSummary, QString());
+        // Headed by the program's name, the click labelled by what it does.
+        QCOMPARE(n.strSummary, QStringLiteral("Zintar"));
         QCOMPARE(n.strBody, QStringLiteral("새 쪽지: 1 &lt; 2 &amp; &lt;b&gt;3&lt;/b&gt;"));
         QCOMPARE(n.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("zintar"));
-        QVERIFY2(n.actions.contains(QStringLiteral("default")), qPrintable(n.actions.join(QLatin1Char(','))));
+        QCOMPARE(n.actions, (QStringList{QStringLiteral("default"), QStringLiteral("열기")}));
         // With no icon in the theme, the service gets the program's picture
         // as a file.
         const QUrl icon(n.strAppIcon);

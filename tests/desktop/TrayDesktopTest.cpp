@@ -85,6 +85,17 @@ bool ClickMenuItem(int nIndex, const std::function<bool()>& acted)
     return false;
 }
 
+// The index of the menu's item with this text; -1 when there is none.
+int ItemIndex(QMenu* pMenu, const QString& strText)
+{
+    const QList<QAction*> actions = pMenu ? pMenu->actions() : QList<QAction*>();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i]->text() == strText)
+            return int(i);
+    }
+    return -1;
+}
+
 } // namespace
 
 class TrayDesktopTest : public QObject
@@ -121,14 +132,16 @@ private Q_SLOTS:
         ZTRY_VERIFY(pMain->isVisible());
         QMenu* pMenu = OpenMenu();
         QVERIFY(pMenu);
-        const QList<QAction*> actions = pMenu->actions();
-        QCOMPARE(actions.size(), 3);
-        QCOMPARE(actions[0]->text(), QStringLiteral("숨기기"));
-        QVERIFY(actions[1]->isSeparator());
-        QCOMPARE(actions[2]->text(), QStringLiteral("종료"));
+        QStringList texts;
+        for (const QAction* pAction : pMenu->actions()) {
+            if (pAction->isVisible())
+                texts.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("열기"), QStringLiteral("알림 멈춤"), QStringLiteral("숨기기"),
+                                     QStringLiteral("-"), QStringLiteral("종료")}));
         pMenu->hide();
         ZTRY_VERIFY(!pMenu->isVisible());
-        QVERIFY(ClickMenuItem(0, [&] { return !pMain->isVisible(); }));
+        QVERIFY(ClickMenuItem(ItemIndex(pMenu, QStringLiteral("숨기기")), [&] { return !pMain->isVisible(); }));
         QVERIFY(Main()->trayIcon()->Icon()->isVisible());
     }
 
@@ -137,7 +150,7 @@ private Q_SLOTS:
     {
         QPointer<AppShell> pMainFrame = Main();
         MessageBoxCatcher boxes(QMessageBox::No);
-        QVERIFY(ClickMenuItem(2, [&] { return !boxes.Texts().isEmpty(); }));
+        QVERIFY(ClickMenuItem(ItemIndex(Main()->trayIcon()->Icon()->contextMenu(), QStringLiteral("종료")), [&] { return !boxes.Texts().isEmpty(); }));
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Zintar를 종료하시겠습니까?")});
         Pause(300);
         QVERIFY(pMainFrame);
