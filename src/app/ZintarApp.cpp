@@ -174,6 +174,13 @@ void ZintarApp::SetWebProfile(std::unique_ptr<WebProfile> pWeb)
     connect(m_webProfile->Notifications(), &WebNotifications::NotifyRequested, this,
             [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
                 if (m_mainWnd && m_mainWnd->trayIcon())
+                    m_mainWnd->trayIcon()->Notify(strTitle, strBody, onClick);
+                else
+                    qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;
+            });
+    connect(m_webProfile->Notifications(), &WebNotifications::PageNotifyRequested, this,
+            [this](const QString& strTitle, const QString& strBody, const std::function<void()>& onClick) {
+                if (m_mainWnd && m_mainWnd->trayIcon())
                     m_mainWnd->ShowPageNotification(strTitle, strBody, onClick);
                 else
                     qCWarning(lcWeb) << "notification not shown, no main frame:" << strTitle;

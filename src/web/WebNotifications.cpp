@@ -36,7 +36,7 @@ void WebNotifications::Present(std::unique_ptr<QWebEngineNotification> pNotifica
     pShown->show();
     // A page's texts are cut as a balloon's are, before the desktop lays
     // out a text of any length.
-    Notify(CutForDisplay(pShown->title()), CutForDisplay(pShown->message()), [pShown] {
+    Q_EMIT PageNotifyRequested(CutForDisplay(pShown->title()), CutForDisplay(pShown->message()), [pShown] {
         RaiseWindowOf(pShown->origin());
         pShown->click();
     });

@@ -26,7 +26,10 @@ public:
 
 Q_SIGNALS:
     // For whoever shows them (the tray icon); unconnected, nothing shows.
+    // The program's own (downloads):
     void NotifyRequested(const QString& strTitle, const QString& strBody, const std::function<void()>& onClick);
+    // A page's, which a pause of alarms holds like any alarm:
+    void PageNotifyRequested(const QString& strTitle, const QString& strBody, const std::function<void()>& onClick);
 
 private:
     void Present(std::unique_ptr<QWebEngineNotification> pNotification);

@@ -15,6 +15,7 @@
 #include "browser/PageWindow.h"
 #include "browser/PageWindowView.h"
 #include "mainframe/AppShell.h"
+#include "mainframe/TrayIcon.h"
 #include "web/WebProfile.h"
 #include "web/BrowserView.h"
 #include "web/DownloadManager.h"
@@ -22,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 
 class PageNotificationDesktopTest : public QObject
 {
@@ -41,6 +43,23 @@ class PageNotificationDesktopTest : public QObject
     bool WaitForNotification(qsizetype nBefore)
     {
         return WaitFor([&] { return m_notifications.Received().size() > nBefore; }, 10000);
+    }
+
+    // Chooses the visible item of the tray's menu (or of a submenu) with this text.
+    static bool TrayAction(const QString& strText)
+    {
+        QList<QMenu*> menus{Main()->trayIcon()->Icon()->contextMenu()};
+        while (!menus.isEmpty()) {
+            for (QAction* pAction : menus.takeFirst()->actions()) {
+                if (pAction->menu())
+                    menus.append(pAction->menu());
+                else if (pAction->isVisible() && pAction->text() == strText) {
+                    pAction->trigger();
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // Clicks the notification until pred holds: the program learns the
@@ -172,6 +191,27 @@ private Q_SLOTS:
         QVERIFY(WaitForNotification(nBefore));
         QCOMPARE(m_notifications.Received().at(nBefore).strSummary,
                  QStringLiteral("다운로드 실패: 끊긴 파일.bin (네트워크 오류)"));
+    }
+
+    // Alarms paused from the tray: a page's notification is held like an
+    // alarm and counted when the pause ends; the end of a download the user
+    // started is still told.
+    void pauseHoldsPagesNotificationsOnly()
+    {
+        QVERIFY(TrayAction(QStringLiteral("1시간")));
+        const qsizetype nBefore = m_notifications.Received().size();
+        RunAndWait(MainPage()->page(), QStringLiteral(
+            "askNotification().then(() => { new Notification('멈춤 중 쪽지', {body: '보이지 않아야 합니다'}); }); true"));
+        RunAndWait(MainPage()->page(), QStringLiteral("downloadNamed()"));
+        QVERIFY(WaitForNotification(nBefore));
+        Pause(500);
+        QCOMPARE(m_notifications.Received().size(), nBefore + 1);
+        QVERIFY2(m_notifications.Received().at(nBefore).strSummary.startsWith(QStringLiteral("다운로드 완료")),
+                 qPrintable(m_notifications.Received().at(nBefore).strSummary));
+
+        QVERIFY(TrayAction(QStringLiteral("알림 다시 받기")));
+        QVERIFY(WaitForNotification(nBefore + 1));
+        QCOMPARE(m_notifications.Received().at(nBefore + 1).strBody, QStringLiteral("멈춘 동안 알림 1개"));
     }
 };
 
