@@ -8,6 +8,7 @@
 // pop-up and a count when it ends; the pause lasts across a restart.
 
 #include "NotificationServer.h"
+#include "PortalSettings.h"
 #include "PushedProgram.h"
 #include "StatusNotifierItem.h"
 #include "Wait.h"
@@ -66,6 +67,7 @@ class TrayStateDesktopTest : public QObject
     Q_OBJECT
 
     NotificationServer m_notifications;
+    PortalSettings m_portal;
     PushedProgram m_program;
     StatusNotifierItem m_item;
     int m_marks = 0;
@@ -124,6 +126,9 @@ private Q_SLOTS:
     {
         QCOMPARE(qEnvironmentVariable("ZINTAR_TRAY"), QStringLiteral("sni"));
         QVERIFY2(m_notifications.Register(), "the session runs a notification daemon of its own");
+        // A desktop portal without GNOME's notification settings: nothing
+        // to hold alarms for.
+        QVERIFY(m_portal.Register());
         // Outages short enough to sit through, attempts close together.
         QSettings settings(m_program.Home().ConfigFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Timings/ServerDownShownMs"), 2000);
@@ -310,6 +315,42 @@ private Q_SLOTS:
         m_notifications.SetInhibited(false);
         QVERIFY(Poll([&] { return PopupShown(QStringLiteral("방해 금지 중 알람")); }, 15000));
         QVERIFY(WaitFor([&] { return Bodies().mid(nBefore).contains(QStringLiteral("멈춘 동안 알림 2개")); }, 15000));
+        QVERIFY2(WaitForTip([](const QString& tip) { return tip == QStringLiteral("Zintar"); }, strTip), qPrintable(strTip));
+    }
+
+    // GNOME's do-not-disturb, which turns its banners off, read through the
+    // desktop portal: the same.
+    void gnomeBannersOffHoldAlarms()
+    {
+        const QString strGroup = QStringLiteral("org.gnome.desktop.notifications");
+        m_portal.Set(strGroup, QStringLiteral("show-banners"), false);
+        QString strTip;
+        QVERIFY2(WaitForTip([](const QString& tip) { return tip.contains(QStringLiteral("방해 금지")); }, strTip),
+                 qPrintable(strTip));
+        const qsizetype nBefore = m_notifications.Received().size();
+        m_program.Push(Popup(QStringLiteral("배너 꺼짐 중 알람")));
+        QVERIFY(PageHadEverything());
+        Pause(1000);
+        QVERIFY(!PopupShown(QStringLiteral("배너 꺼짐 중 알람")));
+
+        // Another key of the group changes nothing.
+        m_portal.Set(strGroup, QStringLiteral("show-in-lock-screen"), true);
+        m_portal.Set(strGroup, QStringLiteral("show-banners"), true);
+        QVERIFY(Poll([&] { return PopupShown(QStringLiteral("배너 꺼짐 중 알람")); }, 15000));
+        QVERIFY(WaitFor([&] { return Bodies().mid(nBefore).contains(QStringLiteral("멈춘 동안 알림 1개")); }, 15000));
+    }
+
+    // Banners off when the program starts: read at the start, asynchronously.
+    void gnomeBannersOffAtTheStartAreRead()
+    {
+        m_portal.Set(QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners"), false);
+        QVERIFY(m_program.Process().Stop());
+        QVERIFY2(m_program.Start(), m_program.Output().constData());
+        QVERIFY(m_item.Find(m_program.Pid()));
+        QString strTip;
+        QVERIFY2(WaitForTip([](const QString& tip) { return tip.contains(QStringLiteral("방해 금지")); }, strTip),
+                 qPrintable(strTip));
+        m_portal.Set(QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners"), true);
         QVERIFY2(WaitForTip([](const QString& tip) { return tip == QStringLiteral("Zintar"); }, strTip), qPrintable(strTip));
     }
 };

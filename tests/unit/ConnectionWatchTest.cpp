@@ -26,14 +26,21 @@ class ConnectionWatchTest : public QObject
 private Q_SLOTS:
     void shortGapShowsNothing()
     {
-        ConnectionWatch watch(Short());
+        Intervals::Push intervals;
+        intervals.downShownMs = 1000;
+        intervals.downNotifiedMs = 1500;
+        ConnectionWatch watch(intervals);
         QSignalSpy state(&watch, &ConnectionWatch::StateChanged);
         QSignalSpy down(&watch, &ConnectionWatch::DownForLong);
+        // Two failed attempts, the loop running between them, then a
+        // connection: well within the wait before an outage shows.
         watch.OnAttemptPlanned(100);
-        watch.OnAttemptPlanned(150);
+        QTest::qWait(100);
+        watch.OnAttemptPlanned(100);
+        QTest::qWait(100);
         watch.OnConnected();
         // Past both waits of an outage that had gone on.
-        QTest::qWait(900);
+        QTest::qWait(2000);
         QCOMPARE(state.count(), 0);
         QCOMPARE(down.count(), 0);
         QVERIFY(!watch.IsShownDown());
