@@ -80,10 +80,7 @@ bool DesktopNotifier::Show(const QString& strTitle, const QString& strBody, std:
     // The label says what the click does; daemons that draw the default
     // action as a button show it.
     const QStringList actions = onClick ? QStringList{kDefaultAction, Strings::NotificationOpen()} : QStringList{};
-    // A notification without a summary is drawn as a bare line, or with the
-    // body in the summary's place: the program's name heads it instead.
-    const QString strSummary = strTitle.isEmpty() ? Strings::AppTitle() : strTitle;
-    notify << Strings::AppTitle() << uint(0) << AppIcon() << strSummary << strText << actions << hints << int(-1);
+    notify << Strings::AppTitle() << uint(0) << AppIcon() << strTitle << strText << actions << hints << int(-1);
     auto* pWatcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
     connect(pWatcher, &QDBusPendingCallWatcher::finished, this,
             [this, pWatcher, onClick = std::move(onClick)] {

@@ -23,9 +23,8 @@ public:
     // True when a notification service runs on the session bus right now.
     static bool IsServiceRunning();
 
-    // Sends a notification (false when no service runs), headed by the
-    // program's name when it has no title. A click on it (the service's
-    // "default" action, labelled "열기") calls onClick.
+    // Sends a notification (false when no service runs). A click on it (the
+    // service's "default" action, labelled "열기") calls onClick.
     bool Show(const QString& strTitle, const QString& strBody, std::function<void()> onClick = {});
 
     // The program's icon as the service takes it: the theme's name once the
