@@ -45,8 +45,11 @@ install(FILES ${CMAKE_BINARY_DIR}/kr.zintar.zintar.metainfo.xml
 install(FILES ${CMAKE_BINARY_DIR}/zintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zintar)
 
 # The auto-start entry of an installed program names the installed icon by
-# its path when the desktop would not find it by name. The program finds its
-# data folder from its own place, so the prefix may change after the build
-# (cmake --install --prefix, a package).
+# its path when the desktop would not find it by name, and the spell check
+# reads its dictionaries from there. The program finds its data folder from
+# its own place, so the prefix may change after the build (cmake --install
+# --prefix, a package).
 file(RELATIVE_PATH ZINTAR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATAROOTDIR})
-target_compile_definitions(zintar_mainframe PRIVATE ZINTAR_DATA_FROM_BINDIR="${ZINTAR_DATA_FROM_BINDIR}")
+foreach(library zintar_mainframe zintar_web)
+    target_compile_definitions(${library} PRIVATE ZINTAR_DATA_FROM_BINDIR="${ZINTAR_DATA_FROM_BINDIR}")
+endforeach()

@@ -83,6 +83,21 @@ QString AppSettings::DefaultStartUrl()
     return QStringLiteral("http://127.0.0.1:8480/");
 }
 
+QStringList AppSettings::DefaultSpellCheckLanguages()
+{
+    return {QStringLiteral("ko"), QStringLiteral("en-US")};
+}
+
+QStringList AppSettings::SpellCheckLanguagesOf(const QString& strValue)
+{
+    const QString strWord = strValue.trimmed().toLower();
+    if (strWord.isEmpty() || strWord == QLatin1String("on"))
+        return DefaultSpellCheckLanguages();
+    if (strWord == QLatin1String("off"))
+        return {};
+    return strValue.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 QString AppSettings::OriginOf(const QString& strUrl)
 {
     QUrl url(strUrl);
@@ -134,6 +149,7 @@ AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOve
     result.elevateCommand = settings.value(QStringLiteral("ElevateCommand"),
                                               result.elevateCommand).toString();
     result.proxy = settings.value(QStringLiteral("Proxy")).toString();
+    result.spellCheckLanguages = SpellCheckLanguagesOf(settings.value(QStringLiteral("SpellCheck")).toString());
     const QString strOrigins = settings.value(QStringLiteral("TrustedOrigins")).toString();
     result.trustedOrigins = strOrigins.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (result.trustedOrigins.isEmpty())

@@ -23,6 +23,9 @@ struct AppSettings
     QString proxy;
     // Origins (scheme://host[:port]) whose pages may send packets.
     QStringList trustedOrigins;
+    // The languages whose spelling the pages' text fields are checked in
+    // (the names of the engine's dictionaries); none for no checking.
+    QStringList spellCheckLanguages = DefaultSpellCheckLanguages();
 
     // strStartUrlOverride (from --start-url) wins over the stored StartUrl.
     static AppSettings Load(QSettings& settings, const QString& strStartUrlOverride);
@@ -50,6 +53,10 @@ struct AppSettings
     static bool IsServiceAddress(const QString& strUrl);
 
     static QString DefaultStartUrl();
+    static QStringList DefaultSpellCheckLanguages();
+    // The languages a SpellCheck setting names: "on" (or nothing) for the
+    // default ones, "off" for none, or the languages, apart by spaces.
+    static QStringList SpellCheckLanguagesOf(const QString& strValue);
     // scheme://host[:port] of an address; empty for one without a host.
     static QString OriginOf(const QString& strUrl);
 };

@@ -7,6 +7,7 @@
 #include "mainframe/AutoStart.h"
 #include "net/ProxyConfig.h"
 #include "platform/ProcessEnvironment.h"
+#include "web/SpellCheck.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -94,6 +95,7 @@ int CheckReport::Run(int& argc, char** argv)
     report.AddInputMethod();
     report.Add(Strings::CheckProxy(), proxy.Describe());
     report.AddSettings();
+    report.AddSpelling(appSettings.spellCheckLanguages);
     const bool bAnswers = report.AddStartPage();
     report.AddAutoStart();
     std::fputs(report.Text().toUtf8().constData(), stdout);
@@ -147,6 +149,22 @@ void CheckReport::AddSettings()
     const QString strFile = QSettings(QStringLiteral("Zintar"), QStringLiteral("Zintar")).fileName();
     Add(Strings::CheckSettings(), QStringLiteral("%1 (%2)").arg(strFile, CanWrite(strFile) ? Strings::CheckWritable()
                                                                                             : Strings::CheckNotWritable()));
+}
+
+void CheckReport::AddSpelling(const QStringList& languages)
+{
+    if (languages.isEmpty()) {
+        Add(Strings::CheckSpelling(), Strings::CheckSpellingOff());
+        return;
+    }
+    const QString strFolder = SpellCheck::DictionaryFolder();
+    QStringList found;
+    for (const QString& strLanguage : languages) {
+        found.append(QFileInfo::exists(strFolder + QLatin1Char('/') + strLanguage + QStringLiteral(".bdic"))
+                         ? strLanguage
+                         : Strings::CheckNoDictionary(strLanguage));
+    }
+    Add(Strings::CheckSpelling(), QStringLiteral("%1 (%2)").arg(found.join(QStringLiteral(", ")), strFolder));
 }
 
 bool CheckReport::AddStartPage()

@@ -22,6 +22,9 @@ private:
     void AddDesktop();
     void AddInputMethod();
     void AddSettings();
+    // The languages checked, each with its dictionary or without, and the
+    // folder the engine reads them from.
+    void AddSpelling(const QStringList& languages);
     // True when the start page gave an HTTP answer below 400 within 5 s.
     bool AddStartPage();
     void AddAutoStart();

@@ -118,6 +118,9 @@ inline QString CheckProxy() { return QStringLiteral("프록시"); }
 inline QString CheckSettings() { return QStringLiteral("설정 파일"); }
 inline QString CheckWritable() { return QStringLiteral("쓰기 가능"); }
 inline QString CheckNotWritable() { return QStringLiteral("쓸 수 없음"); }
+inline QString CheckSpelling() { return QStringLiteral("맞춤법 검사"); }
+inline QString CheckSpellingOff() { return QStringLiteral("꺼짐"); }
+inline QString CheckNoDictionary(const QString& strLanguage) { return QStringLiteral("%1 (사전 없음)").arg(strLanguage); }
 inline QString CheckStartPage() { return QStringLiteral("시작 페이지"); }
 inline QString CheckNoAnswer(int nSeconds) { return QStringLiteral("%1초 안에 응답 없음").arg(nSeconds); }
 inline QString CheckAutoStart() { return QStringLiteral("자동 시작"); }
@@ -225,5 +228,16 @@ inline QString ForeignWindowTitle(const QString& strHost, const QString& strTitl
 {
     return strTitle.isEmpty() ? strHost : QStringLiteral("%1 — %2").arg(strHost, strTitle);
 }
+
+// The menu of a page (right click, the menu key, Shift+F10).
+inline QString ContextCut() { return QStringLiteral("잘라내기"); }
+inline QString ContextCopy() { return QStringLiteral("복사"); }
+inline QString ContextPaste() { return QStringLiteral("붙여넣기"); }
+inline QString ContextSelectAll() { return QStringLiteral("모두 선택"); }
+inline QString ContextCopyLink() { return QStringLiteral("링크 주소 복사"); }
+inline QString ContextCopyImage() { return QStringLiteral("이미지 복사"); }
+inline QString ContextSaveImage() { return QStringLiteral("이미지 저장"); }
+inline QString ContextAddToDictionary() { return QStringLiteral("사전에 추가"); }
+inline QString ContextNoSuggestions() { return QStringLiteral("추천 단어 없음"); }
 
 } // namespace Strings

@@ -16,6 +16,7 @@
 #include "platform/ProcessEnvironment.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSystem.h"
+#include "web/SpellCheck.h"
 #include "web/WebProfile.h"
 #include "web/DownloadManager.h"
 #include "web/RenderingPath.h"
@@ -77,6 +78,8 @@ ZintarApp::ZintarApp(int& argc, char** argv, std::optional<RenderingPath::Kind> 
         else
             delete pTranslator;
     }
+    // Before any profile: from the first one on the engine's threads run.
+    SpellCheck::PrepareDictionaryFolder();
 }
 
 ZintarApp::~ZintarApp()
@@ -106,7 +109,8 @@ bool ZintarApp::Start()
         m_mainWnd->StartInTray();
     if (!m_earlyRendering)
         RenderingPath::Apply(RenderingPath::ForThisMachine());
-    SetWebProfile(std::make_unique<WebProfile>(m_settings.trustedOrigins, &m_profile, &m_windows, m_context.Timings()));
+    SetWebProfile(std::make_unique<WebProfile>(m_settings.trustedOrigins, &m_profile, &m_windows, m_context.Timings(),
+                                               m_settings.spellCheckLanguages));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
     m_webProfile->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),

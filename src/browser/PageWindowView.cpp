@@ -117,8 +117,6 @@ void PageWindowView::FitBrowser()
 
 void PageWindowView::OnBrowserArrived()
 {
-    // Inside a frame, right clicks do nothing: the frame consumes them.
-    Browser()->SetRightButtonBlocked(m_frame != nullptr);
     Browser()->Keys()->Zoom()->SetKind(m_frame && m_frame->Kind() == WindowKind::Main ? QStringLiteral("Main")
                                                                          : QStringLiteral("Frame"));
     // The notice's close button closes as the page's own would: the main

@@ -2,6 +2,7 @@
 
 #include "app/Intervals.h"
 #include "web/AppKeys.h"
+#include "web/PageContextMenu.h"
 #include "web/PageHandler.h"
 #include "web/BrowserPage.h"
 #include "web/PageZoom.h"
@@ -9,8 +10,9 @@
 #include "platform/HeapTrim.h"
 
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QWebEngineContextMenuRequest>
 #include <QWheelEvent>
 
 namespace {
@@ -34,18 +36,6 @@ bool IsDragEvent(const QEvent* pEvent)
     }
 }
 
-bool IsRightButtonEvent(const QEvent* pEvent)
-{
-    switch (pEvent->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        return static_cast<const QMouseEvent*>(pEvent)->button() == Qt::RightButton;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 BrowserView::BrowserView(PageHandler* pHandler, QWebEngineProfile* pProfile, QWidget* pParent,
@@ -58,7 +48,6 @@ BrowserView::BrowserView(PageHandler* pHandler, QWebEngineProfile* pProfile, QWi
     m_recovery = new PageRecovery(this, pHandler->Timings().recovery);
     m_keys = new AppKeys(this, &pHandler->Store());
     m_keys->Watch(pParent);
-    setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this] { m_loading = false; });
@@ -128,8 +117,6 @@ bool BrowserView::eventFilter(QObject* pWatched, QEvent* pEvent)
         pEvent->ignore();
         return true;
     }
-    if (m_rightButtonBlocked && IsRightButtonEvent(pEvent))
-        return true;
     if (pEvent->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(pEvent)->modifiers() & Qt::ControlModifier)) {
         // Ctrl+wheel zooms in the same steps as the keys, and is remembered.
         if (const int nDelta = static_cast<QWheelEvent*>(pEvent)->angleDelta().y())
@@ -161,6 +148,15 @@ QWebEnginePage::WebAction BrowserView::EditActionOf(const QKeyEvent* pEvent)
     case Qt::Key_X: return QWebEnginePage::Cut;
     default: return QWebEnginePage::NoWebAction;
     }
+}
+
+void BrowserView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    const QWebEngineContextMenuRequest* pRequest = lastContextMenuRequest();
+    if (!pRequest)
+        return;
+    auto* pMenu = new PageContextMenu(page(), *pRequest, this);
+    pMenu->popup(pEvent->globalPos());
 }
 
 void BrowserView::dragEnterEvent(QDragEnterEvent* pEvent)

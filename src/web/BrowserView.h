@@ -11,9 +11,10 @@ class PageRecovery;
 class PageHandler;
 class QWebEngineProfile;
 
-// A browser: the engine's view with what this program changes about it. No
-// context menu, nothing can be dropped onto the page, and Ctrl+C, Ctrl+V and
-// Ctrl+X copy, paste and cut in the focused frame.
+// A browser: the engine's view with what this program changes about it. Its
+// context menu is the program's own (PageContextMenu), nothing can be
+// dropped onto the page, and Ctrl+C, Ctrl+V and Ctrl+X copy, paste and cut
+// in the focused frame.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
@@ -40,8 +41,6 @@ public:
     // A fresh page in place of the current one, on the same profile and with
     // the same bridge; the address is not loaded again.
     void RenewPage();
-    // Right clicks reach neither the page nor its menu.
-    void SetRightButtonBlocked(bool bBlocked) { m_rightButtonBlocked = bBlocked; }
     // Hands on a packet text that a trusted frame of the page sent, as
     // PacketSent, once the page's call has returned and the engine's with
     // it: what the packet asks for (closing this very window, say) never
@@ -63,6 +62,9 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The engine asks for the menu of what was clicked (or of the focused
+    // element, by the menu key or Shift+F10).
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
@@ -76,6 +78,5 @@ private:
     PageRecovery* m_recovery = nullptr;
     AppKeys* m_keys = nullptr;
     bool m_loading = false;
-    bool m_rightButtonBlocked = false;
     QStringList m_keptForWindow;
 };

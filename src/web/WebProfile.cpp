@@ -7,6 +7,7 @@
 #include "web/DownloadManager.h"
 #include "web/EarlyBrowser.h"
 #include "web/PermissionRequest.h"
+#include "web/SpellCheck.h"
 #include "web/WebNotifications.h"
 
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ QString ReadResource(const QString& strPath)
 } // namespace
 
 WebProfile::WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
-                     const Intervals& timings)
+                     const Intervals& timings, const QStringList& spellCheckLanguages)
     : m_handler(std::make_unique<PageHandler>(trustedOrigins, pStore, pWindows, timings))
     , m_profile(std::make_unique<QWebEngineProfile>(QStringLiteral("Zintar")))
 {
@@ -55,6 +56,7 @@ WebProfile::WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, 
     PermissionRequest::KeepNoAnswersInEngine(m_profile.get());
     m_profile->setHttpAcceptLanguage(QStringLiteral("ko-KR,ko"));
     m_profile->settings()->setDefaultTextEncoding(QStringLiteral("UTF-8"));
+    SpellCheck::Apply(m_profile.get(), spellCheckLanguages, SpellCheck::DictionaryFolder());
     m_notifications = std::make_unique<WebNotifications>(m_profile.get());
     m_downloads = std::make_unique<DownloadManager>(m_profile.get(), m_handler.get(), m_notifications.get());
     // Every page process gets the profile's scripts when it starts, filed

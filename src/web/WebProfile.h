@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSettings.h"
 #include "web/EarlyBrowser.h"
 
 #include <QList>
@@ -30,9 +31,11 @@ class WebProfile
 public:
     // pStore keeps what the pages' windows remember (zoom, permission
     // answers); windows that pages open enter pWindows; timings are the
-    // program's intervals (the context's), which outlive the browsers.
+    // program's intervals (the context's), which outlive the browsers. The
+    // pages' text fields are spell checked in spellCheckLanguages.
     WebProfile(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
-              const Intervals& timings);
+              const Intervals& timings,
+              const QStringList& spellCheckLanguages = AppSettings::DefaultSpellCheckLanguages());
     // Every page must be gone before the profile goes: that is when the
     // engine writes the cookie store to disk. Returns once the engine has
     // closed the profile's stores (at most a few seconds).

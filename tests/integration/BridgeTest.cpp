@@ -520,19 +520,38 @@ private Q_SLOTS:
                  QVariant(QStringLiteral("가나다")));
     }
 
-    void rightClickShowsNoMenu()
+    // Whatever a right click is on (the page, a text field, selected text),
+    // the menu that shows is the program's own, never the engine's.
+    void rightClickShowsOnlyTheProgramsMenu()
     {
         BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 10000);
         ZTRY_VERIFY(pBrowser->focusProxy());
-        // On the page, on a text field, on selected text.
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').select()"));
+        const auto shownMenus = [] {
+            QList<QMenu*> menus;
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (auto* pMenu = qobject_cast<QMenu*>(pWidget); pMenu && pMenu->isVisible())
+                    menus.append(pMenu);
+            }
+            return menus;
+        };
         for (const QPoint& at : {QPoint(300, 300), QPoint(20, 10)}) {
-            QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
-            Pause(300);
-            for (QWidget* pWidget : QApplication::topLevelWidgets())
-                QVERIFY2(!(qobject_cast<QMenu*>(pWidget) && pWidget->isVisible()), "a context menu is shown");
+            // A page just shown may not take input yet: clicked again until
+            // a menu comes.
+            WaitFor(
+                [&] {
+                    for (QMenu* pMenu : shownMenus())
+                        pMenu->close();
+                    QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
+                    return WaitFor([&] { return !shownMenus().isEmpty(); }, 1500);
+                },
+                10000, 1);
+            const QList<QMenu*> menus = shownMenus();
+            QCOMPARE(menus.size(), 1);
+            QCOMPARE(menus.first()->objectName(), QStringLiteral("pageContextMenu"));
+            menus.first()->close();
         }
     }
 };

@@ -62,20 +62,50 @@ private Q_SLOTS:
         const Outcome outcome = RunCheck(home, strUrl);
         QCOMPARE(outcome.nExitCode, reachable ? 0 : 1);
         const QStringList lines = outcome.strOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY2(lines.size() == 11, qPrintable(outcome.strOutput));
+        QVERIFY2(lines.size() == 12, qPrintable(outcome.strOutput));
         QVERIFY2(lines[0].startsWith(QStringLiteral("웹 엔진: Chromium ")), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith(QStringLiteral("브라우저 샌드박스: ")), qPrintable(lines[1]));
         QCOMPARE(lines[2], QStringLiteral("화면 플랫폼: ") + qEnvironmentVariable("QT_QPA_PLATFORM"));
         QCOMPARE(lines[7], QStringLiteral("프록시: none"));
         // The settings file of this home, which may be made there.
         QCOMPARE(lines[8], QStringLiteral("설정 파일: %1 (쓰기 가능)").arg(home.ConfigFile()));
-        QCOMPARE(lines[9], QStringLiteral("시작 페이지: %1 - %2").arg(strUrl, reachable ? QStringLiteral("HTTP 200")
-                                                                                       : lines[9].section(" - ", 1)));
+        QCOMPARE(lines[9], QStringLiteral("맞춤법 검사: ko, en-US (%1)")
+                               .arg(qEnvironmentVariable("QTWEBENGINE_DICTIONARIES_PATH")));
+        QCOMPARE(lines[10], QStringLiteral("시작 페이지: %1 - %2").arg(strUrl, reachable ? QStringLiteral("HTTP 200")
+                                                                                       : lines[10].section(" - ", 1)));
         if (!reachable)
-            QVERIFY2(!lines[9].contains(QLatin1String("HTTP")), qPrintable(lines[9]));
-        QCOMPARE(lines[10], QStringLiteral("자동 시작: 꺼짐"));
+            QVERIFY2(!lines[10].contains(QLatin1String("HTTP")), qPrintable(lines[10]));
+        QCOMPARE(lines[11], QStringLiteral("자동 시작: 꺼짐"));
         if (reachable)
             QCOMPARE(m_pages.RequestsFor(QStringLiteral("/")).size(), 1);
+    }
+
+    // The SpellCheck setting as the program takes it: the languages it
+    // names, each with or without its dictionary in the folder the engine
+    // reads.
+    void spellCheckSetting_data()
+    {
+        QTest::addColumn<QString>("strValue");  // empty: not set
+        QTest::addColumn<QString>("strShown");
+        QTest::newRow("not set") << "" << "ko, en-US (%1)";
+        QTest::newRow("on") << "On" << "ko, en-US (%1)";
+        QTest::newRow("off") << "off" << "꺼짐";
+        QTest::newRow("English only") << "en-US" << "en-US (%1)";
+        QTest::newRow("a language without a dictionary") << "ko  fr" << "ko, fr (사전 없음) (%1)";
+    }
+    void spellCheckSetting()
+    {
+        QFETCH(QString, strValue);
+        QFETCH(QString, strShown);
+        ZintarProcess::Home home;
+        if (!strValue.isEmpty()) {
+            QSettings file(home.ConfigFile(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("Settings/SpellCheck"), strValue);
+        }
+        const Outcome outcome = RunCheck(home, QStringLiteral("http://127.0.0.1:%1/").arg(PushTestServer::UnusedPort()));
+        const QString strLine = QStringLiteral("맞춤법 검사: ")
+            + QString(strShown).replace(QStringLiteral("%1"), qEnvironmentVariable("QTWEBENGINE_DICTIONARIES_PATH"));
+        QVERIFY2(outcome.strOutput.split(QLatin1Char('\n')).contains(strLine), qPrintable(outcome.strOutput));
     }
 
     // The start page is asked for the way the program's pages would go:

@@ -69,6 +69,8 @@ private Q_SLOTS:
         QTest::newRow("AppStream") << "share/metainfo/kr.zintar.zintar.metainfo.xml" << 0;
         QTest::newRow("manual page") << "share/man/man1/zintar.1.gz" << 0;
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/zintar.svg" << 0;
+        QTest::newRow("Korean dictionary") << "share/zintar/qtwebengine_dictionaries/ko.bdic" << 0;
+        QTest::newRow("English dictionary") << "share/zintar/qtwebengine_dictionaries/en-US.bdic" << 0;
         for (const int nSize : {16, 22, 24, 32, 48, 64, 128, 256}) {
             const QString strSize = QStringLiteral("%1x%1").arg(nSize);
             QTest::newRow(qPrintable(QStringLiteral("icon ") + strSize))
@@ -172,6 +174,25 @@ private Q_SLOTS:
         QVERIFY(strMetaInfo.contains(QStringLiteral("<summary xml:lang=\"ko\">")));
     }
 
+    // The installed program finds its dictionaries in its own data folder,
+    // where the engine would not look by itself, wherever the prefix is.
+    void installedProgramFindsItsDictionaries()
+    {
+        QProcessEnvironment env = PrefixEnvironment();
+        env.remove(QStringLiteral("QTWEBENGINE_DICTIONARIES_PATH"));
+        QTemporaryDir home;
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        // Nothing listens there: the report does not wait for the start page.
+        const ToolRun check = ToolRun::Of(Installed(QStringLiteral("bin/zintar")),
+                                          {QStringLiteral("--check"), QStringLiteral("--start-url"),
+                                           QStringLiteral("http://127.0.0.1:9/")},
+                                          env, 30000);
+        QCOMPARE(check.nExitCode, 1);
+        const QString strFolder = QDir(Installed(QStringLiteral("share/zintar/qtwebengine_dictionaries"))).absolutePath();
+        const QString strLine = QStringLiteral("맞춤법 검사: ko, en-US (%1)").arg(strFolder);
+        QVERIFY2(QString::fromUtf8(check.output).split(QLatin1Char('\n')).contains(strLine), check.output.constData());
+    }
+
     void autoStartEntryOfTheInstalledProgram_data()
     {
         QTest::addColumn<bool>("prefixSearched");
@@ -224,7 +245,7 @@ private Q_SLOTS:
 
         const QStringList keys{"StartUrl", "UpdateCheckUrl", "TrustedOrigins", "ElevateCommand", "[ALARM]", "CFG",
                                "[CHAT]", "[MAIN]", "XX", "YY", "WW", "HH", "$XDG_CONFIG_DIRS/Zintar/Zintar.conf",
-                               "/etc/xdg/Zintar/Zintar.conf", "EXIT STATUS", "ENVIRONMENT", "FILES"};
+                               "/etc/xdg/Zintar/Zintar.conf", "SpellCheck", "EXIT STATUS", "ENVIRONMENT", "FILES"};
         for (const QString& key : keys)
             QVERIFY2(strPage.contains(key), qPrintable(QStringLiteral("zintar.1 does not mention ") + key));
     }

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QMenu>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -387,15 +389,33 @@ private Q_SLOTS:
         QCOMPARE(Packet(Received(pFrame).front()).GetTagInt(QStringLiteral("F"), -1), 1);
     }
 
-    void rightClicksDoNothing()
+    // A right click inside a frame reaches its page, which may handle it,
+    // and opens the program's menu there.
+    void rightClickOpensThePagesMenu()
     {
         PageWindow* pFrame = OpenRequests();
         QVERIFY(pFrame);
         BrowserView* pBrowser = pFrame->View()->Browser();
         ZTRY_VERIFY(pBrowser->focusProxy());
-        QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
-        Pause(300);
-        QCOMPARE(RunAndWait(Page(pFrame), QStringLiteral("window.rightClicks")), QVariant(0));
+        const auto shownMenu = []() -> QMenu* {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (auto* pMenu = qobject_cast<QMenu*>(pWidget);
+                    pMenu && pMenu->isVisible() && pMenu->objectName() == QLatin1String("pageContextMenu"))
+                    return pMenu;
+            }
+            return nullptr;
+        };
+        // A page just shown may not take input yet: clicked again until the
+        // menu comes.
+        WaitFor(
+            [&] {
+                QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
+                return WaitFor([&] { return shownMenu() != nullptr; }, 1500);
+            },
+            10000, 1);
+        QVERIFY(shownMenu());
+        shownMenu()->close();
+        QVERIFY(RunAndWait(Page(pFrame), QStringLiteral("window.rightClicks")).toInt() >= 1);
     }
 
     // Type-2 windows keep their place for the next time, unless closed minimised.
