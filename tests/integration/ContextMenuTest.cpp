@@ -447,12 +447,16 @@ private Q_SLOTS:
             QStringList{QStringLiteral("xx-XX"), QStringLiteral("en-US")}));
         m_server.ServeTheProgram();
         QCOMPARE(theApp().Web()->Profile()->spellCheckLanguages(), QStringList{QStringLiteral("en-US")});
-        QCOMPARE(m_log->m_warnings.size(), 1);
-        QVERIFY2(m_log->m_warnings.first().contains(QLatin1String("xx-XX")), qPrintable(m_log->m_warnings.first()));
+        // (The old profile going may be logged too, by its stores.)
+        const auto dictionaryWarnings = [this] {
+            return m_log->m_warnings.filter(QStringLiteral("spell-check dictionary"));
+        };
+        QCOMPARE(dictionaryWarnings().size(), 1);
+        QVERIFY2(dictionaryWarnings().first().contains(QLatin1String("xx-XX")), qPrintable(dictionaryWarnings().first()));
         BrowserView* pBrowser = Open();
         QVERIFY(pBrowser);
         QVERIFY(MenuOnMisspelt(pBrowser, QStringLiteral("area"), QStringLiteral("recieve")));
-        QCOMPARE(m_log->m_warnings.size(), 1);
+        QCOMPARE(dictionaryWarnings().size(), 1);
     }
 };
 
