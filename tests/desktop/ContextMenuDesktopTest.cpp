@@ -150,6 +150,7 @@ private Q_SLOTS:
             if (pAction->text() == QLatin1String("receive"))
                 pReceive = pAction;
         }
+        QVERIFY(pReceive);
         ClickAt(pMenu->mapToGlobal(pMenu->actionGeometry(pReceive).center()), 1);
         ZTRY_COMPARE_WITH_TIMEOUT(
             RunAndWait(Browser()->page(), QStringLiteral("document.getElementById('area').value")).toString(),

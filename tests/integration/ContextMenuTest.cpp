@@ -77,6 +77,16 @@ QAction* EntryNamed(const QMenu* pMenu, const QString& strText)
     return nullptr;
 }
 
+// Chooses the entry, as a click on it would; false when there is none.
+bool Choose(const QMenu* pMenu, const QString& strText)
+{
+    QAction* pAction = EntryNamed(pMenu, strText);
+    if (!pAction)
+        return false;
+    pAction->trigger();
+    return true;
+}
+
 QStringList Editing(bool bCut, bool bCopy, bool bPaste, bool bSelectAll)
 {
     const auto entry = [](bool bEnabled, const QString& strText) {
@@ -128,7 +138,7 @@ class ContextMenuTest : public QObject
                 QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
                 return WaitFor([] { return ShownMenu() != nullptr; }, 1500);
             },
-            10000, 1);
+            6000, 1);
         return ShownMenu();
     }
 
@@ -249,25 +259,25 @@ private Q_SLOTS:
         RunAndWait(pBrowser->page(), QStringLiteral("getSelection().selectAllChildren(document.getElementById('text'))"));
         QMenu* pMenu = MenuOn(pBrowser, QStringLiteral("text"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextCopy())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextCopy()));
         ZTRY_COMPARE(pClipboard->text(), QStringLiteral("복사할 글입니다"));
 
         pMenu = MenuOn(pBrowser, QStringLiteral("other"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextPaste())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextPaste()));
         ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('other').value")),
                      QVariant(QStringLiteral("복사할 글입니다")));
 
         pMenu = MenuOn(pBrowser, QStringLiteral("other"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextSelectAll())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextSelectAll()));
         ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("var o = document.getElementById('other'); "
                                                                  "o.selectionEnd - o.selectionStart")),
                      QVariant(8));
         pClipboard->setText(QStringLiteral("other"));
         pMenu = MenuOn(pBrowser, QStringLiteral("other"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextCut())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextCut()));
         ZTRY_COMPARE(pClipboard->text(), QStringLiteral("복사할 글입니다"));
         ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('other').value")),
                      QVariant(QString()));
@@ -281,12 +291,12 @@ private Q_SLOTS:
         QVERIFY(pBrowser);
         QMenu* pMenu = MenuOn(pBrowser, QStringLiteral("web"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextCopyLink())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextCopyLink()));
         ZTRY_COMPARE(QGuiApplication::clipboard()->text(), strLink);
 
         pMenu = MenuOn(pBrowser, QStringLiteral("web"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::OpenInBrowser())->trigger();
+        QVERIFY(Choose(pMenu, Strings::OpenInBrowser()));
         ZTRY_COMPARE(m_browser.m_urls, QList<QUrl>{QUrl(strLink)});
         // The window stays where it is.
         QCOMPARE(pBrowser->url().toString(), m_server.BaseUrl() + kPage);
@@ -304,14 +314,14 @@ private Q_SLOTS:
         QVERIFY(pBrowser);
         QMenu* pMenu = MenuOn(pBrowser, QStringLiteral("picture"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextCopyImage())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextCopyImage()));
         ZTRY_COMPARE(QGuiApplication::clipboard()->image().size(), QSize(40, 40));
         QCOMPARE(QGuiApplication::clipboard()->image().pixelColor(20, 20).name(), QStringLiteral("#2060c0"));
 
         QSignalSpy completed(theApp().Web()->Downloads(), &DownloadManager::Completed);
         pMenu = MenuOn(pBrowser, QStringLiteral("picture"));
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextSaveImage())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextSaveImage()));
         ZTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
         const QString strSaved = m_downloads + QStringLiteral("/pixel.png");
         QCOMPARE(completed.first().first().toString(), strSaved);
@@ -373,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(Entries(pMenu).mid(0, first.size()), first);
         const QString strBefore =
             RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').value")).toString();
-        EntryNamed(pMenu, strCorrection)->trigger();
+        QVERIFY(Choose(pMenu, strCorrection));
         ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').value")),
                      QVariant(QString(strBefore).replace(strWord, strCorrection)));
     }
@@ -388,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(pBrowser);
         QMenu* pMenu = MenuOnMisspelt(pBrowser, QStringLiteral("area"), strWord);
         QVERIFY(pMenu);
-        EntryNamed(pMenu, Strings::ContextAddToDictionary())->trigger();
+        QVERIFY(Choose(pMenu, Strings::ContextAddToDictionary()));
         const QString strList = theApp().Web()->Profile()->persistentStoragePath()
             + QStringLiteral("/Custom Dictionary.txt");
         ZTRY_VERIFY(QFile::exists(strList));

@@ -144,8 +144,8 @@ private Q_SLOTS:
                                                             + QStringLiteral(") is not among the dependencies")));
     }
 
-    // Unpacked, the package holds the program and its desktop files, not
-    // the demo service, and the program runs and knows its version.
+    // Unpacked, the package holds the program, its desktop files and its
+    // dictionaries, not the demo service, and the program runs and knows its version.
     void unpackedProgramRuns()
     {
         const ToolRun list = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_deb});
@@ -154,6 +154,8 @@ private Q_SLOTS:
                                  "./usr/share/metainfo/kr.zintar.zintar.metainfo.xml", "./usr/share/man/man1/zintar.1.gz",
                                  "./usr/share/icons/hicolor/48x48/apps/zintar.png",
                                  "./usr/share/icons/hicolor/scalable/apps/zintar.svg",
+                                 "./usr/share/zintar/qtwebengine_dictionaries/ko.bdic",
+                                 "./usr/share/zintar/qtwebengine_dictionaries/en-US.bdic",
                                  "./usr/share/doc/zintar/copyright"})
             QVERIFY2(list.output.contains(QByteArray(path) + '\n'), path);
         QVERIFY(!list.output.contains("zintar-demo-server"));
