@@ -2,8 +2,8 @@
 # Debian's hunspell-ko and hunspell-en-us with the web engine's own converter
 # (qt6-webengine-dev-tools) and installed with the program: nothing is
 # downloaded at run time. The built program finds them beside itself in
-# qtwebengine_dictionaries/, where the engine looks first; the installed one
-# in its data folder (web/SpellCheck).
+# qtwebengine_dictionaries/, the installed one in its data folder, and names
+# the folder to the engine (web/SpellCheck).
 include(GNUInstallDirs)
 find_package(Qt6 REQUIRED COMPONENTS WebEngineCoreTools)
 

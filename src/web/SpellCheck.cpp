@@ -60,19 +60,22 @@ namespace SpellCheck {
 
 void PrepareDictionaryFolder()
 {
-    if (qEnvironmentVariableIsSet(kFolderVariable) || QFileInfo::exists(BesideProgram()))
+    if (qEnvironmentVariableIsSet(kFolderVariable))
         return;
-    const QString installed = QDir::cleanPath(InstalledFolder());
-    if (QFileInfo::exists(installed))
-        qputenv(kFolderVariable, QFile::encodeName(installed));
+    // Named to the engine even where it would look by itself: Qt 6.4 reads
+    // qtwebengine_dictionaries beside the program, Qt 6.8 no longer does.
+    for (const QString& folder : {BesideProgram(), QDir::cleanPath(InstalledFolder())}) {
+        if (QFileInfo::exists(folder)) {
+            qputenv(kFolderVariable, QFile::encodeName(folder));
+            return;
+        }
+    }
 }
 
 QString DictionaryFolder()
 {
     if (qEnvironmentVariableIsSet(kFolderVariable))
         return qEnvironmentVariable(kFolderVariable);
-    if (QFileInfo::exists(BesideProgram()))
-        return BesideProgram();
     return QLibraryInfo::path(QLibraryInfo::DataPath) + QLatin1Char('/') + kFolderName;
 }
 

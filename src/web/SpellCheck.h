@@ -9,15 +9,15 @@ class QWebEngineProfile;
 // and installed with the program; nothing is fetched at run time.
 namespace SpellCheck {
 
-// An installed program keeps its dictionaries in its data folder, where the
-// engine does not look by itself: this names that folder to the engine,
-// unless the environment names one or the program has them beside itself (a
-// build). Called once, before the engine starts: it sets a variable of the
-// environment, which the engine's threads read.
+// Names the folder of the program's dictionaries to the engine: beside the
+// program in a build, in its data folder once installed (where the engine
+// would not look by itself), unless the environment names one already.
+// Called once, before the engine starts: it sets a variable of the
+// environment (QTWEBENGINE_DICTIONARIES_PATH), which the engine's threads
+// read.
 void PrepareDictionaryFolder();
-// Where the engine reads the dictionaries, in the order it looks:
-// QTWEBENGINE_DICTIONARIES_PATH, qtwebengine_dictionaries beside the program,
-// Qt's own data folder.
+// Where the engine reads the dictionaries: that variable's folder, else Qt's
+// own data folder.
 QString DictionaryFolder();
 
 // Switches checking on for those of languages whose dictionary is in folder,

@@ -7,6 +7,7 @@
 #include "Wait.h"
 #include "ZintarProcess.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -35,6 +36,12 @@ Outcome RunCheck(const ZintarProcess::Home& home, const QString& strStartUrl)
     outcome.nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     outcome.strOutput = QString::fromUtf8(process.readAllStandardOutput());
     return outcome;
+}
+
+// The built program's dictionaries, beside it, where the engine finds them.
+QString BuiltDictionaries()
+{
+    return QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath() + QStringLiteral("/qtwebengine_dictionaries");
 }
 
 } // namespace
@@ -69,8 +76,7 @@ private Q_SLOTS:
         QCOMPARE(lines[7], QStringLiteral("프록시: none"));
         // The settings file of this home, which may be made there.
         QCOMPARE(lines[8], QStringLiteral("설정 파일: %1 (쓰기 가능)").arg(home.ConfigFile()));
-        QCOMPARE(lines[9], QStringLiteral("맞춤법 검사: ko, en-US (%1)")
-                               .arg(qEnvironmentVariable("QTWEBENGINE_DICTIONARIES_PATH")));
+        QCOMPARE(lines[9], QStringLiteral("맞춤법 검사: ko, en-US (%1)").arg(BuiltDictionaries()));
         QCOMPARE(lines[10], QStringLiteral("시작 페이지: %1 - %2").arg(strUrl, reachable ? QStringLiteral("HTTP 200")
                                                                                        : lines[10].section(" - ", 1)));
         if (!reachable)
@@ -104,7 +110,7 @@ private Q_SLOTS:
         }
         const Outcome outcome = RunCheck(home, QStringLiteral("http://127.0.0.1:%1/").arg(PushTestServer::UnusedPort()));
         const QString strLine = QStringLiteral("맞춤법 검사: ")
-            + QString(strShown).replace(QStringLiteral("%1"), qEnvironmentVariable("QTWEBENGINE_DICTIONARIES_PATH"));
+            + QString(strShown).replace(QStringLiteral("%1"), BuiltDictionaries());
         QVERIFY2(outcome.strOutput.split(QLatin1Char('\n')).contains(strLine), qPrintable(outcome.strOutput));
     }
 
