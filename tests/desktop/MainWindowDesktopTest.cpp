@@ -114,7 +114,11 @@ class MainWindowDesktopTest : public QObject
             && second.Process().exitCode() == 0;
     }
 
-    bool CloseWithAltF4(quint64 nWindow) { return PressKey(nWindow, QStringLiteral("alt+F4")); }
+    // Alt+F4 to the window manager, until the window is off the screen.
+    bool CloseWithAltF4(quint64 nWindow)
+    {
+        return PressWindowManagerKey(nWindow, QStringLiteral("alt+F4"), [&] { return !IsViewable(nWindow); });
+    }
 
 private Q_SLOTS:
     void init()
@@ -139,8 +143,7 @@ private Q_SLOTS:
         QVERIFY(PageAnswers(QStringLiteral("before")));
         const int nLoads = Loads();
 
-        QVERIFY(CloseWithAltF4(m_main));
-        QVERIFY2(WaitFor([&] { return !IsViewable(m_main); }, 5000), "the main window is still on screen");
+        QVERIFY2(CloseWithAltF4(m_main), "the main window is still on screen");
         QVERIFY(m_program->Process().state() == QProcess::Running);
         QVERIFY(PageAnswers(QStringLiteral("while-hidden")));
         QCOMPARE(Loads(), nLoads);
@@ -164,7 +167,6 @@ private Q_SLOTS:
         ZTRY_COMPARE(Geometry(m_main), moved);
 
         QVERIFY(CloseWithAltF4(m_main));
-        QVERIFY(WaitFor([&] { return !IsViewable(m_main); }, 5000));
         QVERIFY(ShowThroughSecondStart());
         m_main = WaitForWindow(m_program->Pid(), kMainTitle, 10000);
         QVERIFY(m_main);

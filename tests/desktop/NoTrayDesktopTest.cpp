@@ -96,8 +96,8 @@ private Q_SLOTS:
         QVERIFY(WaitFor([&] { return Loads() > nLoads && m_push.ConnectionCount() > 0; }, 20000));
         const int nLoaded = Loads();
 
-        QVERIFY(PressKey(nMain, QStringLiteral("alt+F4")));
-        QVERIFY2(WaitFor([&] { return HasState(nMain, "_NET_WM_STATE_HIDDEN"); }, 5000),
+        QVERIFY2(PressWindowManagerKey(nMain, QStringLiteral("alt+F4"),
+                                       [&] { return HasState(nMain, "_NET_WM_STATE_HIDDEN"); }),
                  qPrintable(Property(nMain, QStringLiteral("_NET_WM_STATE"))));
         QVERIFY(m_program->Process().state() == QProcess::Running);
         QVERIFY(PageAnswers(QStringLiteral("minimised")));
