@@ -6,6 +6,7 @@
 #include "browser/FrameGeometry.h"
 #include "browser/PageWindowView.h"
 #include "packet/Packet.h"
+#include "web/BrowserView.h"
 #include "platform/WorkArea.h"
 
 #include <QCloseEvent>
@@ -242,6 +243,10 @@ void PageWindow::closeEvent(QCloseEvent* pEvent)
     // No longer counted nor found; it goes itself once this close is done,
     // so that a page may close its own window.
     m_context.Windows().Leave(this);
-    QTimer::singleShot(0, this, [this] { delete this; });
+    BrowserView* pBrowser = m_view ? m_view->Browser() : nullptr;
+    if (pBrowser && pBrowser->KeepWhilePrinting(this))
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    else
+        QTimer::singleShot(0, this, [this] { delete this; });
     pEvent->accept();
 }

@@ -1,6 +1,8 @@
 #include "web/AppKeys.h"
 
+#include "web/BrowserPage.h"
 #include "web/BrowserView.h"
+#include "web/PagePrinting.h"
 #include "web/FindBar.h"
 #include "web/PageRecovery.h"
 #include "web/PageZoom.h"
@@ -40,6 +42,7 @@ AppKeys::Action AppKeys::ActionOf(const QKeyEvent& key)
     switch (key.key()) {
     case Qt::Key_R: return Action::Reload;
     case Qt::Key_F: return Action::Find;
+    case Qt::Key_P: return modifiers & Qt::ShiftModifier ? Action::None : Action::Print;
     case Qt::Key_Plus:
     case Qt::Key_Equal: return Action::ZoomIn;
     case Qt::Key_Minus:
@@ -62,6 +65,7 @@ void AppKeys::Do(Action action)
     case Action::Back: m_browser->back(); break;
     case Action::Forward: m_browser->forward(); break;
     case Action::Find: OpenFindBar(); break;
+    case Action::Print: static_cast<BrowserPage*>(m_browser->page())->Printing()->Ask(); break;
     case Action::ZoomIn: m_zoom->Step(1); break;
     case Action::ZoomOut: m_zoom->Step(-1); break;
     case Action::ZoomReset: m_zoom->Reset(); break;

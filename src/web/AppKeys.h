@@ -10,8 +10,9 @@ class QKeyEvent;
 class QWidget;
 
 // The keys people expect of an application window: F5 and Ctrl+R reload,
-// Alt+Left and Alt+Right go back and forward, Ctrl+F finds text, Ctrl +,
-// Ctrl − and Ctrl 0 zoom. The page has them first: the engine passes a key
+// Alt+Left and Alt+Right go back and forward, Ctrl+F finds text, Ctrl+P
+// prints the page as its window.print() does, Ctrl +, Ctrl − and Ctrl 0
+// zoom. The page has them first: the engine passes a key
 // on to the browser's hosting window only when the page did not handle it
 // (a page that calls preventDefault keeps it), and that is where they are
 // acted on.
@@ -19,7 +20,7 @@ class AppKeys : public QObject
 {
     Q_OBJECT
 public:
-    enum class Action { None, Reload, Back, Forward, Find, ZoomIn, ZoomOut, ZoomReset };
+    enum class Action { None, Reload, Back, Forward, Find, Print, ZoomIn, ZoomOut, ZoomReset };
 
     // pStore keeps the zoom of each kind of window.
     AppKeys(BrowserView* pBrowser, ProfileStore* pStore);

@@ -37,7 +37,7 @@ BrowserPage::BrowserPage(PageHandler* pHandler, QWebEngineProfile* pProfile, Bro
     // What a page may ask of its browser, the same in every window.
     new PagePermissions(this, pHandler);
     new PageFullScreen(this, pHandler);
-    new PagePrinting(this);
+    m_printing = new PagePrinting(this);
     // Where its top frame may go, and where the windows it opens go.
     m_navigation = new PageNavigation(this, pHandler, bWithBridge);
 }

@@ -5,6 +5,7 @@
 class BrowserView;
 class PageHandler;
 class PageNavigation;
+class PagePrinting;
 
 // The page of a browser. With a bridge it carries the web channel through
 // which its top frame sends packets, and its top frame stays on the service;
@@ -19,6 +20,7 @@ public:
 
     PageHandler* Handler() const { return m_handler; }
     BrowserView* Browser() const { return m_browser; }
+    PagePrinting* Printing() const { return m_printing; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool bMainFrame) override;
@@ -34,4 +36,5 @@ private:
     PageHandler* m_handler;
     BrowserView* m_browser;
     PageNavigation* m_navigation;
+    PagePrinting* m_printing;
 };

@@ -5,6 +5,7 @@
 #include "web/PageContextMenu.h"
 #include "web/PageHandler.h"
 #include "web/BrowserPage.h"
+#include "web/PagePrinting.h"
 #include "web/PageZoom.h"
 #include "web/PageRecovery.h"
 #include "platform/HeapTrim.h"
@@ -69,6 +70,27 @@ void BrowserView::RenewPage()
     setPage(pNew);
     pOld->deleteLater();
     Q_EMIT PageRenewed();
+}
+
+bool BrowserView::KeepWhilePrinting(QWidget* pWindow)
+{
+    PagePrinting* pPrinting = static_cast<BrowserPage*>(page())->Printing();
+    if (!pPrinting->IsWriting())
+        return false;
+    // Out of sight at once; the page goes with its window once the engine
+    // is done with the file, or with the page itself if that goes first.
+    connect(pPrinting, &PagePrinting::Finished, pWindow, &QObject::deleteLater);
+    connect(pPrinting, &QObject::destroyed, pWindow, &QObject::deleteLater);
+    return true;
+}
+
+void BrowserView::closeEvent(QCloseEvent* pEvent)
+{
+    // A browser that is a window of its own (a page's window.open) and goes
+    // when closed waits for its print in the same way.
+    if (isWindow() && testAttribute(Qt::WA_DeleteOnClose) && KeepWhilePrinting(this))
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    QWebEngineView::closeEvent(pEvent);
 }
 
 void BrowserView::Deliver(const QString& strText)

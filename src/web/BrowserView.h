@@ -41,6 +41,10 @@ public:
     // A fresh page in place of the current one, on the same profile and with
     // the same bridge; the address is not loaded again.
     void RenewPage();
+    // A window closed while its page's print is being written keeps the
+    // page until the print is done: pWindow is deleted then, and true is
+    // returned; false when nothing is being printed.
+    bool KeepWhilePrinting(QWidget* pWindow);
     // Hands on a packet text that a trusted frame of the page sent, as
     // PacketSent, once the page's call has returned and the engine's with
     // it: what the packet asks for (closing this very window, say) never
@@ -65,6 +69,7 @@ protected:
     // The engine asks for the menu of what was clicked (or of the focused
     // element, by the menu key or Shift+F10).
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;

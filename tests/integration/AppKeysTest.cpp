@@ -93,6 +93,8 @@ private Q_SLOTS:
         QTest::newRow("Alt+Right") << int(Qt::Key_Right) << int(Qt::AltModifier) << int(A::Forward);
         QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << int(A::Find);
         QTest::newRow("Ctrl+Alt+F") << int(Qt::Key_F) << int(Qt::ControlModifier | Qt::AltModifier) << int(A::None);
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << int(A::Print);
+        QTest::newRow("P alone") << int(Qt::Key_P) << 0 << int(A::None);
         QTest::newRow("Ctrl+Shift+=") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier)
                                        << int(A::ZoomIn);
         QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << int(A::ZoomIn);

@@ -1,7 +1,9 @@
 // Full screen and printing of real pages in the real engine (offscreen): a
 // page of the service takes its window full screen and gives it back at the
-// same place and size; window.print() opens the print dialog, and printing
-// to a PDF file gives a PDF of the page in its print styles.
+// same place and size; window.print() (in the page or in one of its frames)
+// and Ctrl+P open the print dialog, printing to a PDF file gives a PDF of the
+// page in its print styles, a long print leaves the next one working, and a
+// window closed during a print keeps its page until the file is written.
 
 #include "FixtureServer.h"
 #include "MessageBoxCatcher.h"
@@ -9,6 +11,9 @@
 #include "TestMain.h"
 #include "Wait.h"
 
+#include "browser/PageWindow.h"
+#include "browser/PageWindowView.h"
+#include "packet/Packet.h"
 #include "web/WebProfile.h"
 #include "web/BrowserView.h"
 
@@ -21,6 +26,8 @@
 #include <QSignalSpy>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -68,11 +75,15 @@ class PageWindowTest : public QObject
     BrowserView* Open(const QString& strUrl)
     {
         m_window = std::make_unique<Window>();
-        m_window->show();
-        auto* pBrowser = new BrowserView(theApp().Web()->Handler(), theApp().Web()->Profile(),
-                                           m_window.get(), true);
-        m_window->m_pBrowser = pBrowser;
-        pBrowser->setGeometry(m_window->rect());
+        return OpenIn(m_window.get(), strUrl);
+    }
+
+    static BrowserView* OpenIn(Window* pWindow, const QString& strUrl)
+    {
+        pWindow->show();
+        auto* pBrowser = new BrowserView(theApp().Web()->Handler(), theApp().Web()->Profile(), pWindow, true);
+        pWindow->m_pBrowser = pBrowser;
+        pBrowser->setGeometry(pWindow->rect());
         pBrowser->show();
         pBrowser->LoadUrl(QUrl(strUrl));
         return WaitFor([&] { return !pBrowser->IsLoading(); }, 15000) ? pBrowser : nullptr;
@@ -158,16 +169,26 @@ private Q_SLOTS:
 
     // window.print() in the page; the print dialog that opens is answered
     // with "print to a PDF file" at strPdf. False when no dialog opened.
-    bool PrintToFile(BrowserView* pBrowser, const QString& strPdf, const QString& strScreenshot = QString())
+    static bool PrintToFile(BrowserView* pBrowser, const QString& strPdf, const QString& strScreenshot = QString())
     {
-        RunAndWait(pBrowser->page(), QStringLiteral("setTimeout(() => window.print(), 0); true"));
+        return PrintToFile(pBrowser, strPdf, QStringLiteral("window.print()"), {}, strScreenshot);
+    }
+    // The same, with the print asked by the page's strPrint, or by ask()
+    // when it is given.
+    static bool PrintToFile(BrowserView* pBrowser, const QString& strPdf, const QString& strPrint,
+                            const std::function<void()>& ask, const QString& strScreenshot = QString())
+    {
+        if (ask)
+            ask();
+        else
+            RunAndWait(pBrowser->page(), QStringLiteral("setTimeout(() => %1, 0); true").arg(strPrint));
         QPrintDialog* pDialog = nullptr;
         if (!WaitFor([&] {
                 pDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
                 return pDialog && pDialog->isVisible();
             }))
             return false;
-        if (pDialog->parentWidget() != m_window.get())
+        if (pDialog->parentWidget() != pBrowser->window())
             return false;
         if (!strScreenshot.isEmpty())
             pDialog->grab().save(strScreenshot);
@@ -196,6 +217,99 @@ private Q_SLOTS:
         ZTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         ZTRY_VERIFY_WITH_TIMEOUT(PdfText(strPdf).contains(QStringLiteral("printed page text")), 15000);
         QVERIFY(!PdfText(strPdf).contains(QStringLiteral("shown on screen only")));
+    }
+
+    // A long page printed to a PDF file, and then a page in another window
+    // that prints: its print dialog opens, and its PDF is written too.
+    void printAgainAfterLongPrint()
+    {
+        QTemporaryDir dir;
+        BrowserView* pLong = Open(m_server.BaseUrl() + QStringLiteral("long-print.html?repeat=4"));
+        QVERIFY(pLong);
+        QSignalSpy longFinished(pLong->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pLong, dir.filePath(QStringLiteral("long.pdf"))));
+        ZTRY_COMPARE_WITH_TIMEOUT(longFinished.count(), 1, 60000);
+        QVERIFY(longFinished.at(0).at(1).toBool());
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("long.pdf"))).contains(QStringLiteral("last printed paragraph")));
+
+        Window other;
+        BrowserView* pOther = OpenIn(&other, Trusted());
+        QVERIFY(pOther);
+        QSignalSpy otherFinished(pOther->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pOther, dir.filePath(QStringLiteral("other.pdf"))));
+        ZTRY_COMPARE_WITH_TIMEOUT(otherFinished.count(), 1, 15000);
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("other.pdf"))).contains(QStringLiteral("printed page text")));
+    }
+
+    // window.print() inside an iframe of the page opens the dialog too, and
+    // what is printed holds the frame's text.
+    void printFromFrame()
+    {
+        QTemporaryDir dir;
+        BrowserView* pBrowser = Open(m_server.BaseUrl() + QStringLiteral("parent.html?a=browser-asks.html"));
+        QVERIFY(pBrowser);
+        ZTRY_VERIFY(RunAndWait(pBrowser->page(), QStringLiteral(
+            "document.querySelector('iframe').contentDocument?.readyState === 'complete'")).toBool());
+        QSignalSpy finished(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pBrowser, dir.filePath(QStringLiteral("frame.pdf")),
+                            QStringLiteral("document.querySelector('iframe').contentWindow.print()"), {}));
+        ZTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("frame.pdf"))).contains(QStringLiteral("printed page text")));
+    }
+
+    // Ctrl+P prints the page as its window.print() does.
+    void ctrlPPrints()
+    {
+        QTemporaryDir dir;
+        BrowserView* pBrowser = Open(Trusted());
+        QVERIFY(pBrowser);
+        QSignalSpy finished(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pBrowser, dir.filePath(QStringLiteral("keys.pdf")), QString(), [&] {
+            QTest::keyClick(pBrowser->focusProxy(), Qt::Key_P, Qt::ControlModifier);
+        }));
+        ZTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("keys.pdf"))).contains(QStringLiteral("printed page text")));
+    }
+
+    void closedWhilePrinting_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("written") << true;
+        QTest::newRow("not written") << false;
+    }
+    // A service window closed while its long page is being printed to a
+    // file goes out of sight at once, and its page lives on until the file
+    // is whole, or until the user was told that it was not written.
+    void closedWhilePrinting()
+    {
+        QFETCH(bool, writable);
+        MessageBoxCatcher catcher;
+        QTemporaryDir dir;
+        const QString strPdf = writable ? dir.filePath(QStringLiteral("closed.pdf"))
+                                        : QStringLiteral("/nonexistent-folder/closed.pdf");
+        QPointer<PageWindow> pFrame = new PageWindow(theApp().Context());
+        pFrame->CreateFromPacket(Packet(QStringLiteral(
+            "<PKT><TP>3</TP><DLGTIT>closing</DLGTIT><URL>long-print.html?repeat=8</URL></PKT>")));
+        pFrame->show();
+        QVERIFY(WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); }, 15000));
+        BrowserView* pBrowser = pFrame->View()->Browser();
+        QSignalSpy finished(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pBrowser, strPdf));
+        QVERIFY(pFrame->close());
+        QVERIFY(!pFrame->isVisible());
+        // Deleted as the program's own loop would delete it (a test's
+        // waiting loop does not run what was left to the outer one).
+        QVERIFY(WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return pFrame.isNull();
+        }, 60000));
+        if (writable) {
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(PdfText(strPdf).contains(QStringLiteral("last printed paragraph")));
+            QVERIFY(catcher.Texts().isEmpty());
+        } else {
+            QCOMPARE(catcher.Texts(), QStringList{QStringLiteral("인쇄하지 못했습니다.")});
+        }
     }
 
     // A print that cannot be written is reported to the user.
