@@ -28,21 +28,35 @@ foreach(size ${ZINTAR_ICON_SIZES})
 endforeach()
 install(FILES ${ZINTAR_ICON_SOURCE} DESTINATION ${ZINTAR_ICON_THEME}/scalable/apps COMPONENT zintar)
 
-# The description of the release and the manual page carry the version.
+# The description of the release and the manual pages carry the version.
 configure_file(${CMAKE_SOURCE_DIR}/res/kr.zintar.zintar.metainfo.xml.in
     ${CMAKE_BINARY_DIR}/kr.zintar.zintar.metainfo.xml @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/res/zintar.1.in ${CMAKE_BINARY_DIR}/zintar.1 @ONLY)
-# Manual pages are installed compressed, as man expects them on Debian.
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zintar.1.gz
-    COMMAND gzip -9n --force --keep ${CMAKE_BINARY_DIR}/zintar.1
-    DEPENDS ${CMAKE_BINARY_DIR}/zintar.1
-    VERBATIM)
-add_custom_target(zintar_install_data ALL DEPENDS ${icon_files} ${CMAKE_BINARY_DIR}/zintar.1.gz)
+# Manual pages are installed compressed, as man expects them on Debian: the
+# English one in man1, the Korean one where man looks under a Korean locale.
+set(manual_pages)
+foreach(language en ko)
+    if(language STREQUAL "en")
+        set(source ${CMAKE_SOURCE_DIR}/res/zintar.1.in)
+        set(folder ${CMAKE_BINARY_DIR}/man/man1)
+        set(destination ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+        set(source ${CMAKE_SOURCE_DIR}/res/zintar.${language}.1.in)
+        set(folder ${CMAKE_BINARY_DIR}/man/${language}/man1)
+        set(destination ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    endif()
+    configure_file(${source} ${folder}/zintar.1 @ONLY)
+    add_custom_command(OUTPUT ${folder}/zintar.1.gz
+        COMMAND gzip -9n --force --keep ${folder}/zintar.1
+        DEPENDS ${folder}/zintar.1
+        VERBATIM)
+    list(APPEND manual_pages ${folder}/zintar.1.gz)
+    install(FILES ${folder}/zintar.1.gz DESTINATION ${destination} COMPONENT zintar)
+endforeach()
+add_custom_target(zintar_install_data ALL DEPENDS ${icon_files} ${manual_pages})
 
 install(FILES res/zintar.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT zintar)
 install(FILES ${CMAKE_BINARY_DIR}/kr.zintar.zintar.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT zintar)
-install(FILES ${CMAKE_BINARY_DIR}/zintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zintar)
 
 # The auto-start entry of an installed program names the installed icon by
 # its path when the desktop would not find it by name, and the spell check

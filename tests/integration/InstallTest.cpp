@@ -68,6 +68,7 @@ private Q_SLOTS:
         QTest::newRow("desktop entry") << "share/applications/zintar.desktop" << 0;
         QTest::newRow("AppStream") << "share/metainfo/kr.zintar.zintar.metainfo.xml" << 0;
         QTest::newRow("manual page") << "share/man/man1/zintar.1.gz" << 0;
+        QTest::newRow("Korean manual page") << "share/man/ko/man1/zintar.1.gz" << 0;
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/zintar.svg" << 0;
         QTest::newRow("Korean dictionary") << "share/zintar/qtwebengine_dictionaries/ko.bdic" << 0;
         QTest::newRow("English dictionary") << "share/zintar/qtwebengine_dictionaries/en-US.bdic" << 0;
@@ -125,6 +126,8 @@ private Q_SLOTS:
         // What lintian runs on a manual page: groff's warnings, every line set.
         QTest::newRow("manual page") << "man" << QStringList{"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"}
                                      << "share/man/man1/zintar.1.gz";
+        QTest::newRow("Korean manual page") << "man" << QStringList{"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"}
+                                            << "share/man/ko/man1/zintar.1.gz";
     }
 
     // No errors and no warnings from the tools that desktops and
@@ -223,14 +226,43 @@ private Q_SLOTS:
                  qPrintable(strIcon + QStringLiteral(" -> ") + strFound));
     }
 
-    // Every option that --help names and every key of the settings file is
-    // in the manual page.
+    void manualPageDocumentsTheProgram_data()
+    {
+        QTest::addColumn<QString>("locale");       // the locale man is asked for
+        QTest::addColumn<QString>("synopsis");     // the headings around the synopsis
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("sections");
+        QTest::newRow("English") << "C" << "SYNOPSIS" << "DESCRIPTION"
+                                 << QStringList{"EXIT STATUS", "ENVIRONMENT", "FILES"};
+        QTest::newRow("Korean") << "ko_KR.UTF-8" << "사용법" << "설명"
+                                << QStringList{"종료 상태", "환경 변수", "파일"};
+    }
+
+    // man zintar, with the installed pages and the locale's language: every
+    // option that --help names is in the synopsis and described, and every
+    // key of the settings file is in the page.
     void manualPageDocumentsTheProgram()
     {
-        const ToolRun page = ToolRun::Of(QStringLiteral("man"), {QStringLiteral("-l"), QStringLiteral("-Tutf8"),
-                                                         Installed(QStringLiteral("share/man/man1/zintar.1.gz"))});
-        QCOMPARE(page.nExitCode, 0);
+        QFETCH(QString, locale);
+        QFETCH(QString, synopsis);
+        QFETCH(QString, description);
+        QFETCH(QStringList, sections);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MANPATH"), Installed(QStringLiteral("share/man")));
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        env.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+        env.remove(QStringLiteral("MANPAGER"));
+        env.remove(QStringLiteral("PAGER"));
+        const ToolRun page = ToolRun::Of(QStringLiteral("man"), {QStringLiteral("-L"), locale, QStringLiteral("-P"),
+                                                                 QStringLiteral("cat"), QStringLiteral("zintar")}, env);
+        QVERIFY2(page.nExitCode == 0, page.All().constData());
         const QString strPage = QString::fromUtf8(page.output).remove(QRegularExpression(QStringLiteral(".\b")));
+        const qsizetype nSynopsis = strPage.indexOf(QRegularExpression(QStringLiteral("^") + synopsis + QStringLiteral("$"),
+                                                                       QRegularExpression::MultilineOption));
+        const qsizetype nDescription = strPage.indexOf(QRegularExpression(QStringLiteral("^") + description + QStringLiteral("$"),
+                                                                          QRegularExpression::MultilineOption));
+        QVERIFY2(nSynopsis >= 0 && nDescription > nSynopsis, qPrintable(strPage.left(2000)));
+        const QString strSynopsis = strPage.mid(nSynopsis, nDescription - nSynopsis);
 
         const ToolRun help = ToolRun::Of(qEnvironmentVariable("ZINTAR_BINARY"), {QStringLiteral("--help")});
         QCOMPARE(help.nExitCode, 0);
@@ -240,14 +272,20 @@ private Q_SLOTS:
         while (it.hasNext())
             options.append(it.next().captured(1));
         QVERIFY(options.contains(QStringLiteral("--version")));
-        for (const QString& option : options)
-            QVERIFY2(strPage.contains(option), qPrintable(QStringLiteral("zintar.1 does not document ") + option));
+        QVERIFY(options.contains(QStringLiteral("--check")));
+        for (const QString& option : options) {
+            QVERIFY2(strSynopsis.contains(option), qPrintable(QStringLiteral("the synopsis leaves out ") + option));
+            QVERIFY2(strPage.indexOf(option, nDescription) >= 0, qPrintable(QStringLiteral("no description of ") + option));
+        }
 
-        const QStringList keys{"StartUrl", "UpdateCheckUrl", "TrustedOrigins", "ElevateCommand", "[ALARM]", "CFG",
-                               "[CHAT]", "[MAIN]", "XX", "YY", "WW", "HH", "$XDG_CONFIG_DIRS/Zintar/Zintar.conf",
-                               "/etc/xdg/Zintar/Zintar.conf", "SpellCheck", "EXIT STATUS", "ENVIRONMENT", "FILES"};
+        const QStringList keys = QStringList{"StartUrl", "UpdateCheckUrl", "TrustedOrigins", "ElevateCommand", "Proxy",
+                                             "Rendering", "SpellCheck", "[Zoom]", "Main", "Frame", "Popup", "[Permissions/...]",
+                                             "[ALARM]", "CFG", "[CHAT]", "[MAIN]", "XX", "YY", "WW", "HH",
+                                             "$XDG_CONFIG_DIRS/Zintar/Zintar.conf", "/etc/xdg/Zintar/Zintar.conf",
+                                             "~/.config"}
+            + sections;
         for (const QString& key : keys)
-            QVERIFY2(strPage.contains(key), qPrintable(QStringLiteral("zintar.1 does not mention ") + key));
+            QVERIFY2(strPage.contains(key), qPrintable(QStringLiteral("the page does not mention ") + key));
     }
 };
 

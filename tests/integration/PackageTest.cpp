@@ -152,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(list.nExitCode, 0);
         for (const char* path : {"./usr/bin/zintar", "./usr/share/applications/zintar.desktop",
                                  "./usr/share/metainfo/kr.zintar.zintar.metainfo.xml", "./usr/share/man/man1/zintar.1.gz",
+                                 "./usr/share/man/ko/man1/zintar.1.gz",
                                  "./usr/share/icons/hicolor/48x48/apps/zintar.png",
                                  "./usr/share/icons/hicolor/scalable/apps/zintar.svg",
                                  "./usr/share/zintar/qtwebengine_dictionaries/ko.bdic",
