@@ -77,10 +77,12 @@ bool AppSettings::IsServiceAddress(const QString& strUrl)
         && !url.host().isEmpty();
 }
 
-QString AppSettings::DefaultStartUrl()
+QString AppSettings::SystemSettingsFile()
 {
-    // The demo service's address (zintar-demo-server listens there by default).
-    return QStringLiteral("http://127.0.0.1:8480/");
+    // QSettings reads the system-wide file from each folder of
+    // XDG_CONFIG_DIRS; an administrator writes the first.
+    const QStringList folders = qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return (folders.isEmpty() ? QStringLiteral("/etc/xdg") : folders.first()) + QStringLiteral("/Zintar/Zintar.conf");
 }
 
 QStringList AppSettings::DefaultSpellCheckLanguages()
@@ -141,18 +143,21 @@ AppSettings AppSettings::Load(QSettings& settings, const QString& strStartUrlOve
 {
     settings.beginGroup(QStringLiteral("Settings"));
     AppSettings result;
-    result.startUrl = WithRootPath(!strStartUrlOverride.isEmpty()
-        ? strStartUrlOverride
-        : settings.value(QStringLiteral("StartUrl"), DefaultStartUrl()).toString());
+    // No service is known until one is named: the program has no address of
+    // its own to fall back on (see StartPageNotice).
+    const QString strStartUrl = !strStartUrlOverride.isEmpty() ? strStartUrlOverride
+                                                                : settings.value(QStringLiteral("StartUrl")).toString();
+    result.startUrl = strStartUrl.isEmpty() ? QString() : WithRootPath(strStartUrl);
     result.updateCheckUrl = settings.value(QStringLiteral("UpdateCheckUrl"),
-                                              DefaultUpdateCheckUrl(result.startUrl)).toString();
+                                           result.startUrl.isEmpty() ? QString() : DefaultUpdateCheckUrl(result.startUrl))
+                                .toString();
     result.elevateCommand = settings.value(QStringLiteral("ElevateCommand"),
                                               result.elevateCommand).toString();
     result.proxy = settings.value(QStringLiteral("Proxy")).toString();
     result.spellCheckLanguages = SpellCheckLanguagesOf(settings.value(QStringLiteral("SpellCheck")).toString());
     const QString strOrigins = settings.value(QStringLiteral("TrustedOrigins")).toString();
     result.trustedOrigins = strOrigins.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (result.trustedOrigins.isEmpty())
+    if (result.trustedOrigins.isEmpty() && !result.startUrl.isEmpty())
         result.trustedOrigins = QStringList{OriginOf(result.startUrl)};
     settings.endGroup();
     return result;

@@ -11,7 +11,8 @@
 struct AppSettings
 {
     // The service's start page: a base address ending in '/', to which page
-    // names that do not begin with "http" are appended.
+    // names that do not begin with "http" are appended. Empty while neither
+    // the settings nor the command line name one.
     QString startUrl;
     // Handed to the updater when a page names none.
     QString updateCheckUrl;
@@ -52,11 +53,14 @@ struct AppSettings
     // kind of address the service can be reached at.
     static bool IsServiceAddress(const QString& strUrl);
 
-    static QString DefaultStartUrl();
     static QStringList DefaultSpellCheckLanguages();
     // The languages a SpellCheck setting names: "on" (or nothing) for the
     // default ones, "off" for none, or the languages, apart by spaces.
     static QStringList SpellCheckLanguagesOf(const QString& strValue);
+    // The system-wide settings file that an administrator writes:
+    // Zintar/Zintar.conf in the first folder of $XDG_CONFIG_DIRS
+    // (/etc/xdg by default).
+    static QString SystemSettingsFile();
     // scheme://host[:port] of an address; empty for one without a host.
     static QString OriginOf(const QString& strUrl);
 };

@@ -169,6 +169,10 @@ void CheckReport::AddSpelling(const QStringList& languages)
 
 bool CheckReport::AddStartPage()
 {
+    if (m_startUrl.isEmpty()) {
+        Add(Strings::CheckStartPage(), Strings::CheckNoStartPage());
+        return false;
+    }
     QNetworkAccessManager manager;
     const QUrl url(m_startUrl);
     manager.setProxy(m_proxy.ForHost(url.host()));

@@ -123,6 +123,7 @@ inline QString CheckSpellingOff() { return QStringLiteral("꺼짐"); }
 inline QString CheckNoDictionary(const QString& strLanguage) { return QStringLiteral("%1 (사전 없음)").arg(strLanguage); }
 inline QString CheckStartPage() { return QStringLiteral("시작 페이지"); }
 inline QString CheckNoAnswer(int nSeconds) { return QStringLiteral("%1초 안에 응답 없음").arg(nSeconds); }
+inline QString CheckNoStartPage() { return QStringLiteral("설정되지 않음 (StartUrl)"); }
 inline QString CheckAutoStart() { return QStringLiteral("자동 시작"); }
 inline QString CheckAutoStartOn(const QString& strPath) { return QStringLiteral("켜짐 (%1)").arg(strPath); }
 inline QString CheckAutoStartOff() { return QStringLiteral("꺼짐"); }
@@ -172,6 +173,15 @@ inline QString StartUrlFromSettings(const QString& strFile)
 // The notice a window shows in place of a page it cannot show. %1 is the
 // service's host.
 inline QString NoticeTitle() { return QStringLiteral("페이지를 열 수 없습니다"); }
+// The main window at a first start, while no start page is set.
+inline QString NoStartPageTitle() { return QStringLiteral("서비스 주소가 설정되지 않았습니다"); }
+inline QString NoStartPage(const QString& strUserFile, const QString& strSystemFile)
+{
+    return QStringLiteral("서비스의 시작 페이지 주소를 설정 파일 %1의 [Settings] 그룹에 StartUrl 키로 "
+                          "적은 뒤 Zintar를 다시 시작하십시오. 모든 사용자에게는 %2에 적습니다.")
+        .arg(strUserFile, strSystemFile);
+}
+inline QString NoStartPageExample() { return QStringLiteral("[Settings]\nStartUrl=https://service.example/"); }
 inline QString NoticeRefused(const QString& strHost)
 {
     return QStringLiteral("%1 서버가 연결을 받지 않습니다. 서비스가 아직 시작되지 않았거나 잠시 멈춘 것 같습니다.")

@@ -113,8 +113,9 @@ bool ZintarApp::Start()
                                                m_settings.spellCheckLanguages));
     // The main browser window's page loads from now on, while the start-up
     // timer still runs; the window takes it, loaded or not, when it opens.
-    m_webProfile->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),
-                                   QSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight));
+    if (!m_settings.startUrl.isEmpty())
+        m_webProfile->MakeEarlyBrowser(BrowserHost::CompleteUrl(QString(), m_settings.startUrl),
+                                       QSize(FrameGeometry::kDefaultWidth, FrameGeometry::kDefaultHeight));
     const auto quit = [this] {
         if (m_mainWnd)
             m_mainWnd->close();

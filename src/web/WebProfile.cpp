@@ -1,5 +1,6 @@
 #include "web/WebProfile.h"
 
+#include "app/AppSettings.h"
 #include "app/Logging.h"
 #include "platform/OpenFiles.h"
 #include "web/BrowserView.h"
@@ -8,6 +9,7 @@
 #include "web/EarlyBrowser.h"
 #include "web/PermissionRequest.h"
 #include "web/SpellCheck.h"
+#include "web/StartPageNotice.h"
 #include "web/WebNotifications.h"
 
 #include <QElapsedTimer>
@@ -158,6 +160,14 @@ BrowserView* WebProfile::CreateBrowser(QWidget* pParent, const QString& strUrl, 
     auto* pBrowser = new BrowserView(m_handler.get(), m_profile.get(), pParent, true);
     pBrowser->setGeometry(rect);
     pBrowser->show();
+    if (strUrl.isEmpty()) {
+        // No start page is set, and so no address at all: the browser says
+        // where one is set instead of failing to load nothing.
+        new StartPageNotice(pBrowser);
+        qCWarning(lcWeb).noquote() << "no start page is set: StartUrl in" << StartPageNotice::UserSettingsFile()
+                                   << "or" << AppSettings::SystemSettingsFile();
+        return pBrowser;
+    }
     pBrowser->LoadUrl(QUrl(strUrl));
     return pBrowser;
 }

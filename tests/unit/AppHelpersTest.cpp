@@ -168,9 +168,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("startUrl");
         QTest::addColumn<QString>("updateUrl");
         QTest::addColumn<QStringList>("origins");
-        QTest::newRow("defaults") << "" << "" << "" << "http://127.0.0.1:8480/"
-                                  << "http://127.0.0.1:8480/setup/UZintar.aspx"
-                                  << QStringList{"http://127.0.0.1:8480"};
+        // No service, and nothing trusted, until one is named.
+        QTest::newRow("defaults") << "" << "" << "" << "" << "" << QStringList{};
         QTest::newRow("stored") << "https://svc.example/" << "" << "" << "https://svc.example/"
                                 << "http://svc.example/setup/UZintar.aspx"
                                 << QStringList{"https://svc.example"};
