@@ -53,12 +53,13 @@ private Q_SLOTS:
         env.remove(QStringLiteral("XDG_CONFIG_DIRS"));
         zintar.Process().setProcessEnvironment(env);
         zintar.Start({});
-        QVERIFY2(WaitForWindow(zintar.Pid(), QStringLiteral("^Zintar$"), 30000), zintar.Output().constData());
+        // Output() hands over what came since the last call: kept whole here.
+        QByteArray output;
+        const auto said = [&] { return (output += zintar.Output()).constData(); };
+        QVERIFY2(WaitForWindow(zintar.Pid(), QStringLiteral("^Zintar$"), 30000), said());
         X11Tools::Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("300")});
 
-        QByteArray output;
-        QVERIFY2(WaitFor([&] { return (output += zintar.Output()).contains("no start page is set"); }, 15000),
-                 output.constData());
+        QVERIFY2(WaitFor([&] { return QByteArray(said()).contains("no start page is set"); }, 15000), output.constData());
         // The user's file as people write it, under the home folder.
         QString strUserFile = home.ConfigFile();
         const QString strHome = QDir::homePath() + QLatin1Char('/');
@@ -87,7 +88,7 @@ private Q_SLOTS:
                                         .arg(window.width()).arg(window.height())));
         QCOMPARE(CountColour(shot, window, kRetryColour), 0);
 
-        output += zintar.Output();
+        said();
         QVERIFY2(!output.contains("load failed"), output.constData());
         QVERIFY(zintar.Stop());
     }

@@ -29,6 +29,8 @@
 
 #include <functional>
 
+#include <csignal>
+
 namespace {
 
 // A window of its own around the browser, as a frame is: with a minimum and
@@ -310,6 +312,31 @@ private Q_SLOTS:
         } else {
             QCOMPARE(catcher.Texts(), QStringList{QStringLiteral("인쇄하지 못했습니다.")});
         }
+    }
+
+    // A page process that ends while the page prints takes the print with
+    // it: the user is told that it was not written, and the page, back
+    // again, prints anew.
+    void printEndsWithItsPageProcess()
+    {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QSKIP("Qt WebEngine 6.4 ends the whole program (a failed check, SIGTRAP) when a page process dies during "
+              "its print, before the program hears of it");
+#endif
+        MessageBoxCatcher catcher;
+        QTemporaryDir dir;
+        BrowserView* pBrowser = Open(m_server.BaseUrl() + QStringLiteral("long-print.html?repeat=8"));
+        QVERIFY(pBrowser);
+        QVERIFY(PrintToFile(pBrowser, dir.filePath(QStringLiteral("lost.pdf"))));
+        const qint64 nPid = pBrowser->page()->renderProcessPid();
+        QVERIFY(nPid > 0);
+        QCOMPARE(::kill(pid_t(nPid), SIGKILL), 0);
+        ZTRY_COMPARE_WITH_TIMEOUT(catcher.Texts(), QStringList{QStringLiteral("인쇄하지 못했습니다.")}, 15000);
+        QVERIFY(WaitFor([&] { return !pBrowser->IsLoading(); }, 15000));
+        QSignalSpy finished(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pBrowser, dir.filePath(QStringLiteral("again.pdf"))));
+        ZTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("again.pdf"))).contains(QStringLiteral("last printed paragraph")));
     }
 
     // A print that cannot be written is reported to the user.
