@@ -21,10 +21,10 @@ PagePrinting::PagePrinting(QWebEnginePage* pPage)
     connect(pPage, &QWebEnginePage::printRequestedByFrame, this, &PagePrinting::OnFramePrintRequested);
 #endif
     // A page process that ends takes its print with it, and the engine then
-    // says nothing of the file (Qt 6.4 drops the request without a word):
-    // the print is over, not written.
-    // Queued: the engine reports the end from inside its own bookkeeping,
-    // which the failure box's event loop must not run in.
+    // says nothing of the file (Qt 6.8; Qt 6.4's engine does not live
+    // through it): the print is over, not written. Queued: the engine
+    // reports the end from inside its own bookkeeping, which the failure
+    // box's event loop must not run in.
     connect(pPage, &QWebEnginePage::renderProcessTerminated, this, [this] {
         if (m_writing)
             OnPrintFinished(false);
