@@ -280,7 +280,7 @@ private Q_SLOTS:
 
         const QStringList keys = QStringList{"StartUrl", "UpdateCheckUrl", "TrustedOrigins", "ElevateCommand", "Proxy",
                                              "Rendering", "SpellCheck", "[Zoom]", "Main", "Frame", "Popup", "[Permissions/...]",
-                                             "[ALARM]", "CFG", "[CHAT]", "[MAIN]", "XX", "YY", "WW", "HH",
+                                             "[ALARM]", "CFG", "[CHAT]", "[MAIN]", "[PAUSE]", "UNTIL", "[Timings]", "XX", "YY", "WW", "HH",
                                              "$XDG_CONFIG_DIRS/Zintar/Zintar.conf", "/etc/xdg/Zintar/Zintar.conf",
                                              "~/.config"}
             + sections;
