@@ -17,10 +17,6 @@ namespace {
 const QString kMainTitle = QStringLiteral("^Zintar$");
 constexpr QRgb kPageColour = qRgb(31, 122, 140);
 
-bool NearColour(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
-}
 } // namespace
 
 class AppDesktopTest : public QObject

@@ -22,21 +22,6 @@ constexpr QRgb kExampleColour = qRgb(0xff, 0xff, 0xff);
 // The accent of the load-failure notice's 다시 시도, which this one lacks.
 constexpr QRgb kRetryColour = qRgb(0x2b, 0x5f, 0xab);
 
-bool NearColour(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
-}
-
-int CountColour(const QImage& shot, const QRect& rect, QRgb colour)
-{
-    int nCount = 0;
-    for (int y = rect.top(); y < rect.top() + rect.height(); y += 2) {
-        for (int x = rect.left(); x < rect.left() + rect.width(); x += 2)
-            nCount += NearColour(shot.pixel(x, y), colour) ? 1 : 0;
-    }
-    return nCount;
-}
-
 } // namespace
 
 class FirstStartDesktopTest : public QObject

@@ -28,11 +28,6 @@ constexpr QRgb kFramePageColour = qRgb(230, 120, 30);
 // What the program sets a frame off by from the window that asked for it.
 constexpr int kOffset = 32;
 
-bool NearColour(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 12 && qAbs(qGreen(a) - qGreen(b)) < 12 && qAbs(qBlue(a) - qBlue(b)) < 12;
-}
-
 QString Text(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -222,8 +217,8 @@ private Q_SLOTS:
             shot = Screenshot(QStringLiteral("frame-offset"));
             // The new page in front, the asking window's along its top and
             // left edges.
-            return !shot.isNull() && NearColour(shot.pixel(main.center()), kFramePageColour)
-                && NearColour(shot.pixel(main.topLeft() + QPoint(kOffset / 2, kOffset / 2)), kPageColour);
+            return !shot.isNull() && NearColour(shot.pixel(main.center()), kFramePageColour, 12)
+                && NearColour(shot.pixel(main.topLeft() + QPoint(kOffset / 2, kOffset / 2)), kPageColour, 12);
         }, 10000));
 
         Push(strFrame.arg(QStringLiteral("server"), m_pages.BaseUrl()));
@@ -251,17 +246,17 @@ private Q_SLOTS:
         // The page drawn first: before that, any corner is not its colour.
         QVERIFY(WaitFor([&] {
             shot = Screenshot(QStringLiteral("before-find-bar"));
-            return !shot.isNull() && NearColour(shot.pixel(nearBottomRight), kPageColour)
-                && NearColour(shot.pixel(topRight), kPageColour);
+            return !shot.isNull() && NearColour(shot.pixel(nearBottomRight), kPageColour, 12)
+                && NearColour(shot.pixel(topRight), kPageColour, 12);
         }, 10000));
         QVERIFY(PressKey(m_main, QStringLiteral("ctrl+f")));
         const bool bShown = WaitFor([&] {
             shot = Screenshot(QStringLiteral("find-bar"));
-            return !shot.isNull() && !NearColour(shot.pixel(nearBottomRight), kPageColour);
+            return !shot.isNull() && !NearColour(shot.pixel(nearBottomRight), kPageColour, 12);
         }, 10000);
         QVERIFY2(bShown, "no find bar at the bottom right");
-        QVERIFY(NearColour(shot.pixel(topRight), kPageColour));
-        QVERIFY(NearColour(shot.pixel(main.center()), kPageColour));
+        QVERIFY(NearColour(shot.pixel(topRight), kPageColour, 12));
+        QVERIFY(NearColour(shot.pixel(main.center()), kPageColour, 12));
         QVERIFY(Stop());
     }
 

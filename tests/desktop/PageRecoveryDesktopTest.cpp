@@ -19,22 +19,6 @@ constexpr QRgb kPageColour = qRgb(31, 122, 140);
 constexpr QRgb kNoticeColour = qRgb(0xf3, 0xf4, 0xf6);
 constexpr QRgb kRetryColour = qRgb(0x2b, 0x5f, 0xab);
 
-bool NearColour(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
-}
-
-// How many pixels of the rectangle have the colour.
-int CountColour(const QImage& shot, const QRect& rect, QRgb colour)
-{
-    int nCount = 0;
-    for (int y = rect.top(); y < rect.top() + rect.height(); y += 2) {
-        for (int x = rect.left(); x < rect.left() + rect.width(); x += 2)
-            nCount += NearColour(shot.pixel(x, y), colour) ? 1 : 0;
-    }
-    return nCount;
-}
-
 } // namespace
 
 class PageRecoveryDesktopTest : public QObject

@@ -40,12 +40,6 @@ namespace {
 constexpr QRgb kPageColour = qRgb(230, 120, 30);  // popup.html
 constexpr quint32 kOpaque = 0xffffffffu;
 
-bool NearColour(QRgb a, QRgb b, int nTolerance = 8)
-{
-    return qAbs(qRed(a) - qRed(b)) < nTolerance && qAbs(qGreen(a) - qGreen(b)) < nTolerance
-        && qAbs(qBlue(a) - qBlue(b)) < nTolerance;
-}
-
 QString Hex(QRgb c)
 {
     return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
@@ -99,7 +93,6 @@ class PopupDesktopTest : public QObject
         const QString strJs = QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
         RunAndWait(pPopup->Browser()->page(), QStringLiteral("send(%1[0])").arg(strJs));
     }
-
 
     // The default place: 220 x 180 in the bottom-right corner of the work area.
     static QRect Corner()

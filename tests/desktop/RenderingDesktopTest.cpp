@@ -20,11 +20,6 @@ const QString kMainTitle = QStringLiteral("^Zintar$");
 constexpr QRgb kPageColour = qRgb(31, 122, 140);
 constexpr double kDrawingMs = 5;
 
-bool NearColour(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
-}
-
 // Time on a CPU, in ms, of the threads of the process itself (not of its
 // renderers) that draw OpenGL on the processor.
 double SoftwareOpenGLMs(qint64 nPid)
