@@ -16,7 +16,8 @@
 //                        window and N-1 frames; the floor: N windows), N = 1, 3, 6, median of 3;
 //                        every window 1200 x 770, the least a frame of the client takes
 //   pss_per_frame_*      what each window past the first adds: (PSS with 6 - PSS with 1) / 5
-//   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time
+//   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time,
+//                        each 1 ms after the answer to the one before
 //   jspacket_to_server_* the page's Zintar.jsPacket() -> bytes at the push server, same packets
 //   push_roundtrip_*     both legs together, on the benchmark's clock alone
 //   stream_delivered     share of 500 packets/s for 10 s that reached the page's JSRecv()
@@ -469,8 +470,9 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     }
     if (nLost)
         Note(QStringLiteral("%1 of %2 echo packets got no answer").arg(nLost).arg(kWarmUpPackets + kLatencyPackets));
-    Print("push_to_jsrecv_median", Median(toPage), "ms", std::nullopt, "<=3");
-    Print("push_to_jsrecv_p99", Percentile(toPage, 0.99), "ms", std::nullopt, "<=10");
+    // A packet for a page that is ready is handed over at once, not at a tick.
+    Print("push_to_jsrecv_median", Median(toPage), "ms", std::nullopt, "<=0.3");
+    Print("push_to_jsrecv_p99", Percentile(toPage, 0.99), "ms", std::nullopt, "<=0.6");
     Print("jspacket_to_server_median", Median(toServer), "ms", std::nullopt, "<=2");
     Print("jspacket_to_server_p99", Percentile(toServer, 0.99), "ms", std::nullopt, "<=2");
     Print("push_roundtrip_median", Median(roundTrip), "ms");

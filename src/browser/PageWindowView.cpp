@@ -135,14 +135,28 @@ void PageWindowView::OnBrowserArrived()
 
 void PageWindowView::UpdateDelivery()
 {
-    const bool bWanted = Browser() && WaitingCount() > 0;
-    if (bWanted && !m_deliveryTick.isActive()) {
-        // One packet is due every tick.
-        m_deliveryTick.start(TickMs());
-        m_sinceTick.start();
-    } else if (!bWanted && m_deliveryTick.isActive()) {
+    if (!Browser()) {
         m_deliveryTick.stop();
+        return;
     }
+    if (m_queue.empty() || m_handOverDue || m_deliveryTick.isActive())
+        return;
+    m_sinceTick.start();
+    if (!IsPageReady()) {
+        // The tick looks for the end of the load.
+        m_deliveryTick.start(TickMs());
+        return;
+    }
+    // Posted, not handed over here: the packet may come from a call of the
+    // engine or of a page, or from a broadcast whose packet empties the
+    // queue once it is done, and reaches the page only after that call.
+    m_handOverDue = true;
+    QMetaObject::invokeMethod(this, &PageWindowView::HandOverAtOnce, Qt::QueuedConnection);
+}
+
+bool PageWindowView::IsPageReady() const
+{
+    return Browser() && !Browser()->IsLoading();
 }
 
 int PageWindowView::TickMs() const
@@ -156,19 +170,45 @@ int PageWindowView::DueCount()
     return int(std::clamp<qint64>(nElapsedMs / TickMs(), 1, qint64(kMaxWaiting) + 1));
 }
 
-void PageWindowView::DeliverNext()
+bool PageWindowView::HandOver(int nDue)
 {
-    // One packet a millisecond, in arrival order, never into a page that is
-    // loading. A tick that comes late (the thread was drawing windows) makes
-    // up for the ones missed: otherwise the delivery would run at the frame
-    // rate, fall behind the server and see the waiting packets dropped.
-    for (int nDue = DueCount(); nDue > 0 && Browser() && !Browser()->IsLoading(); --nDue) {
+    // In arrival order, never into a page that is loading.
+    bool bHandedOver = false;
+    for (; nDue > 0 && IsPageReady(); --nDue) {
         std::unique_ptr<Packet> pPacket = TakeHead();
         if (!pPacket)
             break;
+        bHandedOver = true;
         SendToPage(*pPacket);
     }
-    UpdateDelivery();
+    return bHandedOver;
+}
+
+void PageWindowView::HandOverAtOnce()
+{
+    m_handOverDue = false;
+    if (!Browser() || m_queue.empty())
+        return;
+    // What comes from now on waits for the tick, as if this hand-over had
+    // been one. The tick runs before the hand-over begins, so that a packet
+    // queued during it waits its turn; and what the thread was held up for
+    // since the first packet came is made up at once, as a late tick does.
+    const int nDue = DueCount();
+    m_deliveryTick.start(TickMs());
+    HandOver(nDue);
+}
+
+void PageWindowView::DeliverNext()
+{
+    // One packet a millisecond. A tick that comes late (the thread was
+    // drawing windows) makes up for the ones missed: otherwise the delivery
+    // would run at the frame rate, fall behind the server and see the
+    // waiting packets dropped.
+    const bool bHandedOver = HandOver(DueCount());
+    // A tick that found nothing to hand over ends the pacing: the next
+    // packet goes at once.
+    if (!Browser() || (!bHandedOver && m_queue.empty()))
+        m_deliveryTick.stop();
 }
 
 void PageWindowView::paintEvent(QPaintEvent*)

@@ -16,7 +16,8 @@ class BrowserView;
 // The child window of a browser frame that hosts the frame's browser. It
 // keeps the browser fitted inside a thin grey border, and hands packets to
 // the page one at a time through the page's JSRecv(), never while a page is
-// loading.
+// loading: a packet for a ready page that has had none for a tick goes as
+// soon as the current call has returned, the others one a tick.
 class PageWindowView : public BrowserHost
 {
     Q_OBJECT
@@ -37,8 +38,8 @@ public:
     void FitBrowser();
 
     size_t WaitingCount() const;
-    // True while the delivery tick runs.
-    bool IsDelivering() const { return m_deliveryTick.isActive(); }
+    // True while a hand-over is due or the delivery tick runs.
+    bool IsDelivering() const { return m_handOverDue || m_deliveryTick.isActive(); }
 
     // The main browser window's page, or another frame's.
     Asker PageAsker() const override;
@@ -73,19 +74,29 @@ protected:
 private:
 
     void DeliverNext();
+    // The first packet after a quiet tick, handed over from the event loop.
+    void HandOverAtOnce();
+    // Hands up to nDue waiting packets to a ready page; true if any went.
+    bool HandOver(int nDue);
     // How many packets are due since the last tick: one a tick while the
     // loop keeps up, one for every interval past when a repaint held it up.
     int DueCount();
     int TickMs() const;
-    // The delivery tick runs only while packets wait for a browser that exists.
+    bool IsPageReady() const;
+    // Plans the next hand-over for what waits: at once when the page is
+    // ready and the tick is quiet, else by the tick.
     void UpdateDelivery();
     std::unique_ptr<Packet> TakeHead();
     // Tells the packets dropped from the full queue since it was last told.
     void TellDropped();
 
     std::deque<std::unique_ptr<Packet>> m_queue;
+    // Runs while packets wait for a browser that exists, and for one tick
+    // after a packet was handed over.
     QTimer m_deliveryTick;
     QElapsedTimer m_sinceTick;
+    // A hand-over at once is posted and has not run yet.
+    bool m_handOverDue = false;
     // Packets dropped from the full queue in this burst, told when it ends.
     int m_droppedUntold = 0;
     QTimer m_dropBurst;

@@ -9,6 +9,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
+#include "app/AppContext.h"
 #include "app/AppSettings.h"
 #include "browser/PageWindowView.h"
 #include "browser/WindowOpacity.h"
@@ -21,7 +22,12 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <optional>
 
 namespace {
 
@@ -86,6 +92,65 @@ private Q_SLOTS:
         QCOMPARE(Received().front(), QStringLiteral("<PKT><A>say \"hi\"\nnext\nlastend \\ 'q' 가</A></PKT>"));
     }
 
+    // A packet for a ready page that has had none for a tick is handed over
+    // as soon as the call that queued it has returned, before a zero timer
+    // queued after it: the page has run JSRecv() before the timer's script
+    // runs. What comes in the same pass, or within a tick of the last
+    // hand-over, waits for the tick (a minute here, so that it cannot come
+    // first); and a packet the same call takes out of the queue again never
+    // reaches the page.
+    void readyPageGetsAPacketAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("earlier");  // queued and handed over before
+        QTest::addColumn<QStringList>("pushed");   // queued in one call
+        QTest::addColumn<bool>("cleared");         // and the queue emptied in it
+        QTest::addColumn<QStringList>("pageHas");  // when the zero timer's script runs
+        QTest::addColumn<int>("waiting");          // when the zero timer runs
+        const QString a = QStringLiteral("<PKT>a</PKT>");
+        const QString b = QStringLiteral("<PKT>b</PKT>");
+        const QString e = QStringLiteral("<PKT>earlier</PKT>");
+        QTest::newRow("one packet") << QStringList{} << QStringList{a} << false << QStringList{a} << 0;
+        QTest::newRow("a second in the same call waits for the tick")
+            << QStringList{} << QStringList{a, b} << false << QStringList{a} << 1;
+        QTest::newRow("one within a tick of the last waits for the tick")
+            << QStringList{e} << QStringList{a} << false << QStringList{e} << 1;
+        QTest::newRow("emptied in the same call") << QStringList{} << QStringList{a} << true << QStringList{} << 0;
+    }
+
+    void readyPageGetsAPacketAtOnce()
+    {
+        QFETCH(QStringList, earlier);
+        QFETCH(QStringList, pushed);
+        QFETCH(bool, cleared);
+        QFETCH(QStringList, pageHas);
+        QFETCH(int, waiting);
+        const Intervals saved = theApp().Context().Timings();
+        const auto restore = qScopeGuard([&] { theApp().Context().SetTimings(saved); });
+        Intervals timings = saved;
+        timings.deliveryTickMs = 60000;
+        theApp().Context().SetTimings(timings);
+        QVERIFY(OpenPage());
+        QVERIFY(WaitLoaded());
+        for (const QString& strText : earlier)
+            m_pView->QueuePacket(MakePacket(strText));
+        ZTRY_COMPARE(Received(), earlier);
+
+        for (const QString& strText : pushed)
+            m_pView->QueuePacket(MakePacket(strText));
+        if (cleared)
+            m_pView->ClearQueue();
+        std::optional<QStringList> seen;
+        int nWaiting = -1;
+        QTimer::singleShot(0, m_pView, [&] {
+            nWaiting = int(m_pView->WaitingCount());
+            m_pView->Browser()->page()->runJavaScript(
+                QStringLiteral("window.received"), [&](const QVariant& result) { seen = result.toStringList(); });
+        });
+        ZTRY_VERIFY(seen.has_value());
+        QCOMPARE(*seen, pageHas);
+        QCOMPARE(nWaiting, waiting);
+    }
+
     // 25 packets while the page loads: the 22nd finds 21 waiting and drops
     // them, so the page gets 22 to 25, in order.
     void queueWhileLoadingKeepsTheNewest()
@@ -129,8 +194,9 @@ private Q_SLOTS:
         QVERIFY(OpenPage());
         QVERIFY(WaitLoaded());
         ZTRY_COMPARE(Received(), (QStringList{"<PKT>1</PKT>", "<PKT>2</PKT>"}));
-        // With nothing left to deliver, the tick stops.
-        QVERIFY(!m_pView->IsDelivering());
+        // With nothing left to deliver, the tick stops, a tick after the
+        // last hand-over.
+        ZTRY_VERIFY(!m_pView->IsDelivering());
     }
 
     // A thread held up (drawing windows, on a slow machine) misses ticks;
@@ -150,7 +216,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(m_pView->WaitingCount(), size_t(0));
         ZTRY_COMPARE(Received(), expected);
-        QVERIFY(!m_pView->IsDelivering());
+        ZTRY_VERIFY(!m_pView->IsDelivering());
     }
 
     void clearQueueDropsEverything()
