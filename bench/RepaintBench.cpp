@@ -3,6 +3,7 @@
 // bench/run-repaint.sh, which starts one). For each load and rendering path,
 // three runs of each program, alternately:
 //   repaint_LOAD_PATH_cpu_zintar / _baseline   CPU of the process tree over the window, in s
+//   repaint_LOAD_PATH_ui_zintar / _baseline    CPU of the program's UI thread alone over the window, in s
 //   repaint_LOAD_PATH_pss_zintar / _baseline   whole-tree PSS at the end of the window, in MB
 //   repaint_LOAD_PATH_growth_zintar / _baseline PSS at the end minus PSS 20 s in, in MB
 //   repaint_LOAD_PATH_main_uss_zintar          the client's own process (USS) at the end, in MB
@@ -185,6 +186,7 @@ struct Options
 struct Figures
 {
     double dCpuS = 0;
+    double dUiCpuS = 0;
     double dPssMb = 0;
     double dGrowthMb = 0;
     double dMainUssMb = 0;
@@ -201,6 +203,19 @@ QProcessEnvironment BaselineEnvironment(const QString& strPath)
     if (strPath == QLatin1String("software"))
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     return env;
+}
+
+// The UI thread of the program itself (its first thread, whose id is the
+// process's): where the windows are painted.
+qint64 UiThreadCpuNs(qint64 nPid)
+{
+    const QString strKey = QStringLiteral("main %1/%1 ").arg(nPid);
+    const QHash<QString, qint64> threads = ProcessTreeThreadCpuNs(nPid);
+    for (auto it = threads.begin(); it != threads.end(); ++it) {
+        if (it.key().startsWith(strKey))
+            return it.value();
+    }
+    return 0;
 }
 
 double PssMb(qint64 nPid)
@@ -261,6 +276,7 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
         pacer.start(1);
 
     const qint64 nCpuBefore = ProcessTreeCpuNs(run.Pid());
+    const qint64 nUiCpuBefore = UiThreadCpuNs(run.Pid());
     double dPssAtGrowthStart = 0;
     double dPss = 0;
     QStringList samples;
@@ -275,6 +291,7 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
     }
     Figures figures;
     figures.dCpuS = double(ProcessTreeCpuNs(run.Pid()) - nCpuBefore) / 1e9;
+    figures.dUiCpuS = double(UiThreadCpuNs(run.Pid()) - nUiCpuBefore) / 1e9;
     figures.dPssMb = dPss;
     figures.dGrowthMb = dPssAtGrowthStart > 0 ? dPss - dPssAtGrowthStart : 0;
     figures.dMainUssMb = double(ProcessUssKb(run.Pid())) / 1024.0;
@@ -289,7 +306,7 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
         }
         figures.dDeliveredPercent = 100.0 * double(server.SumOf(QStringLiteral("count"))) / (double(nSent) * load.nWindows);
     }
-    Note(QStringLiteral("%1 %2 %3%4: cpu %5 s, pss every 10 s: %6 MB, own process %7 MB%8")
+    Note(QStringLiteral("%1 %2 %3%4: cpu %5 s (UI thread %9 s), pss every 10 s: %6 MB, own process %7 MB%8")
              .arg(bZintar ? QStringLiteral("zintar") : QStringLiteral("baseline"), QLatin1String(load.name), strPath,
                   options.strCpus.isEmpty() ? QString() : QStringLiteral(" on CPUs ") + options.strCpus)
              .arg(figures.dCpuS, 0, 'f', 1)
@@ -297,7 +314,8 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
              .arg(figures.dMainUssMb, 0, 'f', 0)
              .arg(figures.dDeliveredPercent >= 0 ? QStringLiteral(", %1 % delivered of %2 sent")
                                                       .arg(figures.dDeliveredPercent, 0, 'f', 1).arg(nSent)
-                                                 : QString()));
+                                                 : QString())
+             .arg(figures.dUiCpuS, 0, 'f', 2));
     return figures;
 }
 
@@ -326,6 +344,7 @@ void MeasureLoad(Server& server, const Options& options, const Load& load, const
         Print(qPrintable(strPrefix + QStringLiteral("_%1_baseline").arg(QLatin1String(what))), dFloor, unit, 1.0);
     };
     print("cpu", "s", &Figures::dCpuS);
+    print("ui", "s", &Figures::dUiCpuS);
     print("pss", "MB", &Figures::dPssMb);
     print("growth", "MB", &Figures::dGrowthMb);
     Print(qPrintable(strPrefix + QStringLiteral("_main_uss_zintar")), median(zintar, &Figures::dMainUssMb), "MB");
