@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include <unistd.h>
+
 void Print(const char* name, double value, const char* unit, std::optional<double> ratio, const char* goal)
 {
     const QByteArray shownRatio = ratio ? QByteArray::number(*ratio, 'f', 3) : QByteArray("-");
-    std::printf("%s %.3f %s %s %s\n", name, value, unit, shownRatio.constData(), goal ? goal : "-");
+    std::printf("%s %.3f %s %s %s %s\n", name, value, unit, shownRatio.constData(), goal ? goal : "-",
+                geteuid() == 0 ? "as root" : "as user");
     std::fflush(stdout);
 }
 

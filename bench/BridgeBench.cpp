@@ -6,6 +6,7 @@
 //   idle_ratio           view / plain
 // One figure a line: name value unit.
 
+#include "BenchOutput.h"
 #include "EventLoopWait.h"
 #include "PageLoad.h"
 #include "ProcessFigures.h"
@@ -37,12 +38,6 @@ window.received = 0;
 function JSRecv(text) { window.received++; }
 function burst(n) { for (let i = 0; i < n; ++i) Zintar.jsPacket("<PKT><GBN>9000</GBN><N>" + i + "</N></PKT>", ""); }
 </script></body></html>)";
-
-void Print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 // A view whose page requests are only counted.
 class BenchView : public PageWindowView
@@ -89,7 +84,7 @@ void MeasureJsPacket(const QString& strUrl)
     const double dSeconds = timer.nsecsElapsed() / 1e9;
     if (pView->m_packets != kCalls)
         qFatal("only %d of %d packets arrived", pView->m_packets, kCalls);
-    Print("jspacket_calls", kCalls / dSeconds, "calls/s");
+    Print("jspacket_calls", kCalls / dSeconds, "calls/s", std::nullopt, ">=25000");
 }
 
 void MeasureJsRecv(const QString& strUrl)

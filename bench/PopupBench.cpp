@@ -28,6 +28,7 @@
 #include "BenchOutput.h"
 #include "BenchPages.h"
 #include "BenchRun.h"
+#include "PageSandbox.h"
 #include "EventLoopWait.h"
 #include "ProcessFigures.h"
 
@@ -157,6 +158,7 @@ QList<Reading> RunWaves(BenchServer& server, const Options& options, bool bZinta
     const auto ready = [&] { return server.MainLoaded() && (!bZintar || server.Push().ClientCount() > 0); };
     if (!WaitFor(ready, kLoadTimeoutMs))
         qFatal("%s: the main page did not come up", qPrintable(strProgram));
+    CheckPageSandbox(run, strProgram);
     Pause(kSettleMs);
     QList<Reading> readings{Read(run, 0)};
     Note(QStringLiteral("%1 before: %2").arg(bZintar ? "zintar" : "baseline", ProcessTreePssByProcessText(run.Pid())));

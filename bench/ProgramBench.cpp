@@ -31,6 +31,7 @@
 #include "BenchOutput.h"
 #include "BenchPages.h"
 #include "BenchRun.h"
+#include "PageSandbox.h"
 #include "EventLoopWait.h"
 #include "ProcessCpu.h"
 #include "ProcessFigures.h"
@@ -286,6 +287,7 @@ std::unique_ptr<BenchRun> StartMainPage(BenchServer& server, const QString& strP
     auto pRun = std::make_unique<BenchRun>(strProgram, arguments, options);
     if (!WaitFor([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
         qFatal("%s: the main page did not load", qPrintable(strProgram));
+    CheckPageSandbox(*pRun, strProgram);
     return pRun;
 }
 
@@ -390,6 +392,7 @@ IdleFigures MeasureIdle(BenchServer& server, const QString& strProgram, const QS
                  .arg(bool(server.Find(QStringLiteral("popup"))))
                  .arg(server.Push().ClientCount()));
     }
+    CheckPageSandbox(run, strProgram);
     const QString strName = QFileInfo(strProgram).fileName();
     IdleFigures figures;
     Pause(kSettleMs);
@@ -576,6 +579,7 @@ double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QS
     };
     if (!WaitFor(loaded, kLoadTimeoutMs))
         qFatal("%s: not every one of %d windows came up", qPrintable(strProgram), nWindows);
+    CheckPageSandbox(run, strProgram);
     Pause(kSettleMs);
     const qint64 nPss = ProcessTreePssKb(run.Pid());
     if (nPss < 0)
