@@ -20,10 +20,12 @@ expect() {  # expect WHAT EXPECTED ACTUAL
 }
 
 scratch=$(mktemp -d)
+# What a failing wrapper left behind is ended by its PID and removed.
 children=()
+leftovers=()
 cleanup() {
     for pid in "${children[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
+    rm -rf "$scratch" "${leftovers[@]}"
 }
 trap cleanup EXIT
 
@@ -69,7 +71,7 @@ for name in HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TM
     expect "$name writable by the user" yes "$(field "$name-writable" "$out")"
 done
 expect "runtime folder mode" 700 "$(field XDG_RUNTIME_DIR-mode "$out")"
-[ ! -e "$home" ] || fail "the user's folders $home outlived the command"
+[ ! -e "$home" ] || { fail "the user's folders $home outlived the command"; leftovers+=("$home"); }
 
 # --as-root: root, with the caller's own environment.
 out=$scratch/root.txt
@@ -79,7 +81,9 @@ expect "HOME with --as-root" /root "$(field HOME "$out")"
 
 # Started by an unprivileged user: that user, as it is; --as-root refused.
 out=$scratch/plain.txt
-setpriv --reuid=65534 --regid=65534 --clear-groups -- env HOME=/nonexistent "$wrapper" sh -c "$report" >"$out"
+status=0
+setpriv --reuid=65534 --regid=65534 --clear-groups -- env HOME=/nonexistent "$wrapper" sh -c "$report" >"$out" || status=$?
+expect "exit status when started by a user" 0 "$status"
 expect "uid when started by a user" 65534 "$(field uid "$out")"
 expect "HOME when started by a user" /nonexistent "$(field HOME "$out")"
 status=0
@@ -101,6 +105,8 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
 }
 if wait_for 10 test -s "$started"; then
     read -r command_pid home <"$started"
+    children+=("$command_pid")
+    leftovers+=("$home")
     kill -TERM "$wrapper_pid"
     wait_for 10 sh -c "! kill -0 $wrapper_pid 2>/dev/null" || fail "the wrapper did not end on SIGTERM"
     wait "$wrapper_pid" 2>/dev/null || true
