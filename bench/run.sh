@@ -37,9 +37,10 @@ pin() {
 }
 echo "# $(nproc --all) cores${cpus:+, the benchmarks on CPUs $cpus ($(taskset -c "$cpus" nproc) cores)}; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 pin "$build/ProgramBench" --zintar "$build/zintar" --baseline "$build/zintar-baseline" ${only:+--only "$only"}
-[ -z "$only" ] || exit 0
-# Alarm pop-ups in waves: what the tree keeps once they have closed.
-pin "$build/PopupBench" --zintar "$build/zintar" --baseline "$build/zintar-baseline"
-# The bridge alone, in one process; its figures have no baseline.
-pin "$build/BridgeBench"
+if [ -z "$only" ]; then
+    # Alarm pop-ups in waves: what the tree keeps once they have closed.
+    pin "$build/PopupBench" --zintar "$build/zintar" --baseline "$build/zintar-baseline"
+    # The bridge alone, in one process; its figures have no baseline.
+    pin "$build/BridgeBench"
+fi
 echo "# load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
