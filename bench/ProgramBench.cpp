@@ -320,11 +320,15 @@ void MeasureStart(BenchServer& server, const QString& strProgram, const QStringL
     figures.returningMs.append(StartOnce(server, strProgram, arguments, home.path()).dStartMs);
 }
 
-qint64 Sum(const QHash<QString, qint64>& values)
+// The time each thread ran between two readings, summed. A thread that
+// ended in between is not in the second, and subtracting the sums would take
+// all its time since it started off the window's; a thread that started in
+// between ran all its time in the window.
+qint64 TimeBetween(const QHash<QString, qint64>& before, const QHash<QString, qint64>& after)
 {
     qint64 nTotal = 0;
-    for (qint64 nValue : values)
-        nTotal += nValue;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        nTotal += it.value() - before.value(it.key(), 0);
     return nTotal;
 }
 
@@ -355,7 +359,7 @@ double MeasureCpuWindow(const BenchRun& run, const QString& strLabel)
     const QHash<QString, qint64> before = ProcessTreeThreadCpuNs(run.Pid());
     Pause(kIdleMs);
     const QHash<QString, qint64> after = ProcessTreeThreadCpuNs(run.Pid());
-    const double dMs = double(Sum(after) - Sum(before)) / 1e6;
+    const double dMs = double(TimeBetween(before, after)) / 1e6;
     NoteBusiestThreads(strLabel, before, after);
     Note(QStringLiteral("%1: %2 ms on the CPU by thread, %3 ms by process clock ticks, %4 processes")
              .arg(strLabel)
