@@ -80,14 +80,20 @@ expect "uid with --as-root" 0 "$(field uid "$out")"
 expect "HOME with --as-root" /root "$(field HOME "$out")"
 
 # Started by an unprivileged user: that user, as it is; --as-root refused.
+# That user runs a copy of the wrapper: the checkout may lie in a folder only
+# its owner can enter (a fresh clone in a folder made by mktemp -d).
+shared=$(mktemp -d)
+leftovers+=("$shared")
+chmod 0755 "$shared"
+install -m 0755 "$wrapper" "$shared/run-as-user.sh"
 out=$scratch/plain.txt
 status=0
-setpriv --reuid=65534 --regid=65534 --clear-groups -- env HOME=/nonexistent "$wrapper" sh -c "$report" >"$out" || status=$?
+setpriv --reuid=65534 --regid=65534 --clear-groups -- env HOME=/nonexistent "$shared/run-as-user.sh" sh -c "$report" >"$out" || status=$?
 expect "exit status when started by a user" 0 "$status"
 expect "uid when started by a user" 65534 "$(field uid "$out")"
 expect "HOME when started by a user" /nonexistent "$(field HOME "$out")"
 status=0
-setpriv --reuid=65534 --regid=65534 --clear-groups -- "$wrapper" --as-root true 2>/dev/null || status=$?
+setpriv --reuid=65534 --regid=65534 --clear-groups -- "$shared/run-as-user.sh" --as-root true 2>/dev/null || status=$?
 expect "--as-root refused to a user" 2 "$status"
 
 # SIGTERM to the wrapper ends the command it runs, and its folders go.
