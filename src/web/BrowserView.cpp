@@ -177,8 +177,12 @@ void BrowserView::contextMenuEvent(QContextMenuEvent* pEvent)
     const QWebEngineContextMenuRequest* pRequest = lastContextMenuRequest();
     if (!pRequest)
         return;
-    auto* pMenu = new PageContextMenu(page(), *pRequest, this);
-    pMenu->popup(pEvent->globalPos());
+    // One menu at a time: a request the engine answers late must not leave
+    // the menu of an earlier click open beside the new one.
+    if (m_contextMenu)
+        m_contextMenu->close();
+    m_contextMenu = new PageContextMenu(page(), *pRequest, this);
+    m_contextMenu->popup(pEvent->globalPos());
 }
 
 void BrowserView::dragEnterEvent(QDragEnterEvent* pEvent)

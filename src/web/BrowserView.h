@@ -2,6 +2,8 @@
 
 #include <QWebEnginePage>
 #include <QStringList>
+#include <QMenu>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include <utility>
@@ -81,6 +83,7 @@ private:
     // When what the browser freed goes back to the system.
     const int m_heapTrimMs;
     PageRecovery* m_recovery = nullptr;
+    QPointer<QMenu> m_contextMenu;
     AppKeys* m_keys = nullptr;
     bool m_loading = false;
     QStringList m_keptForWindow;
