@@ -4,6 +4,7 @@
 // folder keeps a screenshot of each menu.
 
 #include "FixtureServer.h"
+#include "PageMenus.h"
 #include "PageScript.h"
 #include "TestMain.h"
 #include "Wait.h"
@@ -23,16 +24,6 @@
 using namespace X11Tools;
 
 namespace {
-
-QMenu* ShownMenu()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        auto* pMenu = qobject_cast<QMenu*>(pWidget);
-        if (pMenu && pMenu->isVisible() && pMenu->objectName() == QLatin1String("pageContextMenu"))
-            return pMenu;
-    }
-    return nullptr;
-}
 
 QStringList Texts(const QMenu* pMenu)
 {
@@ -78,13 +69,13 @@ class ContextMenuDesktopTest : public QObject
     {
         WaitFor(
             [&] {
-                if (QMenu* pMenu = ShownMenu())
+                if (QMenu* pMenu = ShownPageMenu())
                     pMenu->close();
                 ClickAt(ScreenPoint(strWhere), 3);
-                return WaitFor([] { return ShownMenu() != nullptr; }, 2000) && wanted();
+                return WaitFor([] { return ShownPageMenu() != nullptr; }, 2000) && wanted();
             },
             20000, 1);
-        return ShownMenu();
+        return ShownPageMenu();
     }
 
 private Q_SLOTS:
@@ -113,7 +104,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QMenu* pMenu = ShownMenu())
+        if (QMenu* pMenu = ShownPageMenu())
             pMenu->close();
         DeleteAllPageWindows();
     }
@@ -155,7 +146,7 @@ private Q_SLOTS:
         ZTRY_COMPARE_WITH_TIMEOUT(
             RunAndWait(Browser()->page(), QStringLiteral("document.getElementById('area').value")).toString(),
             QStringLiteral("receive 됬다 "), 10000);
-        ZTRY_VERIFY(!ShownMenu());
+        ZTRY_VERIFY(!ShownPageMenu());
 
         // The Korean word, marked too.
         pMenu = RightClickUntilMenu(QStringLiteral("pointInField('area', 'receive ')"), [this] {

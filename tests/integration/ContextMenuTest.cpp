@@ -7,6 +7,7 @@
 #include "FixtureServer.h"
 #include "HostWindow.h"
 #include "LogRecorder.h"
+#include "PageMenus.h"
 #include "PageScript.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
@@ -34,17 +35,6 @@
 namespace {
 
 const QString kPage = QStringLiteral("context-menu.html");
-
-// The program's menu that shows now, or null.
-QMenu* ShownMenu()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        auto* pMenu = qobject_cast<QMenu*>(pWidget);
-        if (pMenu && pMenu->isVisible() && pMenu->objectName() == QLatin1String("pageContextMenu"))
-            return pMenu;
-    }
-    return nullptr;
-}
 
 void CloseMenus()
 {
@@ -136,10 +126,10 @@ class ContextMenuTest : public QObject
             [&] {
                 CloseMenus();
                 QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
-                return WaitFor([] { return ShownMenu() != nullptr; }, 1500);
+                return WaitFor([] { return ShownPageMenu() != nullptr; }, 1500);
             },
             6000, 1);
-        return ShownMenu();
+        return ShownPageMenu();
     }
 
     // Puts word into the text field and waits until the spell check has
@@ -350,11 +340,11 @@ private Q_SLOTS:
         WaitFor(
             [&] {
                 QTest::keyClick(pBrowser->focusProxy(), Qt::Key(nKey), Qt::KeyboardModifiers(nModifiers));
-                return WaitFor([] { return ShownMenu() != nullptr; }, 1500);
+                return WaitFor([] { return ShownPageMenu() != nullptr; }, 1500);
             },
             10000, 1);
-        QVERIFY(ShownMenu());
-        QCOMPARE(Entries(ShownMenu()), Editing(false, false, true, false));
+        QVERIFY(ShownPageMenu());
+        QCOMPARE(Entries(ShownPageMenu()), Editing(false, false, true, false));
     }
 
     // A misspelt word is marked in either language; the menu offers the
