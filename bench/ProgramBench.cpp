@@ -1,7 +1,8 @@
 // programbench: the whole program against the floor, both started as users
 // start them, in isolated XDG folders, showing pages served here on loopback.
 //   startup_*            process start -> the main page's load event, first start (empty profile),
-//                        median of 5 runs each, alternately
+//                        median of 5 runs each, alternately (the floor on a profile kept on disk, in a
+//                        window of the main window's 1200 x 770)
 //   startup_returning_*  the same in the folders of the first start: its cookies and cache
 //   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
 //   uss_*                the private part of that memory, same moment
@@ -540,25 +541,29 @@ QString Runs(const QList<double>& values)
 
 void MeasureStarts(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
-    const QString strBase = server.BaseUrl();
+    // The floor keeps its profile on disk, as the client must (the engine's
+    // default profile keeps nothing there and starts with less to open), and
+    // its window has the client's main window's size: the memory of a
+    // window's pictures grows with its area.
+    const QStringList floorArgs{QStringLiteral("--named-profile"), QStringLiteral("1200x770"), server.BaseUrl()};
     StartFigures zintar, baseline;
     for (int i = 0; i < kStartRuns; ++i) {
         MeasureStart(server, programs.strZintar, zintarArgs, zintar);
-        MeasureStart(server, programs.strBaseline, {strBase}, baseline);
+        MeasureStart(server, programs.strBaseline, floorArgs, baseline);
     }
     Note(QStringLiteral("first start runs (ms): zintar %1; baseline %2").arg(Runs(zintar.startMs), Runs(baseline.startMs)));
     Note(QStringLiteral("returning start runs (ms): zintar %1; baseline %2")
              .arg(Runs(zintar.returningMs), Runs(baseline.returningMs)));
     const double dStart = Median(zintar.startMs), dStartFloor = Median(baseline.startMs);
-    Print("startup_zintar", dStart, "ms", dStart / dStartFloor, "<=1.05");
+    Print("startup_zintar", dStart, "ms", dStart / dStartFloor, "<=1.0");
     Print("startup_baseline", dStartFloor, "ms", 1.0);
     const double dReturning = Median(zintar.returningMs), dReturningFloor = Median(baseline.returningMs);
-    Print("startup_returning_zintar", dReturning, "ms", dReturning / dReturningFloor, "<=1.05");
+    Print("startup_returning_zintar", dReturning, "ms", dReturning / dReturningFloor, "<=1.0");
     Print("startup_returning_baseline", dReturningFloor, "ms", 1.0);
     const double dPss = Median(zintar.pssMb), dPssFloor = Median(baseline.pssMb);
     Print("pss_zintar", dPss, "MB", dPss / dPssFloor);
     Print("pss_baseline", dPssFloor, "MB", 1.0);
-    Print("pss_over_baseline", dPss - dPssFloor, "MB", std::nullopt, "<=15");
+    Print("pss_over_baseline", dPss - dPssFloor, "MB", std::nullopt, "<=0");
     // PSS shrinks when other programs on the machine map the same libraries;
     // the private part does not.
     const double dUss = Median(zintar.ussMb), dUssFloor = Median(baseline.ussMb);
