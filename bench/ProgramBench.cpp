@@ -7,8 +7,9 @@
 //   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
 //   uss_*                the private part of that memory, same moment
 //   idle_cpu_main_*      CPU of the process tree over 10 s, 2 s after the load, the main window alone
-//                        (the floor: one window on the same page, given the client's bridge script),
-//                        first start (empty profile); median of 3 runs each, alternately
+//                        (the floor: one 1200 x 770 window on the same page, on a profile kept on
+//                        disk; stderr: the same given the client's bridge script), first start
+//                        (empty profile); median of 3 runs each, alternately
 //   idle_cpu_main_returning_*  the same in the folders of that first start
 //   idle_cpu_*           the same with the main window, two frames and a pop-up (the floor: the
 //                        same four pages in four windows, no script)
@@ -640,10 +641,11 @@ void MeasureFrames(BenchServer& server, const Programs& programs, const QStringL
 }
 
 // The medians of the client's and the floor's idle runs, and their ratio.
-void PrintIdle(const char* name, const char* floorName, const QList<double>& values, const QList<double>& floorValues)
+void PrintIdle(const char* name, const char* floorName, const QList<double>& values, const QList<double>& floorValues,
+               const char* goal = "<=1.2")
 {
     const double dValue = Median(values), dFloor = Median(floorValues);
-    Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, "<=1.2");
+    Print(name, dValue, "ms/10s", dFloor > 0 ? dValue / dFloor : 0.0, goal);
     Print(floorName, dFloor, "ms/10s", 1.0);
 }
 
@@ -669,8 +671,12 @@ struct IdleMainRuns
 void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
     const QString strBase = server.BaseUrl();
-    // The floor runs the scripts the client gives its frames, in the same
-    // script worlds, so that what remains is the client's own.
+    // The floor is what the client must at least be: one window of the main
+    // window's size on a profile kept on disk (the engine writes such a
+    // profile's first stores about ten seconds after its start, inside the
+    // window; a returning user's start has them already). The same floor
+    // given the scripts the client gives its frames, in the same script
+    // worlds, tells on stderr the scripts' share from the rest of the client.
     QTemporaryDir folder;
     const auto write = [&](const QString& strName, const QString& strText) {
         const QString strScript = folder.filePath(strName);
@@ -679,37 +685,35 @@ void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStri
             qFatal("cannot write %s", qPrintable(strScript));
         return strScript;
     };
-    const QStringList floorArgs{QStringLiteral("--inject"), write(QStringLiteral("object.js"), WebProfile::ObjectScript()),
-                                QStringLiteral("--inject-isolated"),
-                                write(QStringLiteral("bridge.js"), WebProfile::BridgeScript()), strBase};
-    // The engine writes a persistent profile's first stores about ten
-    // seconds after its start, inside the window; its default profile, the
-    // floor's, keeps nothing on disk. A returning user's start has them
-    // already. Both are measured; the floor on a persistent profile of its
-    // own as well, on stderr, to tell the engine's share from the client's.
-    const QStringList namedArgs = QStringList{QStringLiteral("--named-profile")} + floorArgs;
-    IdleMainRuns zintar, floor, named;
+    const QStringList floorArgs{QStringLiteral("--named-profile"), QStringLiteral("1200x770"), strBase};
+    const QStringList scriptedArgs = QStringList{QStringLiteral("--inject"),
+                                                 write(QStringLiteral("object.js"), WebProfile::ObjectScript()),
+                                                 QStringLiteral("--inject-isolated"),
+                                                 write(QStringLiteral("bridge.js"), WebProfile::BridgeScript())}
+        + floorArgs;
+    IdleMainRuns zintar, floor, scripted;
     for (int i = 0; i < kIdleRuns; ++i) {
-        QTemporaryDir zintarHome, floorHome, namedHome;
+        QTemporaryDir zintarHome, floorHome, scriptedHome;
         for (const bool bReturning : {false, true}) {
             const QString strLabel = bReturning ? QStringLiteral("returning") : QStringLiteral("first start");
             zintar.Of(bReturning).append(MeasureIdleMain(server, programs.strZintar, zintarArgs, zintarHome.path(), strLabel));
             floor.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, floorArgs, floorHome.path(), strLabel));
-            named.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, namedArgs, namedHome.path(),
-                                                        QStringLiteral("named profile, ") + strLabel));
+            scripted.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, scriptedArgs, scriptedHome.path(),
+                                                           QStringLiteral("with the bridge script, ") + strLabel));
         }
     }
-    Note(QStringLiteral("idle runs, main window alone, first start (ms/10s): zintar %1; baseline with the bridge script %2; "
-                        "baseline on a named profile %3")
-             .arg(Runs(zintar.first), Runs(floor.first), Runs(named.first)));
-    Note(QStringLiteral("idle runs, main window alone, returning (ms/10s): zintar %1; baseline with the bridge script %2; "
-                        "baseline on a named profile %3")
-             .arg(Runs(zintar.returning), Runs(floor.returning), Runs(named.returning)));
-    Note(QStringLiteral("zintar against the baseline on a named profile with the bridge script: first start %1, returning %2")
-             .arg(Median(zintar.first) / Median(named.first), 0, 'f', 3)
-             .arg(Median(zintar.returning) / Median(named.returning), 0, 'f', 3));
-    PrintIdle("idle_cpu_main_zintar", "idle_cpu_main_baseline", zintar.first, floor.first);
-    PrintIdle("idle_cpu_main_returning_zintar", "idle_cpu_main_returning_baseline", zintar.returning, floor.returning);
+    Note(QStringLiteral("idle runs, main window alone, first start (ms/10s): zintar %1; baseline %2; "
+                        "baseline with the bridge script %3")
+             .arg(Runs(zintar.first), Runs(floor.first), Runs(scripted.first)));
+    Note(QStringLiteral("idle runs, main window alone, returning (ms/10s): zintar %1; baseline %2; "
+                        "baseline with the bridge script %3")
+             .arg(Runs(zintar.returning), Runs(floor.returning), Runs(scripted.returning)));
+    Note(QStringLiteral("zintar against the baseline with the bridge script: first start %1, returning %2")
+             .arg(Median(zintar.first) / Median(scripted.first), 0, 'f', 3)
+             .arg(Median(zintar.returning) / Median(scripted.returning), 0, 'f', 3));
+    PrintIdle("idle_cpu_main_zintar", "idle_cpu_main_baseline", zintar.first, floor.first, "<=1.1");
+    PrintIdle("idle_cpu_main_returning_zintar", "idle_cpu_main_returning_baseline", zintar.returning, floor.returning,
+              "<=1.1");
 }
 
 void MeasureIdles(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
