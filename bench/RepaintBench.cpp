@@ -337,13 +337,16 @@ void MeasureLoad(Server& server, const Options& options, const Load& load, const
         return Median(values);
     };
     const QString strPrefix = QStringLiteral("repaint_%1_%2").arg(QLatin1String(load.name), strPath);
-    auto print = [&](const char* what, const char* unit, double Figures::*member) {
+    auto print = [&](const char* what, const char* unit, double Figures::*member, const char* goal = nullptr) {
         const double dValue = median(zintar, member), dFloor = median(baseline, member);
         Print(qPrintable(strPrefix + QStringLiteral("_%1_zintar").arg(QLatin1String(what))), dValue, unit,
-              dFloor > 0 ? std::optional<double>(dValue / dFloor) : std::nullopt);
+              dFloor > 0 ? std::optional<double>(dValue / dFloor) : std::nullopt, goal);
         Print(qPrintable(strPrefix + QStringLiteral("_%1_baseline").arg(QLatin1String(what))), dFloor, unit, 1.0);
     };
-    print("cpu", "s", &Figures::dCpuS);
+    // The goal is set for three windows at 20 repaints a second on the
+    // cheapest path; the other loads show how the cost moves with the load.
+    const bool bGoalLoad = QLatin1String(load.name) == QLatin1String("append20") && strPath == QLatin1String("software");
+    print("cpu", "s", &Figures::dCpuS, bGoalLoad ? "<=1.1" : nullptr);
     print("ui", "s", &Figures::dUiCpuS);
     print("pss", "MB", &Figures::dPssMb);
     print("growth", "MB", &Figures::dGrowthMb);
