@@ -12,8 +12,9 @@
 // With --soak SECONDS, one long run of the client alone on the first load and
 // path: its PSS every 10 s, and how far it strays from its value at 60 s.
 //
-// The main window is 1200 x 770 and the two frames 800 x 600, for both
-// programs. The client gets its packets from the push server; the floor has
+// Every window is 1200 x 770, for both programs: the client's frames are
+// never smaller (asked for 800 x 600, they were 1200 x 770 beside the
+// floor's 800 x 600, and the client drew 1.47 times the pixels). The client gets its packets from the push server; the floor has
 // no push connection, so its pages make the same packets themselves at the
 // same rate and treat them alike.
 //
@@ -117,7 +118,7 @@ addEventListener("load", function () {
     for (var i = 1; i <= 2; ++i)
       Zintar.jsPacket("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>frame " + i + "</DLGTIT><URL>" + location.origin +
                       location.pathname + location.search.replace("role=main", "role=f" + i) +
-                      "</URL><XX>" + (40 * i) + "</XX><YY>" + (40 * i) + "</YY><WW>800</WW><HH>600</HH></PKT>", "");
+                      "</URL><XX>" + (40 * i) + "</XX><YY>" + (40 * i) + "</YY><WW>1200</WW><HH>770</HH></PKT>", "");
 });
 </script></body></html>)";
 
@@ -242,7 +243,7 @@ std::optional<Figures> MeasureRun(Server& server, const Options& options, const 
         runOptions.extraEnvironment = BaselineEnvironment(strPath);
         arguments = QStringList{QStringLiteral("1200x770"), server.PageUrl(load, QStringLiteral("main"))};
         if (load.nWindows == 3) {
-            arguments << QStringLiteral("800x600") << server.PageUrl(load, QStringLiteral("f1"))
+            arguments << server.PageUrl(load, QStringLiteral("f1"))
                       << server.PageUrl(load, QStringLiteral("f2"));
         }
     }
