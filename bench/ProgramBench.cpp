@@ -18,6 +18,11 @@
 //                        window and N-1 frames; the floor: N windows), N = 1, 3, 6, median of 3;
 //                        every window 1200 x 770, the least a frame of the client takes
 //   pss_per_frame_*      what each window past the first adds: (PSS with 6 - PSS with 1) / 5
+//   pss_own_per_shown_window_zintar, pss_own_per_hidden_window_zintar, pss_own_per_window_baseline
+//                        what each window past the first adds to the program's own process
+//                        (PSS; uss_own_* the private part), the main window and 5 frames shown,
+//                        or the 5 frames hidden by their pages, against the main window alone;
+//                        the floor's 6 windows against 1; median of 3
 //   push_to_jsrecv_*     push server write -> the page's JSRecv(), 1,000 packets one at a time,
 //                        each 1 ms after the answer to the one before
 //   jspacket_to_server_* the page's Zintar.jsPacket() -> bytes at the push server, same packets
@@ -27,7 +32,7 @@
 // One figure a line: name value unit ratio-to-floor goal ("-" where the
 // floor has no such figure, or the figure no goal).
 //
-// programbench [--zintar PATH] [--baseline PATH] [--only start|idle-main|idle|frames|session];
+// programbench [--zintar PATH] [--baseline PATH] [--only start|idle-main|idle|frames|session|hidden];
 // both programs default to the ones beside this one.
 
 #include "BenchOutput.h"
@@ -155,12 +160,13 @@ addEventListener("load", function () {
   report("page=main");
   if (mode === "startup" || !window.Zintar)
     return;
-  if (mode === "frames") {
+  if (mode === "frames" || mode === "hidden") {
     // The client's frames are never smaller than 1200 x 770: asked for at
-    // that size, as the floor's windows are.
+    // that size, as the floor's windows are. In "hidden" each frame's page
+    // hides its frame once it has loaded.
     for (var f = 1; f <= frames; ++f)
       send("<PKT><GBN>9000</GBN><CMD>20</CMD><DLGTIT>bench " + f + "</DLGTIT><URL>frame.html?n=" + f +
-           "</URL><XX>" + 20 * f + "</XX><YY>" + 20 * f + "</YY><WW>1200</WW><HH>770</HH></PKT>");
+           (mode === "hidden" ? "&hide=1" : "") + "</URL><XX>" + 20 * f + "</XX><YY>" + 20 * f + "</YY><WW>1200</WW><HH>770</HH></PKT>");
     return;
   }
   send("<PKT><GBN>9000</GBN><CMD>40</CMD><SVR>127.0.0.1</SVR><PORT>" + pushPort + "</PORT></PKT>");
@@ -183,8 +189,14 @@ addEventListener("load", function () {
 
 const char kOtherPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>bench</title></head>
 <body><p>bench @NAME@</p><script>
+function report(page) { fetch("/report?page=" + page + location.search.replace("?", "&"), {cache: "no-store"}); }
 addEventListener("load", function () {
-  fetch("/report?page=@NAME@" + location.search.replace("?", "&"), {cache: "no-store"});
+  report("@NAME@");
+  if (!/[?&]hide=1/.test(location.search))
+    return;
+  // Told once the engine knows that the page is out of sight.
+  document.addEventListener("visibilitychange", function () { if (document.hidden) report("hidden"); });
+  Zintar.jsPacket("<PKT><GBN>9000</GBN><CMD>1</CMD><HIDE>1</HIDE></PKT>", "");
 });
 </script></body></html>)";
 
@@ -640,6 +652,85 @@ void MeasureFrames(BenchServer& server, const Programs& programs, const QStringL
     Print("pss_per_frame_over_baseline", dPerFrame - dPerFrameFloor, "MB", std::nullopt, "<=3");
 }
 
+// The program's own process, without its page processes, once the main
+// window and nFrames frames of the service's pages are up (the floor:
+// nFrames + 1 windows), every window 1200 x 770. With bHidden each frame's
+// page has hidden its frame, and the engine has told the page so.
+struct OwnMemory
+{
+    double dPssMb = 0;
+    double dUssMb = 0;
+};
+
+OwnMemory MeasureOwnMemory(BenchServer& server, const QString& strProgram, const QStringList& arguments, int nFrames,
+                           bool bHidden)
+{
+    server.SetMode(bHidden ? QStringLiteral("hidden") : QStringLiteral("frames"), nFrames);
+    BenchRun run(strProgram, arguments);
+    auto up = [&] {
+        if (!server.Find(QStringLiteral("main")))
+            return false;
+        for (int n = 1; n <= nFrames; ++n) {
+            if (!server.Find(bHidden ? QStringLiteral("hidden") : QStringLiteral("frame"), QString::number(n)))
+                return false;
+        }
+        return true;
+    };
+    if (!WaitFor(up, kLoadTimeoutMs))
+        qFatal("%s: not every one of %d frames came up%s", qPrintable(strProgram), nFrames, bHidden ? " and hid" : "");
+    CheckPageSandbox(run, strProgram);
+    Pause(kSettleMs);
+    const qint64 nPss = ProcessTreePssByKindKb(run.Pid()).value(QStringLiteral("main"), -1);
+    const qint64 nUss = ProcessUssKb(run.Pid());
+    if (nPss < 0 || nUss < 0)
+        qFatal("the memory of %s's own process cannot be read", qPrintable(strProgram));
+    const OwnMemory memory{double(nPss) / 1024.0, double(nUss) / 1024.0};
+    Note(QStringLiteral("%1 with %2 windows, %3: own process %4 MB PSS, %5 MB private")
+             .arg(QFileInfo(strProgram).fileName())
+             .arg(nFrames + 1)
+             .arg(bHidden ? QStringLiteral("the frames hidden") : QStringLiteral("all shown"))
+             .arg(memory.dPssMb, 0, 'f', 1)
+             .arg(memory.dUssMb, 0, 'f', 1));
+    return memory;
+}
+
+// What a window past the first adds to the program's own process, shown
+// and hidden, against what a shown window adds to the floor's.
+void MeasureHidden(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
+{
+    constexpr int kFrames = 5;
+    const QString strBase = server.BaseUrl();
+    QStringList floorArgs{QStringLiteral("1200x770"), strBase};
+    const QStringList oneFloorArgs = floorArgs;
+    for (int n = 1; n <= kFrames; ++n)
+        floorArgs.append(strBase + QStringLiteral("frame.html?n=%1").arg(n));
+    QList<double> shown, hidden, floor, shownUss, hiddenUss, floorUss;
+    for (int i = 0; i < kFrameRuns; ++i) {
+        const OwnMemory one = MeasureOwnMemory(server, programs.strZintar, zintarArgs, 0, false);
+        const OwnMemory allShown = MeasureOwnMemory(server, programs.strZintar, zintarArgs, kFrames, false);
+        const OwnMemory framesHidden = MeasureOwnMemory(server, programs.strZintar, zintarArgs, kFrames, true);
+        const OwnMemory floorOne = MeasureOwnMemory(server, programs.strBaseline, oneFloorArgs, 0, false);
+        const OwnMemory floorAll = MeasureOwnMemory(server, programs.strBaseline, floorArgs, kFrames, false);
+        shown.append((allShown.dPssMb - one.dPssMb) / kFrames);
+        hidden.append((framesHidden.dPssMb - one.dPssMb) / kFrames);
+        floor.append((floorAll.dPssMb - floorOne.dPssMb) / kFrames);
+        shownUss.append((allShown.dUssMb - one.dUssMb) / kFrames);
+        hiddenUss.append((framesHidden.dUssMb - one.dUssMb) / kFrames);
+        floorUss.append((floorAll.dUssMb - floorOne.dUssMb) / kFrames);
+    }
+    Note(QStringLiteral("own process per window runs (MB PSS): shown %1; hidden %2; baseline %3")
+             .arg(Runs(shown), Runs(hidden), Runs(floor)));
+    const double dShown = Median(shown), dHidden = Median(hidden), dFloor = Median(floor);
+    Print("pss_own_per_shown_window_zintar", dShown, "MB", dFloor > 0 ? dShown / dFloor : 0.0, "<=1");
+    Print("pss_own_per_hidden_window_zintar", dHidden, "MB", dFloor > 0 ? dHidden / dFloor : 0.0, "<=2");
+    Print("pss_own_per_window_baseline", dFloor, "MB", 1.0);
+    // Private memory moves less with what else maps the engine's libraries.
+    const double dFloorUss = Median(floorUss);
+    Print("uss_own_per_shown_window_zintar", Median(shownUss), "MB", dFloorUss > 0 ? Median(shownUss) / dFloorUss : 0.0);
+    Print("uss_own_per_hidden_window_zintar", Median(hiddenUss), "MB", dFloorUss > 0 ? Median(hiddenUss) / dFloorUss : 0.0);
+    Print("uss_own_per_window_baseline", dFloorUss, "MB", 1.0);
+}
+
 // The medians of the client's and the floor's idle runs, and their ratio.
 void PrintIdle(const char* name, const char* floorName, const QList<double>& values, const QList<double>& floorValues,
                const char* goal = "<=1.2")
@@ -768,6 +859,8 @@ int main(int argc, char* argv[])
         MeasureFrames(server, programs, zintarArgs);
     if (wanted("session"))
         MeasureSession(server, programs);
+    if (wanted("hidden"))
+        MeasureHidden(server, programs, zintarArgs);
     return 0;
 }
 

@@ -3,7 +3,7 @@
 # (about twenty minutes):
 #   name value unit ratio-to-baseline goal as user|root   ("-" where the
 #   baseline has no such figure, or the figure has no goal)
-# Usage: bench/run.sh [--as-root] [--only start|idle-main|idle|frames|session] [BUILD_FOLDER]
+# Usage: bench/run.sh [--as-root] [--only start|idle-main|idle|frames|session|hidden] [BUILD_FOLDER]
 #   (default folder: build-bench; --only runs that part of ProgramBench alone)
 # The benchmarks run as users run the program, as an unprivileged user with
 # the engine's sandbox on (bench/run-as-user.sh: root hands them to user

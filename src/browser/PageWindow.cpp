@@ -8,7 +8,9 @@
 #include "packet/Packet.h"
 #include "web/BrowserView.h"
 #include "platform/WorkArea.h"
+#include "web/RenderingPath.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
@@ -205,6 +207,14 @@ void PageWindow::RememberPlace()
 void PageWindow::hideEvent(QHideEvent* pEvent)
 {
     QWidget::hideEvent(pEvent);
+    // Hidden or minimised, nothing is drawn into the window's picture (as
+    // large as the window): it goes back to the system, and the first paint
+    // once the window is seen again makes it anew and draws all of it.
+    // Where the views compose with OpenGL, a window whose picture was made
+    // anew is seen empty for a few frames once it is back on the screen:
+    // there it stays.
+    if (QBackingStore* pStore = backingStore(); pStore && !RenderingPath::ViewsComposeWithOpenGL())
+        pStore->resize(QSize(1, 1));
     // Spontaneous hides are the window manager's (minimising), not ours.
     if (!pEvent->spontaneous())
         RememberPlace();
