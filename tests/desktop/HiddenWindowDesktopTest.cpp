@@ -4,7 +4,8 @@
 // While hidden the page is told so, keeps running (its timer) and still
 // hears the server; shown again, the window is where it was, at its size,
 // with its page (not loaded again) drawn in the first picture taken once it
-// is on the screen. On the software path and on OpenGL.
+// is on the screen. On the software path, and the main window also where
+// the views compose with OpenGL.
 
 #include "FixtureServer.h"
 #include "PushTestServer.h"
@@ -13,7 +14,6 @@
 #include "ZintarProcess.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
@@ -70,32 +70,33 @@ class HiddenWindowDesktopTest : public QObject
         Push(QStringLiteral("<PKT><GBN>555</GBN><TO>%1</TO><ASKGBN>9000</ASKGBN>%2</PKT>").arg(strTag, strFields));
     }
 
-    // A packet pushed to the page of tag, which the page reports having heard
-    // while hidden, its timer having run since it was hidden at nTicks.
-    bool HeardWhileHidden(const QString& strTag, int nTicks)
+    // A packet pushed to the page of tag, which the page reports having
+    // heard while hidden.
+    bool HeardWhileHidden(const QString& strTag)
     {
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            const QString strMark = QString::number(++m_echoes);
-            Push(QStringLiteral("<PKT><GBN>555</GBN><TO>%1</TO><ECHO>%2</ECHO></PKT>").arg(strTag, strMark));
-            auto heard = [&]() -> std::optional<QUrlQuery> {
-                for (const QUrlQuery& report : Reports(QStringLiteral("heard"), strTag)) {
-                    if (report.queryItemValue(QStringLiteral("echo")) == strMark)
-                        return report;
-                }
-                return std::nullopt;
-            };
-            if (!WaitFor([&] { return heard().has_value(); }, 5000))
-                return false;
-            const QUrlQuery report = *heard();
-            if (report.queryItemValue(QStringLiteral("hidden")) != QLatin1String("true"))
-                return false;
-            if (report.queryItemValue(QStringLiteral("ticks")).toInt() > nTicks)
-                return true;
-            // Too soon for the timer, which the engine slows down for a hidden page.
-            WaitFor([] { return false; }, 500);
-        }
-        return false;
+        const QString strMark = QString::number(++m_echoes);
+        Push(QStringLiteral("<PKT><GBN>555</GBN><TO>%1</TO><ECHO>%2</ECHO></PKT>").arg(strTag, strMark));
+        return WaitFor([&] {
+            for (const QUrlQuery& report : Reports(QStringLiteral("heard"), strTag)) {
+                if (report.queryItemValue(QStringLiteral("echo")) == strMark)
+                    return report.queryItemValue(QStringLiteral("hidden")) == QLatin1String("true");
+            }
+            return false;
+        }, 10000);
+    }
+
+    // The page's timer has run while it was hidden, since it had run nTicks
+    // times (the engine may slow it down for a hidden page).
+    bool TimerRanWhileHidden(const QString& strTag, int nTicks) const
+    {
+        return WaitFor([&] {
+            for (const QUrlQuery& report : Reports(QStringLiteral("tick"), strTag)) {
+                if (report.queryItemValue(QStringLiteral("hidden")) == QLatin1String("true")
+                    && report.queryItemValue(QStringLiteral("ticks")).toInt() > nTicks)
+                    return true;
+            }
+            return false;
+        }, 10000);
     }
 
     static bool IsViewable(quint64 nWindow)
@@ -190,7 +191,8 @@ private Q_SLOTS:
                                      && LastVisibility(strTag)->queryItemValue(QStringLiteral("state")) == QLatin1String("hidden"),
                                  10000);
         const int nHiddenAt = LastVisibility(strTag)->queryItemValue(QStringLiteral("ticks")).toInt();
-        QVERIFY(HeardWhileHidden(strTag, nHiddenAt));
+        QVERIFY(TimerRanWhileHidden(strTag, nHiddenAt));
+        QVERIFY(HeardWhileHidden(strTag));
 
         // Brought back as a page brings back a window it knows by its title:
         // the main page's own request, made while that page is out of sight too.
