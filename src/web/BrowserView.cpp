@@ -11,8 +11,13 @@
 #include "platform/HeapTrim.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QResizeEvent>
+#include <QSGRendererInterface>
 #include <QWebEngineContextMenuRequest>
 #include <QWheelEvent>
 
@@ -135,6 +140,10 @@ bool BrowserView::event(QEvent* pEvent)
 
 bool BrowserView::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // A minimised window keeps it: one is back on the screen before its
+    // scene hears that it shows, too late to make the picture.
+    if (pEvent->type() == QEvent::Show || (pEvent->type() == QEvent::Hide && !pEvent->spontaneous()))
+        KeepScenePictureWhileShown(pWatched, pEvent->type() == QEvent::Show);
     if (IsDragEvent(pEvent)) {
         pEvent->ignore();
         return true;
@@ -158,6 +167,27 @@ bool BrowserView::eventFilter(QObject* pWatched, QEvent* pEvent)
         }
     }
     return QWebEngineView::eventFilter(pWatched, pEvent);
+}
+
+void BrowserView::KeepScenePictureWhileShown(QObject* pWatched, bool bShown)
+{
+    // The engine draws the page through a Qt Quick scene of its own, which
+    // on the software path paints into a picture as large as the view and
+    // keeps it while hidden. Seen before the scene's own handlers: it lets
+    // go of the picture as it hides, and a resize to its own size makes the
+    // picture again and paints the page's last frame into it as it shows,
+    // before the window is back on the screen.
+    auto* pScene = qobject_cast<QQuickWidget*>(pWatched);
+    const QSGRendererInterface* pRenderer = pScene ? pScene->quickWindow()->rendererInterface() : nullptr;
+    if (!pRenderer || pRenderer->graphicsApi() != QSGRendererInterface::Software)
+        return;
+    if (!bShown) {
+        // The scene's own slot for it; a Qt without it keeps the picture.
+        QMetaObject::invokeMethod(pScene, "destroyFramebufferObject", Qt::DirectConnection);
+        return;
+    }
+    QResizeEvent resize(pScene->size(), pScene->size());
+    QCoreApplication::sendEvent(pScene, &resize);
 }
 
 QWebEnginePage::WebAction BrowserView::EditActionOf(const QKeyEvent* pEvent)

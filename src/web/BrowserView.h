@@ -78,6 +78,7 @@ protected:
 
 private:
     static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
+    static void KeepScenePictureWhileShown(QObject* pWatched, bool bShown);
 
     const int m_identifier;
     // When what the browser freed goes back to the system.
