@@ -21,6 +21,12 @@ void Note(const QString& strText)
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(strText));
 }
 
+void Remark(const QString& strText)
+{
+    std::printf("# %s\n", qPrintable(strText));
+    std::fflush(stdout);
+}
+
 double NowMs()
 {
     timespec ts{};

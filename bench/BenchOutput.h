@@ -14,6 +14,8 @@
 void Print(const char* name, double value, const char* unit, std::optional<double> ratio = std::nullopt,
            const char* goal = nullptr);
 void Note(const QString& strText);
+// A line on stdout among the figures, "# " first: what the figures leave out, and why.
+void Remark(const QString& strText);
 
 // The wall clock, in milliseconds: the one clock the pages
 // (performance.timeOrigin + performance.now()) share with the benchmark.

@@ -40,6 +40,8 @@ public:
     // The wall clock (NowMs) when the program was started.
     double StartedAt() const { return m_dStartedAt; }
     void Stop();
+    // Whether the program ended by itself within nTimeoutMs.
+    bool WaitForExit(int nTimeoutMs) { return m_process.waitForFinished(nTimeoutMs); }
     // Bytes to the program's standard input.
     void Write(const QByteArray& bytes) { m_process.write(bytes); }
 

@@ -23,10 +23,16 @@ bool InOwnPidNamespace(qint64 pid)
     return false;
 }
 
+// The process's arguments. Chromium rewrites the command line of its zygotes
+// as one text, its arguments apart by spaces, where Qt WebEngine keeps them
+// apart by zero bytes: both are taken apart.
 QList<QByteArray> CommandLine(qint64 pid)
 {
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    return commandLine.open(QIODevice::ReadOnly) ? commandLine.readAll().split('\0') : QList<QByteArray>();
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = commandLine.readAll();
+    return text.replace('\0', ' ').split(' ');
 }
 
 } // namespace
@@ -48,6 +54,8 @@ PageSandbox PageSandbox::Of(qint64 rootPid)
         ++sandbox.pageProcesses;
         if (InOwnPidNamespace(process.nPid) && !arguments.contains("--no-sandbox"))
             ++sandbox.sandboxed;
+        else
+            sandbox.outside.append(QStringLiteral("%1 %2").arg(process.nPid).arg(process.strType));
     }
     return sandbox;
 }
@@ -57,7 +65,8 @@ QString PageSandbox::Text() const
     return QStringLiteral("%1 of %2 page processes sandboxed, %3")
         .arg(sandboxed)
         .arg(pageProcesses)
-        .arg(zygote ? QStringLiteral("forked from the zygote") : QStringLiteral("no zygote"));
+        .arg(zygote ? QStringLiteral("forked from the zygote") : QStringLiteral("no zygote"))
+        + (outside.isEmpty() || sandboxed == 0 ? QString() : QStringLiteral(" (outside: %1)").arg(outside.join(QStringLiteral(", "))));
 }
 
 void CheckPageSandbox(BenchRun& run, const QString& program)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Whether a program's page processes run in the engine's sandbox: a process
@@ -14,6 +15,8 @@ struct PageSandbox
     int sandboxed = 0;
     // A zygote process: the engine forks its pages from it.
     bool zygote = false;
+    // "PID TYPE" of each page process outside the sandbox.
+    QStringList outside;
 
     static PageSandbox Of(qint64 rootPid);
     bool AllSandboxed() const { return pageProcesses > 0 && sandboxed == pageProcesses; }

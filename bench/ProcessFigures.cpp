@@ -86,7 +86,9 @@ QString ProcessKind(qint64 nPid, qint64 nRootPid)
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(nPid));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
-    for (const QByteArray& argument : file.readAll().split('\0')) {
+    // Chromium rewrites its zygotes' command lines as one text, the
+    // arguments apart by spaces.
+    for (const QByteArray& argument : file.readAll().replace('\0', ' ').split(' ')) {
         if (argument.startsWith("--type="))
             return QString::fromUtf8(argument.mid(7));
     }

@@ -15,9 +15,11 @@
 //                        same four pages in four windows, no script)
 //   idle_cpu_settled_*   the same 40 s after the load, once the engine's after-load work is done
 //   pss_frames_N_*       tree PSS 2 s after N windows of the service's pages are up (the main
-//                        window and N-1 frames; the floor: N windows), N = 1, 3, 6, median of 3;
+//                        window and N-1 frames; the floor: N windows; Chromium: N --app windows of the
+//                        same origin, opened one after another), N = 1, 4, 8, 16, 32, median of 3;
 //                        every window 1200 x 770, the least a frame of the client takes
-//   pss_per_frame_*      what each window past the first adds: (PSS with 6 - PSS with 1) / 5
+//   idle_cpu_frames_N_*  CPU of the tree over the 5 s after that
+//   pss_per_frame_*      what each window past the first adds: (PSS with 32 - PSS with 1) / 31
 //   pss_own_per_shown_window_zintar, pss_own_per_hidden_window_zintar, pss_own_per_window_baseline
 //                        what each window past the first adds to the program's own process
 //                        (PSS; uss_own_* the private part), the main window and 5 frames shown,
@@ -29,6 +31,10 @@
 //   push_roundtrip_*     both legs together, on the benchmark's clock alone
 //   stream_delivered     share of 500 packets/s for 10 s that reached the page's JSRecv()
 //   jspacket_to_server_rate  Zintar.jsPacket() calls per second that reached the push server
+//   ..._baseline_websocket, ..._chromium_websocket  the same figures of the bare engine and of
+//                        Chromium on a page that talks to the benchmark through a WebSocket of its own
+// Chromium's lines need Debian's chromium package and Xvfb; without them the
+// output says so on a line starting with "#" and leaves them out.
 // One figure a line: name value unit ratio-to-floor goal ("-" where the
 // floor has no such figure, or the figure no goal).
 //
@@ -38,10 +44,13 @@
 #include "BenchOutput.h"
 #include "BenchPages.h"
 #include "BenchRun.h"
+#include "ChromiumApp.h"
 #include "PageSandbox.h"
 #include "EventLoopWait.h"
 #include "ProcessCpu.h"
 #include "ProcessFigures.h"
+#include "WebSocketPushServer.h"
+#include "XServer.h"
 
 #include "HttpServer.h"
 #include "PushServer.h"
@@ -79,7 +88,9 @@ constexpr int kIdleMs = 10000;
 constexpr int kSettledMs = 40000;
 constexpr int kIdleRuns = 3;
 constexpr int kFrameRuns = 3;
-constexpr int kFrameCounts[] = {1, 3, 6};
+constexpr int kFrameCounts[] = {1, 4, 8, 16, 32};
+constexpr int kWindowsIdleMs = 5000;
+constexpr int kIdleGoalWindows = 16;
 constexpr int kLatencyPackets = 1000;
 constexpr int kWarmUpPackets = 20;
 constexpr int kReplyTimeoutMs = 2000;
@@ -125,13 +136,26 @@ const char kMainPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><ti
 <body><p>bench main</p><script>
 var mode = "@MODE@";
 var pushPort = @PUSHPORT@;
+var socketPort = @SOCKETPORT@;
+var socket = null;  // a reference's way to the server: a WebSocket of the page's own
 var frames = @FRAMES@;
 var streamCount = 0;
 var streamNext = 0;
 var streamGaps = [];  // "first:length" of every run of stream packets that never came
 function now() { return performance.timeOrigin + performance.now(); }
 function report(query) { fetch("/report?" + query, {cache: "no-store"}); }
-function send(text) { Zintar.jsPacket(text, ""); }
+function send(text) {
+  if (socket)
+    socket.send(text);
+  else
+    Zintar.jsPacket(text, "");
+}
+function reportClock() {
+  var ta = now();
+  fetch("/clock", {cache: "no-store"}).then(function (r) { return r.text(); }).then(function (ts) {
+    report("page=clock&ta=" + ta.toFixed(3) + "&ts=" + ts + "&tb=" + now().toFixed(3));
+  });
+}
 function tag(text, name) {
   var m = new RegExp("<" + name + ">([^<]*)</" + name + ">").exec(text);
   return m ? m[1] : "";
@@ -158,6 +182,12 @@ function JSRecv(text) {
 }
 addEventListener("load", function () {
   report("page=main");
+  if (mode === "websocket") {
+    socket = new WebSocket("ws://127.0.0.1:" + socketPort + "/");
+    socket.onmessage = function (e) { JSRecv(e.data); };
+    socket.onopen = reportClock;
+    return;
+  }
   if (mode === "startup" || !window.Zintar)
     return;
   if (mode === "frames" || mode === "hidden") {
@@ -178,12 +208,8 @@ addEventListener("load", function () {
     send("<PKT><GBN>9000</GBN><CMD>22</CMD><URL>popup.html</URL><CLOSESEC>0</CLOSESEC>" +
          "<WW>300</WW><HH>200</HH></PKT>");
   }
-  if (mode === "session") {
-    var ta = now();
-    fetch("/clock", {cache: "no-store"}).then(function (r) { return r.text(); }).then(function (ts) {
-      report("page=clock&ta=" + ta.toFixed(3) + "&ts=" + ts + "&tb=" + now().toFixed(3));
-    });
-  }
+  if (mode === "session")
+    reportClock();
 });
 </script></body></html>)";
 
@@ -211,6 +237,14 @@ public:
         QUrlQuery query;
     };
 
+    BenchServer()
+    {
+        if (!m_socket.Listen())
+            qFatal("no loopback port for the WebSocket");
+    }
+
+    // The references' way to the server, which their pages open themselves.
+    WebSocketPushServer& Socket() { return m_socket; }
     void SetMode(const QString& strMode, int nFrames = 0)
     {
         m_mode = strMode;
@@ -244,7 +278,8 @@ private:
                                               QByteArray("visitor=bench; Max-Age=31536000; Path=/")));
             response.body = WithPushPort(kMainPage)
                                 .replace("@MODE@", m_mode.toUtf8())
-                                .replace("@FRAMES@", QByteArray::number(m_frames));
+                                .replace("@FRAMES@", QByteArray::number(m_frames))
+                                .replace("@SOCKETPORT@", QByteArray::number(m_socket.Port()));
         } else if (request.path == QLatin1String("/style.css")) {
             response.headers.clear();
             response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=31536000")));
@@ -261,6 +296,7 @@ private:
         return true;
     }
 
+    WebSocketPushServer m_socket;
     QString m_mode;
     int m_frames = 0;
     QList<Report> m_reports;
@@ -367,11 +403,11 @@ void NoteBusiestThreads(const QString& strLabel, const QHash<QString, qint64>& b
 
 // CPU time of the process tree over the next kIdleMs, in ms, with the
 // threads that used most of it on stderr.
-double MeasureCpuWindow(const BenchRun& run, const QString& strLabel)
+double MeasureCpuWindow(const BenchRun& run, const QString& strLabel, int nMs = kIdleMs)
 {
     const qint64 nTicksBefore = ProcessTreeCpuMs(run.Pid());
     const QHash<QString, qint64> before = ProcessTreeThreadCpuNs(run.Pid());
-    Pause(kIdleMs);
+    Pause(nMs);
     const QHash<QString, qint64> after = ProcessTreeThreadCpuNs(run.Pid());
     const double dMs = double(TimeBetween(before, after)) / 1e6;
     NoteBusiestThreads(strLabel, before, after);
@@ -420,86 +456,111 @@ IdleFigures MeasureIdle(BenchServer& server, const QString& strProgram, const QS
     return figures;
 }
 
-// Latency both ways and throughput, on one running program.
-void MeasureSession(BenchServer& server, const Programs& programs)
+// What the page's answers tell, whichever way they came: the client's
+// through its bridge and push connection, a reference's through its page
+// WebSocket.
+struct PageAnswers
 {
-    server.SetMode(QStringLiteral("session"));
-    PushServer& push = server.Push();
-
     QHash<int, double> echoPageAt;    // N -> page time at JSRecv()
     QHash<int, double> echoServerAt;  // N -> arrival here
     int nCount = -1;
     QString strGaps;
     int nBurst = 0;
     double dBurstLastAt = 0;
-    const QMetaObject::Connection connection =
-        QObject::connect(&push, &PushServer::PacketReceived, [&](const QString& strText) {
-            const double dAt = NowMs();
-            const int nKind = TagOf(strText, "GBN").toInt();
-            if (nKind == kEcho) {
-                const int n = TagOf(strText, "N").toInt();
-                echoPageAt.insert(n, TagOf(strText, "T").toDouble());
-                echoServerAt.insert(n, dAt);
-            } else if (nKind == kCountAnswer) {
-                nCount = TagOf(strText, "C").toInt();
-                strGaps = TagOf(strText, "GAPS");
-            } else if (nKind == kBurstPacket) {
-                ++nBurst;
-                dBurstLastAt = dAt;
-            }
-        });
 
-    BenchRun run(programs.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()});
-    if (!WaitFor([&] { return server.Find(QStringLiteral("main")) && push.ClientCount() > 0; }, kLoadTimeoutMs))
-        qFatal("the program did not connect to the push server");
-    if (WaitFor([&] { return server.Find(QStringLiteral("clock")); }, 5000)) {
-        // The page's clock against this one: the server's reading must lie
-        // between the page's two, or the one-way figures mean nothing.
-        const QUrlQuery& q = server.Find(QStringLiteral("clock"))->query;
-        const double ta = q.queryItemValue(QStringLiteral("ta")).toDouble();
-        const double ts = q.queryItemValue(QStringLiteral("ts")).toDouble();
-        const double tb = q.queryItemValue(QStringLiteral("tb")).toDouble();
-        Note(QStringLiteral("clock check: page %1 ms before the server's reading, %2 ms after it%3")
-                 .arg(ts - ta, 0, 'f', 3)
-                 .arg(tb - ts, 0, 'f', 3)
-                 .arg(ta <= ts + 0.2 && ts <= tb + 0.2 ? QString() : QStringLiteral(" -- CLOCKS DISAGREE")));
+    void Take(const QString& strText)
+    {
+        const double dAt = NowMs();
+        const int nKind = TagOf(strText, "GBN").toInt();
+        if (nKind == kEcho) {
+            const int n = TagOf(strText, "N").toInt();
+            echoPageAt.insert(n, TagOf(strText, "T").toDouble());
+            echoServerAt.insert(n, dAt);
+        } else if (nKind == kCountAnswer) {
+            nCount = TagOf(strText, "C").toInt();
+            strGaps = TagOf(strText, "GAPS");
+        } else if (nKind == kBurstPacket) {
+            ++nBurst;
+            dBurstLastAt = dAt;
+        }
     }
+};
 
-    // One packet at a time, the next once the answer is in.
-    QList<double> toPage, toServer, roundTrip;
+using PushText = std::function<void(const QString&)>;
+
+// The page's clock against this one: the server's reading must lie between
+// the page's two, or the one-way figures mean nothing.
+void NoteClockCheck(BenchServer& server, const QString& strLabel)
+{
+    if (!WaitFor([&] { return server.Find(QStringLiteral("clock")); }, 5000)) {
+        Note(QStringLiteral("%1: the page did not report its clock").arg(strLabel));
+        return;
+    }
+    const QUrlQuery& q = server.Find(QStringLiteral("clock"))->query;
+    const double ta = q.queryItemValue(QStringLiteral("ta")).toDouble();
+    const double ts = q.queryItemValue(QStringLiteral("ts")).toDouble();
+    const double tb = q.queryItemValue(QStringLiteral("tb")).toDouble();
+    Note(QStringLiteral("%1 clock check: page %2 ms before the server's reading, %3 ms after it%4")
+             .arg(strLabel)
+             .arg(ts - ta, 0, 'f', 3)
+             .arg(tb - ts, 0, 'f', 3)
+             .arg(ta <= ts + 0.2 && ts <= tb + 0.2 ? QString() : QStringLiteral(" -- CLOCKS DISAGREE")));
+}
+
+struct SessionFigures
+{
+    QList<double> toPage;
+    QList<double> toServer;
+    QList<double> roundTrip;
+    double dSendRate = 0;  // the page's sends reaching the server, per second
+};
+
+// One packet at a time, the next once the answer is in.
+void MeasureEchoes(const PushText& push, PageAnswers& answers, const QString& strLabel, SessionFigures& figures)
+{
     int nLost = 0;
     for (int i = 0; i < kWarmUpPackets + kLatencyPackets; ++i) {
         const double dSentAt = NowMs();
-        push.Push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kEcho).arg(i));
-        if (!WaitFor([&] { return echoServerAt.contains(i); }, kReplyTimeoutMs)) {
+        push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kEcho).arg(i));
+        if (!WaitFor([&] { return answers.echoServerAt.contains(i); }, kReplyTimeoutMs)) {
             ++nLost;
             continue;
         }
         if (i >= kWarmUpPackets) {
-            toPage.append(echoPageAt.value(i) - dSentAt);
-            toServer.append(echoServerAt.value(i) - echoPageAt.value(i));
-            roundTrip.append(echoServerAt.value(i) - dSentAt);
+            figures.toPage.append(answers.echoPageAt.value(i) - dSentAt);
+            figures.toServer.append(answers.echoServerAt.value(i) - answers.echoPageAt.value(i));
+            figures.roundTrip.append(answers.echoServerAt.value(i) - dSentAt);
         }
         Pause(1);
     }
-    if (!toPage.isEmpty()) {
+    if (!figures.toPage.isEmpty()) {
         // Neither leg can be negative, so the smallest of each bounds how far
         // the page's clock may be off this one.
-        Note(QStringLiteral("clock offset lies within -%1 .. +%2 ms (the smallest time of each leg)")
-                 .arg(*std::min_element(toServer.cbegin(), toServer.cend()), 0, 'f', 3)
-                 .arg(*std::min_element(toPage.cbegin(), toPage.cend()), 0, 'f', 3));
+        Note(QStringLiteral("%1: the page's clock lies within %2 .. %3 ms of this one (the smallest time of each leg)")
+                 .arg(strLabel)
+                 .arg(-*std::min_element(figures.toServer.cbegin(), figures.toServer.cend()), 0, 'f', 3)
+                 .arg(*std::min_element(figures.toPage.cbegin(), figures.toPage.cend()), 0, 'f', 3));
     }
     if (nLost)
-        Note(QStringLiteral("%1 of %2 echo packets got no answer").arg(nLost).arg(kWarmUpPackets + kLatencyPackets));
-    // A packet for a page that is ready is handed over at once, not at a tick.
-    Print("push_to_jsrecv_median", Median(toPage), "ms", std::nullopt, "<=0.3");
-    Print("push_to_jsrecv_p99", Percentile(toPage, 0.99), "ms", std::nullopt, "<=0.6");
-    Print("jspacket_to_server_median", Median(toServer), "ms", std::nullopt, "<=2");
-    Print("jspacket_to_server_p99", Percentile(toServer, 0.99), "ms", std::nullopt, "<=2");
-    Print("push_roundtrip_median", Median(roundTrip), "ms");
-    Print("push_roundtrip_p99", Percentile(roundTrip, 0.99), "ms");
+        Note(QStringLiteral("%1: %2 of %3 echo packets got no answer").arg(strLabel).arg(nLost).arg(kWarmUpPackets + kLatencyPackets));
+}
 
-    // A steady stream, each packet when it is due.
+// The page sends as fast as it can; the time runs from the request to the
+// last packet at the server.
+void MeasureSendRate(const PushText& push, PageAnswers& answers, const QString& strLabel, SessionFigures& figures)
+{
+    Pause(500);
+    const double dAskedAt = NowMs();
+    push(QStringLiteral("<PKT><GBN>%1</GBN><COUNT>%2</COUNT></PKT>").arg(kBurstQuery).arg(kBurstCalls));
+    WaitFor([&] { return answers.nBurst == kBurstCalls; }, kBurstTimeoutMs);
+    if (answers.nBurst != kBurstCalls)
+        Note(QStringLiteral("%1: only %2 of %3 burst packets reached the server").arg(strLabel).arg(answers.nBurst).arg(kBurstCalls));
+    figures.dSendRate = answers.nBurst > 0 ? answers.nBurst / ((answers.dBurstLastAt - dAskedAt) / 1000.0) : 0.0;
+}
+
+// A steady stream, each packet when it is due: the share that reached the page.
+double MeasureStream(const PushText& push, PageAnswers& answers)
+{
     Pause(500);
     const int nStreamPackets = kStreamRate * kStreamMs / 1000;
     int nSent = 0;
@@ -512,7 +573,7 @@ void MeasureSession(BenchServer& server, const Programs& programs)
         const qint64 nDue = std::min<qint64>(nStreamPackets, clock.elapsed() * kStreamRate / 1000 + 1);
         nLargestBatch = std::max<int>(nLargestBatch, int(nDue - nSent));
         for (; nSent < nDue; ++nSent)
-            push.Push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kStream).arg(nSent));
+            push(QStringLiteral("<PKT><GBN>%1</GBN><N>%2</N></PKT>").arg(kStream).arg(nSent));
         if (nSent == nStreamPackets)
             pacer.stop();
     });
@@ -521,27 +582,108 @@ void MeasureSession(BenchServer& server, const Programs& programs)
     pacer.stop();
     const double dStreamMs = double(clock.elapsed());
     Pause(2000);  // what is still queued reaches the page
-    for (int nAsk = 0; nAsk < 3 && nCount < 0; ++nAsk) {
-        push.Push(QStringLiteral("<PKT><GBN>%1</GBN></PKT>").arg(kCountQuery));
-        WaitFor([&] { return nCount >= 0; }, 3000);
+    for (int nAsk = 0; nAsk < 3 && answers.nCount < 0; ++nAsk) {
+        push(QStringLiteral("<PKT><GBN>%1</GBN></PKT>").arg(kCountQuery));
+        WaitFor([&] { return answers.nCount >= 0; }, 3000);
     }
     if (dStreamMs > kStreamMs * 1.05)
         Note(QStringLiteral("the stream took %1 ms instead of %2").arg(dStreamMs).arg(kStreamMs));
-    if (!strGaps.isEmpty())
-        Note(QStringLiteral("stream packets missing (first:count): %1; largest send batch %2").arg(strGaps).arg(nLargestBatch));
-    Print("stream_delivered", nCount < 0 ? 0.0 : 100.0 * nCount / nSent, "%", std::nullopt, "100");
+    if (!answers.strGaps.isEmpty())
+        Note(QStringLiteral("stream packets missing (first:count): %1; largest send batch %2").arg(answers.strGaps).arg(nLargestBatch));
+    return answers.nCount < 0 ? 0.0 : 100.0 * answers.nCount / nSent;
+}
 
-    // The page sends as fast as it can; the time runs from the request to
-    // the last packet at the server.
-    Pause(500);
-    const double dAskedAt = NowMs();
-    push.Push(QStringLiteral("<PKT><GBN>%1</GBN><COUNT>%2</COUNT></PKT>").arg(kBurstQuery).arg(kBurstCalls));
-    WaitFor([&] { return nBurst == kBurstCalls; }, kBurstTimeoutMs);
-    if (nBurst != kBurstCalls)
-        Note(QStringLiteral("only %1 of %2 burst packets reached the server").arg(nBurst).arg(kBurstCalls));
-    Print("jspacket_to_server_rate", nBurst > 0 ? nBurst / ((dBurstLastAt - dAskedAt) / 1000.0) : 0.0, "calls/s");
+// The client: its main page through the bridge and the push connection.
+SessionFigures MeasureClientSession(BenchServer& server, const Programs& programs, double& dStreamShare)
+{
+    server.SetMode(QStringLiteral("session"));
+    PushServer& push = server.Push();
+    PageAnswers answers;
+    const QMetaObject::Connection connection =
+        QObject::connect(&push, &PushServer::PacketReceived, [&](const QString& strText) { answers.Take(strText); });
+    const PushText pushText = [&](const QString& strText) { push.Push(strText); };
 
+    BenchRun run(programs.strZintar, {QStringLiteral("--start-url"), server.BaseUrl()});
+    if (!WaitFor([&] { return server.Find(QStringLiteral("main")) && push.ClientCount() > 0; }, kLoadTimeoutMs))
+        qFatal("the program did not connect to the push server");
+    CheckPageSandbox(run, programs.strZintar);
+    NoteClockCheck(server, QStringLiteral("zintar"));
+    SessionFigures figures;
+    MeasureEchoes(pushText, answers, QStringLiteral("zintar"), figures);
+    dStreamShare = MeasureStream(pushText, answers);
+    MeasureSendRate(pushText, answers, QStringLiteral("zintar"), figures);
     QObject::disconnect(connection);
+    return figures;
+}
+
+// A reference already started on the WebSocket page: the same packets over
+// the page's own WebSocket.
+SessionFigures MeasureSocketPage(BenchServer& server, const QString& strLabel)
+{
+    WebSocketPushServer& socket = server.Socket();
+    PageAnswers answers;
+    const QMetaObject::Connection connection = QObject::connect(
+        &socket, &WebSocketPushServer::PacketReceived, [&](const QString& strText) { answers.Take(strText); });
+    const PushText pushText = [&](const QString& strText) { socket.Push(strText); };
+    if (!WaitFor([&] { return server.Find(QStringLiteral("main")) && socket.ClientCount() > 0; }, kLoadTimeoutMs))
+        qFatal("%s: the page did not open its WebSocket", qPrintable(strLabel));
+    NoteClockCheck(server, strLabel);
+    SessionFigures figures;
+    MeasureEchoes(pushText, answers, strLabel, figures);
+    MeasureSendRate(pushText, answers, strLabel, figures);
+    QObject::disconnect(connection);
+    return figures;
+}
+
+// The client's figure, then the references' beside it: NAME_baseline_websocket
+// and NAME_chromium_websocket, each with its ratio to the bare engine's.
+void PrintWithReferences(const char* name, double dValue, const char* unit, const char* goal, double dFloor,
+                         std::optional<double> chromium)
+{
+    Print(name, dValue, unit, dFloor > 0 ? dValue / dFloor : 0.0, goal);
+    Print(qPrintable(QStringLiteral("%1_baseline_websocket").arg(QLatin1String(name))), dFloor, unit, 1.0);
+    if (chromium)
+        Print(qPrintable(QStringLiteral("%1_chromium_websocket").arg(QLatin1String(name))), *chromium, unit,
+              dFloor > 0 ? *chromium / dFloor : 0.0);
+}
+
+// Latency both ways and throughput: the client, then the bare engine and
+// Chromium (when there is a display for it) on a page that talks to the
+// same server through a WebSocket.
+void MeasureSession(BenchServer& server, const Programs& programs, const XServer* pDisplay)
+{
+    double dStreamShare = 0;
+    const SessionFigures zintar = MeasureClientSession(server, programs, dStreamShare);
+    SessionFigures floor;
+    {
+        server.SetMode(QStringLiteral("websocket"));
+        BenchRun run(programs.strBaseline, {server.BaseUrl()});
+        floor = MeasureSocketPage(server, QStringLiteral("baseline"));
+        CheckPageSandbox(run, programs.strBaseline);
+    }
+    std::optional<SessionFigures> chromium;
+    if (pDisplay) {
+        server.SetMode(QStringLiteral("websocket"));
+        ChromiumApp app(*pDisplay, server.BaseUrl());
+        chromium = MeasureSocketPage(server, QStringLiteral("chromium"));
+        CheckPageSandbox(app.Run(), ChromiumApp::Program());
+    }
+    using Figure = std::function<double(const SessionFigures&)>;
+    const auto print = [&](const char* name, const char* unit, const char* goal, const Figure& figure) {
+        PrintWithReferences(name, figure(zintar), unit, goal, figure(floor),
+                            chromium ? std::optional<double>(figure(*chromium)) : std::nullopt);
+    };
+    // A packet for a page that is ready is handed over at once, not at a tick.
+    print("push_to_jsrecv_median", "ms", "<=0.3", [](const SessionFigures& f) { return Median(f.toPage); });
+    print("push_to_jsrecv_p99", "ms", "<=0.6", [](const SessionFigures& f) { return Percentile(f.toPage, 0.99); });
+    print("jspacket_to_server_median", "ms", nullptr, [](const SessionFigures& f) { return Median(f.toServer); });
+    Print("jspacket_to_server_median_over_websocket", Median(zintar.toServer) - Median(floor.toServer), "ms",
+          std::nullopt, "<=0.05");
+    print("jspacket_to_server_p99", "ms", "<=2", [](const SessionFigures& f) { return Percentile(f.toServer, 0.99); });
+    print("push_roundtrip_median", "ms", nullptr, [](const SessionFigures& f) { return Median(f.roundTrip); });
+    print("push_roundtrip_p99", "ms", nullptr, [](const SessionFigures& f) { return Percentile(f.roundTrip, 0.99); });
+    Print("stream_delivered", dStreamShare, "%", std::nullopt, "100");
+    print("jspacket_to_server_rate", "calls/s", ">=75000", [](const SessionFigures& f) { return f.dSendRate; });
 }
 
 QString Runs(const QList<double>& values)
@@ -584,28 +726,20 @@ void MeasureStarts(BenchServer& server, const Programs& programs, const QStringL
     Print("uss_baseline", dUssFloor, "MB", 1.0);
 }
 
-// The tree's PSS once nWindows of the service's pages are up: the client's
-// main window opens nWindows - 1 frames, the floor opens as many windows.
-double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QStringList& arguments, int nWindows)
+struct WindowsFigures
 {
-    server.SetMode(QStringLiteral("frames"), nWindows - 1);
-    BenchRun run(strProgram, arguments);
-    auto loaded = [&] {
-        if (!server.Find(QStringLiteral("main")))
-            return false;
-        for (int n = 1; n < nWindows; ++n) {
-            if (!server.Find(QStringLiteral("frame"), QString::number(n)))
-                return false;
-        }
-        return true;
-    };
-    if (!WaitFor(loaded, kLoadTimeoutMs))
-        qFatal("%s: not every one of %d windows came up", qPrintable(strProgram), nWindows);
-    CheckPageSandbox(run, strProgram);
+    double dPssMb = 0;
+    double dIdleMs = 0;  // CPU of the tree over kWindowsIdleMs
+};
+
+// Once every window is up: the tree's PSS kSettleMs later, with where it is
+// on stderr, then its CPU over the next kWindowsIdleMs.
+WindowsFigures MeasureWindowsOf(BenchRun& run, const QString& strName, int nWindows)
+{
     Pause(kSettleMs);
     const qint64 nPss = ProcessTreePssKb(run.Pid());
     if (nPss < 0)
-        qFatal("the memory of %s's processes cannot be read", qPrintable(strProgram));
+        qFatal("the memory of %s's processes cannot be read", qPrintable(strName));
     // Where the memory is: the program's own process, the renderers, the rest.
     QStringList kinds;
     const QMap<QString, qint64> byKind = ProcessTreePssByKindKb(run.Pid());
@@ -614,19 +748,76 @@ double MeasureFramesPss(BenchServer& server, const QString& strProgram, const QS
     // The program's own private memory too: its windows' buffers are
     // private, and PSS moves with the other programs that share the libraries.
     Note(QStringLiteral("%1 with %2 windows: %3 processes, %4 MB PSS (%5; main's private %6 MB)")
-             .arg(QFileInfo(strProgram).fileName())
+             .arg(strName)
              .arg(nWindows)
              .arg(ProcessTreePids(run.Pid()).size())
              .arg(double(nPss) / 1024.0, 0, 'f', 1)
              .arg(kinds.join(QStringLiteral(", ")))
              .arg(double(ProcessUssKb(run.Pid())) / 1024.0, 0, 'f', 1));
-    return double(nPss) / 1024.0;
+    WindowsFigures figures;
+    figures.dPssMb = double(nPss) / 1024.0;
+    figures.dIdleMs = MeasureCpuWindow(run, QStringLiteral("%1 idle with %2 windows").arg(strName).arg(nWindows), kWindowsIdleMs);
+    return figures;
 }
 
-void MeasureFrames(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
+// Whether the main page and frames 1 .. nWindows - 1 have reported their load.
+bool WindowsLoaded(const BenchServer& server, int nWindows)
+{
+    if (!server.Find(QStringLiteral("main")))
+        return false;
+    for (int n = 1; n < nWindows; ++n) {
+        if (!server.Find(QStringLiteral("frame"), QString::number(n)))
+            return false;
+    }
+    return true;
+}
+
+// nWindows of the service's pages: the client's main window opens
+// nWindows - 1 frames, the floor opens as many windows.
+WindowsFigures MeasureWindows(BenchServer& server, const QString& strProgram, const QStringList& arguments, int nWindows)
+{
+    server.SetMode(QStringLiteral("frames"), nWindows - 1);
+    BenchRun run(strProgram, arguments);
+    if (!WaitFor([&] { return WindowsLoaded(server, nWindows); }, kLoadTimeoutMs))
+        qFatal("%s: not every one of %d windows came up", qPrintable(strProgram), nWindows);
+    CheckPageSandbox(run, strProgram);
+    return MeasureWindowsOf(run, QFileInfo(strProgram).fileName(), nWindows);
+}
+
+// The same in Chromium: an --app window on the main page, then one on
+// each frame's page, as a user opens them one after another.
+WindowsFigures MeasureChromiumWindows(BenchServer& server, const XServer& display, int nWindows)
+{
+    server.SetMode(QStringLiteral("frames"), nWindows - 1);
+    const QString strBase = server.BaseUrl();
+    ChromiumApp app(display, strBase);
+    if (!WaitFor([&] { return server.Find(QStringLiteral("main")); }, kLoadTimeoutMs))
+        qFatal("chromium: the main page did not load");
+    for (int n = 1; n < nWindows; ++n) {
+        if (!app.OpenWindow(strBase + QStringLiteral("frame.html?n=%1").arg(n)))
+            qFatal("chromium: the start for window %d did not hand over to the running browser", n + 1);
+    }
+    if (!WaitFor([&] { return WindowsLoaded(server, nWindows); }, kLoadTimeoutMs))
+        qFatal("chromium: not every one of %d windows came up", nWindows);
+    CheckPageSandbox(app.Run(), ChromiumApp::Program());
+    return MeasureWindowsOf(app.Run(), QStringLiteral("chromium"), nWindows);
+}
+
+double MedianOf(const QList<WindowsFigures>& runs, double WindowsFigures::*figure)
+{
+    QList<double> values;
+    for (const WindowsFigures& run : runs)
+        values.append(run.*figure);
+    return Median(values);
+}
+
+// 1 to 32 windows of the service's pages in the client, the floor and
+// Chromium (when there is a display for it), alternately: the tree's memory
+// and idle CPU at each count, and what each window past the first adds.
+void MeasureFrames(BenchServer& server, const Programs& programs, const QStringList& zintarArgs, const XServer* pDisplay)
 {
     const QString strBase = server.BaseUrl();
-    QMap<int, QList<double>> zintar, baseline;
+    QMap<int, QList<WindowsFigures>> zintar, baseline, chromium;
     for (int i = 0; i < kFrameRuns; ++i) {
         for (int nWindows : kFrameCounts) {
             // Every window as large as the client's (its frames' minimum size):
@@ -635,21 +826,42 @@ void MeasureFrames(BenchServer& server, const Programs& programs, const QStringL
             QStringList floorArgs{QStringLiteral("1200x770"), strBase};
             for (int n = 1; n < nWindows; ++n)
                 floorArgs.append(strBase + QStringLiteral("frame.html?n=%1").arg(n));
-            zintar[nWindows].append(MeasureFramesPss(server, programs.strZintar, zintarArgs, nWindows));
-            baseline[nWindows].append(MeasureFramesPss(server, programs.strBaseline, floorArgs, nWindows));
+            zintar[nWindows].append(MeasureWindows(server, programs.strZintar, zintarArgs, nWindows));
+            baseline[nWindows].append(MeasureWindows(server, programs.strBaseline, floorArgs, nWindows));
+            if (pDisplay)
+                chromium[nWindows].append(MeasureChromiumWindows(server, *pDisplay, nWindows));
         }
     }
+    const auto print = [&](const QString& strName, double WindowsFigures::*figure, const char* unit, int nWindows,
+                           const char* goal) {
+        const double dValue = MedianOf(zintar[nWindows], figure), dFloor = MedianOf(baseline[nWindows], figure);
+        Print(qPrintable(strName.arg(QStringLiteral("zintar"))), dValue, unit, dFloor > 0 ? dValue / dFloor : 0.0, goal);
+        Print(qPrintable(strName.arg(QStringLiteral("baseline"))), dFloor, unit, 1.0);
+        if (pDisplay) {
+            const double dChromium = MedianOf(chromium[nWindows], figure);
+            Print(qPrintable(strName.arg(QStringLiteral("chromium"))), dChromium, unit, dFloor > 0 ? dChromium / dFloor : 0.0);
+        }
+    };
     for (int nWindows : kFrameCounts) {
-        const double dValue = Median(zintar[nWindows]), dFloor = Median(baseline[nWindows]);
-        Print(qPrintable(QStringLiteral("pss_frames_%1_zintar").arg(nWindows)), dValue, "MB", dValue / dFloor);
-        Print(qPrintable(QStringLiteral("pss_frames_%1_baseline").arg(nWindows)), dFloor, "MB", 1.0);
+        print(QStringLiteral("pss_frames_%1_%2").arg(nWindows), &WindowsFigures::dPssMb, "MB", nWindows, nullptr);
+        print(QStringLiteral("idle_cpu_frames_%1_%2").arg(nWindows), &WindowsFigures::dIdleMs, "ms/5s", nWindows,
+              nWindows == kIdleGoalWindows ? "<=1.1" : nullptr);
     }
     const int nFirst = kFrameCounts[0], nLast = kFrameCounts[std::size(kFrameCounts) - 1];
-    const double dPerFrame = (Median(zintar[nLast]) - Median(zintar[nFirst])) / (nLast - nFirst);
-    const double dPerFrameFloor = (Median(baseline[nLast]) - Median(baseline[nFirst])) / (nLast - nFirst);
-    Print("pss_per_frame_zintar", dPerFrame, "MB", dPerFrameFloor > 0 ? dPerFrame / dPerFrameFloor : 0.0);
-    Print("pss_per_frame_baseline", dPerFrameFloor, "MB", 1.0);
-    Print("pss_per_frame_over_baseline", dPerFrame - dPerFrameFloor, "MB", std::nullopt, "<=3");
+    const auto perWindow = [&](const QMap<int, QList<WindowsFigures>>& runs) {
+        return (MedianOf(runs[nLast], &WindowsFigures::dPssMb) - MedianOf(runs[nFirst], &WindowsFigures::dPssMb))
+            / (nLast - nFirst);
+    };
+    const double dPerWindow = perWindow(zintar), dPerWindowFloor = perWindow(baseline);
+    Print("pss_per_frame_zintar", dPerWindow, "MB", dPerWindowFloor > 0 ? dPerWindow / dPerWindowFloor : 0.0);
+    Print("pss_per_frame_baseline", dPerWindowFloor, "MB", 1.0);
+    Print("pss_per_frame_over_baseline", dPerWindow - dPerWindowFloor, "MB", std::nullopt, "<=3");
+    if (pDisplay) {
+        const double dPerWindowChromium = perWindow(chromium);
+        Print("pss_per_frame_chromium", dPerWindowChromium, "MB",
+              dPerWindowFloor > 0 ? dPerWindowChromium / dPerWindowFloor : 0.0);
+        Print("pss_per_frame_over_chromium", dPerWindow - dPerWindowChromium, "MB", std::nullopt, "<=0");
+    }
 }
 
 // The program's own process, without its page processes, once the main
@@ -855,10 +1067,22 @@ int main(int argc, char* argv[])
         MeasureIdleMains(server, programs, zintarArgs);
     if (wanted("idle"))
         MeasureIdles(server, programs, zintarArgs);
+    // Chromium, the second reference, opens its windows on a private X
+    // server; without either its lines are left out, and the output says so.
+    XServer display;
+    const XServer* pDisplay = nullptr;
+    if (wanted("frames") || wanted("session")) {
+        if (ChromiumApp::Program().isEmpty())
+            Remark(QStringLiteral("chromium is not installed (apt-get install chromium): the Chromium lines are left out"));
+        else if (!display.Start())
+            Remark(QStringLiteral("no X server for Chromium (Xvfb, package xvfb): the Chromium lines are left out"));
+        else
+            pDisplay = &display;
+    }
     if (wanted("frames"))
-        MeasureFrames(server, programs, zintarArgs);
+        MeasureFrames(server, programs, zintarArgs, pDisplay);
     if (wanted("session"))
-        MeasureSession(server, programs);
+        MeasureSession(server, programs, pDisplay);
     if (wanted("hidden"))
         MeasureHidden(server, programs, zintarArgs);
     return 0;

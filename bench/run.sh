@@ -11,7 +11,11 @@
 # ZINTAR_BENCH_JOBS=6 builds with 6 jobs (default: one a core).
 # ZINTAR_BENCH_CPUS=12-14 holds every measured program (the client and the
 # floor alike) to those CPUs, while the build takes the others.
-# Everything runs offscreen on 127.0.0.1; every process started is stopped by its PID.
+# Everything runs offscreen on 127.0.0.1 (Chromium, the second reference,
+# on a private X server); every process started is stopped by its PID.
+# ProgramBench's figures are kept in BUILD_FOLDER/programbench.txt; those of
+# the window counts also in BUILD_FOLDER/frames.dat (bench/frames-data.sh),
+# plotted into BUILD_FOLDER/frames.png (bench/plot-frames.sh).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 only=
@@ -36,7 +40,24 @@ pin() {
     fi
 }
 echo "# $(nproc --all) cores${cpus:+, the benchmarks on CPUs $cpus ($(taskset -c "$cpus" nproc) cores)}; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-pin "$build/ProgramBench" --zintar "$build/zintar" --baseline "$build/zintar-baseline" ${only:+--only "$only"}
+# The figures are kept beside the build, and those of the window counts
+# plotted from them. The benchmark's user may not write there.
+figures=$build/programbench.txt
+status=$build/programbench.status
+rm -f "$status"
+{ pin "$build/ProgramBench" --zintar "$build/zintar" --baseline "$build/zintar-baseline" ${only:+--only "$only"} \
+    || echo $? >"$status"; } | tee "$figures"
+if [ -f "$status" ]; then
+    exit "$(cat "$status")"
+fi
+if grep -q '^pss_frames_' "$figures"; then
+    "$root/bench/frames-data.sh" "$figures" >"$build/frames.dat"
+    if "$root/bench/plot-frames.sh" "$build/frames.png" "$build/frames.dat"; then
+        echo "# windows against memory and idle CPU: $build/frames.png (figures in $build/frames.dat)"
+    else
+        echo "# the window counts' figures are in $build/frames.dat; not plotted"
+    fi
+fi
 if [ -z "$only" ]; then
     # Alarm pop-ups in waves: what the tree keeps once they have closed.
     pin "$build/PopupBench" --zintar "$build/zintar" --baseline "$build/zintar-baseline"

@@ -13,6 +13,9 @@ packages=(
     # version (14 on Debian 12, 19 on Debian 13)
     clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
+    # benchmarks (bench/): the WebSocket the references' pages talk
+    # through, Chromium as the second reference, gnuplot for the plots
+    qt6-websockets-dev chromium gnuplot-nox
     # the spell-check dictionaries: Debian's hunspell ones, converted with
     # the web engine's qwebengine_convert_dict
     qt6-webengine-dev-tools hunspell-ko hunspell-en-us

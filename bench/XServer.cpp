@@ -1,0 +1,64 @@
+#include "XServer.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+namespace {
+
+constexpr int kDisplayCount = 500;
+constexpr int kStartTimeoutMs = 15000;
+
+bool Taken(int nDisplay)
+{
+    return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(nDisplay))
+        || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(nDisplay));
+}
+
+} // namespace
+
+bool XServer::Start()
+{
+    bool bNumber = false;
+    int nFirst = qEnvironmentVariableIntValue("ZINTAR_DISPLAY_FIRST", &bNumber);
+    if (!bNumber)
+        nFirst = 100;
+    for (int nDisplay = nFirst; nDisplay < nFirst + kDisplayCount; ++nDisplay) {
+        if (!Taken(nDisplay) && StartOn(nDisplay))
+            return true;
+    }
+    return false;
+}
+
+bool XServer::StartOn(int nDisplay)
+{
+    // Xvfb writes the display's number once it accepts clients; it ends at
+    // once when another server holds the display (a lock file of another
+    // root, or its abstract socket).
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(nDisplay), QStringLiteral("-displayfd"),
+                                              QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!m_process.waitForStarted(kStartTimeoutMs))
+        return false;
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+    if (!m_process.canReadLine()) {
+        Stop();
+        return false;
+    }
+    m_strDisplay = QStringLiteral(":") + QString::fromLatin1(m_process.readLine().trimmed());
+    return true;
+}
+
+void XServer::Stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
