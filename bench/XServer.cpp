@@ -3,6 +3,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int kDisplayCount = 500;
@@ -35,6 +39,9 @@ bool XServer::StartOn(int nDisplay)
     // once when another server holds the display (a lock file of another
     // root, or its abstract socket).
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // A benchmark that stops on a fatal error runs no destructor: the
+    // server ends with it all the same.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(nDisplay), QStringLiteral("-displayfd"),
                                               QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                                               QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
