@@ -21,17 +21,17 @@ public:
     // The program, or empty when Chromium is not installed.
     static QString Program();
 
-    ChromiumApp(const XServer& display, const QString& strUrl);
+    ChromiumApp(const XServer& display, const QString& url);
 
     qint64 Pid() const { return m_browser->Pid(); }
     BenchRun& Run() { return *m_browser; }
-    // A further --app window on strUrl in the running browser: a second
+    // A further --app window on url in the running browser: a second
     // start hands its address to the first and ends. False when it did not
     // end within a few seconds.
-    bool OpenWindow(const QString& strUrl);
+    bool OpenWindow(const QString& url);
 
 private:
-    QStringList Arguments(const QString& strUrl) const;
+    QStringList Arguments(const QString& url) const;
 
     // The XDG folders of every start, and the user data folder in them.
     QTemporaryDir m_home;

@@ -463,10 +463,10 @@ struct PageAnswers
 {
     QHash<int, double> echoPageAt;    // N -> page time at JSRecv()
     QHash<int, double> echoServerAt;  // N -> arrival here
-    int nCount = -1;
-    QString strGaps;
-    int nBurst = 0;
-    double dBurstLastAt = 0;
+    int count = -1;
+    QString gaps;
+    int burst = 0;
+    double burstLastAt = 0;
 
     void Take(const QString& strText)
     {
@@ -477,11 +477,11 @@ struct PageAnswers
             echoPageAt.insert(n, TagOf(strText, "T").toDouble());
             echoServerAt.insert(n, dAt);
         } else if (nKind == kCountAnswer) {
-            nCount = TagOf(strText, "C").toInt();
-            strGaps = TagOf(strText, "GAPS");
+            count = TagOf(strText, "C").toInt();
+            gaps = TagOf(strText, "GAPS");
         } else if (nKind == kBurstPacket) {
-            ++nBurst;
-            dBurstLastAt = dAt;
+            ++burst;
+            burstLastAt = dAt;
         }
     }
 };
@@ -512,7 +512,7 @@ struct SessionFigures
     QList<double> toPage;
     QList<double> toServer;
     QList<double> roundTrip;
-    double dSendRate = 0;  // the page's sends reaching the server, per second
+    double sendRate = 0;  // the page's sends reaching the server, per second
 };
 
 // One packet at a time, the next once the answer is in.
@@ -552,10 +552,10 @@ void MeasureSendRate(const PushText& push, PageAnswers& answers, const QString& 
     Pause(500);
     const double dAskedAt = NowMs();
     push(QStringLiteral("<PKT><GBN>%1</GBN><COUNT>%2</COUNT></PKT>").arg(kBurstQuery).arg(kBurstCalls));
-    WaitFor([&] { return answers.nBurst == kBurstCalls; }, kBurstTimeoutMs);
-    if (answers.nBurst != kBurstCalls)
-        Note(QStringLiteral("%1: only %2 of %3 burst packets reached the server").arg(strLabel).arg(answers.nBurst).arg(kBurstCalls));
-    figures.dSendRate = answers.nBurst > 0 ? answers.nBurst / ((answers.dBurstLastAt - dAskedAt) / 1000.0) : 0.0;
+    WaitFor([&] { return answers.burst == kBurstCalls; }, kBurstTimeoutMs);
+    if (answers.burst != kBurstCalls)
+        Note(QStringLiteral("%1: only %2 of %3 burst packets reached the server").arg(strLabel).arg(answers.burst).arg(kBurstCalls));
+    figures.sendRate = answers.burst > 0 ? answers.burst / ((answers.burstLastAt - dAskedAt) / 1000.0) : 0.0;
 }
 
 // A steady stream, each packet when it is due: the share that reached the page.
@@ -582,15 +582,15 @@ double MeasureStream(const PushText& push, PageAnswers& answers)
     pacer.stop();
     const double dStreamMs = double(clock.elapsed());
     Pause(2000);  // what is still queued reaches the page
-    for (int nAsk = 0; nAsk < 3 && answers.nCount < 0; ++nAsk) {
+    for (int nAsk = 0; nAsk < 3 && answers.count < 0; ++nAsk) {
         push(QStringLiteral("<PKT><GBN>%1</GBN></PKT>").arg(kCountQuery));
-        WaitFor([&] { return answers.nCount >= 0; }, 3000);
+        WaitFor([&] { return answers.count >= 0; }, 3000);
     }
     if (dStreamMs > kStreamMs * 1.05)
         Note(QStringLiteral("the stream took %1 ms instead of %2").arg(dStreamMs).arg(kStreamMs));
-    if (!answers.strGaps.isEmpty())
-        Note(QStringLiteral("stream packets missing (first:count): %1; largest send batch %2").arg(answers.strGaps).arg(nLargestBatch));
-    return answers.nCount < 0 ? 0.0 : 100.0 * answers.nCount / nSent;
+    if (!answers.gaps.isEmpty())
+        Note(QStringLiteral("stream packets missing (first:count): %1; largest send batch %2").arg(answers.gaps).arg(nLargestBatch));
+    return answers.count < 0 ? 0.0 : 100.0 * answers.count / nSent;
 }
 
 // The client: its main page through the bridge and the push connection.
@@ -683,7 +683,7 @@ void MeasureSession(BenchServer& server, const Programs& programs, const XServer
     print("push_roundtrip_median", "ms", nullptr, [](const SessionFigures& f) { return Median(f.roundTrip); });
     print("push_roundtrip_p99", "ms", nullptr, [](const SessionFigures& f) { return Percentile(f.roundTrip, 0.99); });
     Print("stream_delivered", dStreamShare, "%", std::nullopt, "100");
-    print("jspacket_to_server_rate", "calls/s", ">=75000", [](const SessionFigures& f) { return f.dSendRate; });
+    print("jspacket_to_server_rate", "calls/s", ">=75000", [](const SessionFigures& f) { return f.sendRate; });
 }
 
 QString Runs(const QList<double>& values)
@@ -728,8 +728,8 @@ void MeasureStarts(BenchServer& server, const Programs& programs, const QStringL
 
 struct WindowsFigures
 {
-    double dPssMb = 0;
-    double dIdleMs = 0;  // CPU of the tree over kWindowsIdleMs
+    double pssMb = 0;
+    double idleMs = 0;  // CPU of the tree over kWindowsIdleMs
 };
 
 // Once every window is up: the tree's PSS kSettleMs later, with where it is
@@ -755,8 +755,8 @@ WindowsFigures MeasureWindowsOf(BenchRun& run, const QString& strName, int nWind
              .arg(kinds.join(QStringLiteral(", ")))
              .arg(double(ProcessUssKb(run.Pid())) / 1024.0, 0, 'f', 1));
     WindowsFigures figures;
-    figures.dPssMb = double(nPss) / 1024.0;
-    figures.dIdleMs = MeasureCpuWindow(run, QStringLiteral("%1 idle with %2 windows").arg(strName).arg(nWindows), kWindowsIdleMs);
+    figures.pssMb = double(nPss) / 1024.0;
+    figures.idleMs = MeasureCpuWindow(run, QStringLiteral("%1 idle with %2 windows").arg(strName).arg(nWindows), kWindowsIdleMs);
     return figures;
 }
 
@@ -843,13 +843,13 @@ void MeasureFrames(BenchServer& server, const Programs& programs, const QStringL
         }
     };
     for (int nWindows : kFrameCounts) {
-        print(QStringLiteral("pss_frames_%1_%2").arg(nWindows), &WindowsFigures::dPssMb, "MB", nWindows, nullptr);
-        print(QStringLiteral("idle_cpu_frames_%1_%2").arg(nWindows), &WindowsFigures::dIdleMs, "ms/5s", nWindows,
+        print(QStringLiteral("pss_frames_%1_%2").arg(nWindows), &WindowsFigures::pssMb, "MB", nWindows, nullptr);
+        print(QStringLiteral("idle_cpu_frames_%1_%2").arg(nWindows), &WindowsFigures::idleMs, "ms/5s", nWindows,
               nWindows == kIdleGoalWindows ? "<=1.1" : nullptr);
     }
     const int nFirst = kFrameCounts[0], nLast = kFrameCounts[std::size(kFrameCounts) - 1];
     const auto perWindow = [&](const QMap<int, QList<WindowsFigures>>& runs) {
-        return (MedianOf(runs[nLast], &WindowsFigures::dPssMb) - MedianOf(runs[nFirst], &WindowsFigures::dPssMb))
+        return (MedianOf(runs[nLast], &WindowsFigures::pssMb) - MedianOf(runs[nFirst], &WindowsFigures::pssMb))
             / (nLast - nFirst);
     };
     const double dPerWindow = perWindow(zintar), dPerWindowFloor = perWindow(baseline);

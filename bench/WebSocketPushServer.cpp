@@ -4,8 +4,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-WebSocketPushServer::WebSocketPushServer(QObject* pParent)
-    : QObject(pParent)
+WebSocketPushServer::WebSocketPushServer(QObject* parent)
+    : QObject(parent)
     , m_server(new QWebSocketServer(QStringLiteral("bench"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &WebSocketPushServer::OnNewConnection);
@@ -21,23 +21,23 @@ quint16 WebSocketPushServer::Port() const
     return m_server->serverPort();
 }
 
-int WebSocketPushServer::Push(const QString& strText)
+int WebSocketPushServer::Push(const QString& text)
 {
     // Written as the push server writes its packets: the socket sends them
     // on the next turn of the event loop.
-    for (QWebSocket* pClient : std::as_const(m_clients))
-        pClient->sendTextMessage(strText);
+    for (QWebSocket* client : std::as_const(m_clients))
+        client->sendTextMessage(text);
     return int(m_clients.size());
 }
 
 void WebSocketPushServer::OnNewConnection()
 {
-    while (QWebSocket* pClient = m_server->nextPendingConnection()) {
-        m_clients.append(pClient);
-        connect(pClient, &QWebSocket::textMessageReceived, this, &WebSocketPushServer::PacketReceived);
-        connect(pClient, &QWebSocket::disconnected, this, [this, pClient] {
-            m_clients.removeOne(pClient);
-            pClient->deleteLater();
+    while (QWebSocket* client = m_server->nextPendingConnection()) {
+        m_clients.append(client);
+        connect(client, &QWebSocket::textMessageReceived, this, &WebSocketPushServer::PacketReceived);
+        connect(client, &QWebSocket::disconnected, this, [this, client] {
+            m_clients.removeOne(client);
+            client->deleteLater();
         });
     }
 }

@@ -22,10 +22,10 @@ public:
     quint16 Port() const;
     int ClientCount() const { return int(m_clients.size()); }
     // Sends one packet text to every connected page; returns how many got it.
-    int Push(const QString& strText);
+    int Push(const QString& text);
 
 Q_SIGNALS:
-    void PacketReceived(const QString& strText);
+    void PacketReceived(const QString& text);
 
 private:
     void OnNewConnection();

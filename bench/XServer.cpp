@@ -12,28 +12,28 @@ namespace {
 constexpr int kDisplayCount = 500;
 constexpr int kStartTimeoutMs = 15000;
 
-bool Taken(int nDisplay)
+bool Taken(int display)
 {
-    return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(nDisplay))
-        || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(nDisplay));
+    return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))
+        || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display));
 }
 
 } // namespace
 
 bool XServer::Start()
 {
-    bool bNumber = false;
-    int nFirst = qEnvironmentVariableIntValue("ZINTAR_DISPLAY_FIRST", &bNumber);
-    if (!bNumber)
-        nFirst = 100;
-    for (int nDisplay = nFirst; nDisplay < nFirst + kDisplayCount; ++nDisplay) {
-        if (!Taken(nDisplay) && StartOn(nDisplay))
+    bool isNumber = false;
+    int first = qEnvironmentVariableIntValue("ZINTAR_DISPLAY_FIRST", &isNumber);
+    if (!isNumber)
+        first = 100;
+    for (int display = first; display < first + kDisplayCount; ++display) {
+        if (!Taken(display) && StartOn(display))
             return true;
     }
     return false;
 }
 
-bool XServer::StartOn(int nDisplay)
+bool XServer::StartOn(int display)
 {
     // Xvfb writes the display's number once it accepts clients; it ends at
     // once when another server holds the display (a lock file of another
@@ -42,7 +42,7 @@ bool XServer::StartOn(int nDisplay)
     // A benchmark that stops on a fatal error runs no destructor: the
     // server ends with it all the same.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(nDisplay), QStringLiteral("-displayfd"),
+    m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"),
                                               QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                                               QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
                                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
@@ -55,7 +55,7 @@ bool XServer::StartOn(int nDisplay)
         Stop();
         return false;
     }
-    m_strDisplay = QStringLiteral(":") + QString::fromLatin1(m_process.readLine().trimmed());
+    m_display = QStringLiteral(":") + QString::fromLatin1(m_process.readLine().trimmed());
     return true;
 }
 

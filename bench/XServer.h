@@ -20,11 +20,11 @@ public:
     bool Start();
     void Stop();
     // ":N" once started.
-    QString Display() const { return m_strDisplay; }
+    QString Display() const { return m_display; }
 
 private:
-    bool StartOn(int nDisplay);
+    bool StartOn(int display);
 
     QProcess m_process;
-    QString m_strDisplay;
+    QString m_display;
 };
