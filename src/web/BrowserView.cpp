@@ -113,6 +113,18 @@ void BrowserView::LoadUrl(const QUrl& url)
     // Loading from the request on, not only once the engine reports it, so
     // nothing is handed to the page that is about to be replaced.
     m_loading = true;
+    // A document that is being printed into a file is left only once the
+    // file is done: the engine forgets a print whose document goes to
+    // another page process (a page of another site, the error page of a
+    // failed load) and never reports it, and the page would not print again.
+    PagePrinting* pPrinting = static_cast<BrowserPage*>(page())->Printing();
+    if (pPrinting->IsWriting()) {
+        if (m_urlAfterPrint.isEmpty())
+            connect(pPrinting, &PagePrinting::Finished, this,
+                    [this] { load(std::exchange(m_urlAfterPrint, {})); }, Qt::SingleShotConnection);
+        m_urlAfterPrint = url;
+        return;
+    }
     load(url);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWebEnginePage>
 #include <QStringList>
+#include <QUrl>
 #include <QMenu>
 #include <QPointer>
 #include <QWebEngineView>
@@ -36,6 +37,7 @@ public:
     PageRecovery* Recovery() const { return m_recovery; }
     // The keys of an application window, the find bar and the zoom.
     AppKeys* Keys() const { return m_keys; }
+    // Loads url; while the page's print is being written, once it is done.
     void LoadUrl(const QUrl& url);
     // Moves the browser, page and all, into another hosting window, whose
     // keys it then watches.
@@ -87,5 +89,7 @@ private:
     QPointer<QMenu> m_contextMenu;
     AppKeys* m_keys = nullptr;
     bool m_loading = false;
+    // The address asked for while the page's print was being written.
+    QUrl m_urlAfterPrint;
     QStringList m_keptForWindow;
 };

@@ -24,8 +24,10 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
 
 #include <functional>
 
@@ -312,6 +314,56 @@ private Q_SLOTS:
         } else {
             QCOMPARE(catcher.Texts(), QStringList{QStringLiteral("인쇄하지 못했습니다.")});
         }
+    }
+
+    void takenElsewhereWhilePrinting_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("another site") << QStringLiteral("http://localhost:%1/browser-asks.html").arg(m_server.Port());
+        // A port that was free a moment ago: the load is refused.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        QTest::newRow("an address that does not answer")
+            << QStringLiteral("http://127.0.0.1:%1/gone.html").arg(closed.serverPort());
+    }
+    // A frame of the service asked to show another address while its long
+    // page is being printed into a file (a linked frame opened again does
+    // that): the file is written, the frame goes to the address after it,
+    // and prints in that frame later open their dialog again. The engine
+    // would lose a print whose document went to another page process (a
+    // page of another site, or the error page of a load that failed) and
+    // never tell of it.
+    void takenElsewhereWhilePrinting()
+    {
+        QFETCH(QString, elsewhere);
+        MessageBoxCatcher catcher;
+        QTemporaryDir dir;
+        std::unique_ptr<PageWindow> pFrame(new PageWindow(theApp().Context()));
+        pFrame->CreateFromPacket(Packet(QStringLiteral(
+            "<PKT><TP>3</TP><DLGTIT>elsewhere</DLGTIT><URL>long-print.html?repeat=8</URL></PKT>")));
+        pFrame->show();
+        QVERIFY(WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); }, 15000));
+        BrowserView* pBrowser = pFrame->View()->Browser();
+        QList<QUrl> loaded;
+        connect(pBrowser->page(), &QWebEnginePage::loadingChanged, pFrame.get(), [&](const QWebEngineLoadingInfo& info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                loaded.append(info.url());
+        });
+        QSignalSpy finished(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pBrowser, dir.filePath(QStringLiteral("long.pdf"))));
+        pFrame->Navigate(elsewhere);
+        ZTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QVERIFY(finished.at(0).at(1).toBool());
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("long.pdf"))).contains(QStringLiteral("last printed paragraph")));
+        ZTRY_VERIFY_WITH_TIMEOUT(loaded.contains(QUrl(elsewhere)), 15000);
+
+        pFrame->Navigate(QStringLiteral("browser-asks.html"));
+        QVERIFY(WaitFor([&] { return !pBrowser->IsLoading() && loaded.contains(QUrl(Trusted())); }, 15000));
+        QSignalSpy again(pBrowser->page(), &QWebEnginePage::pdfPrintingFinished);
+        QVERIFY(PrintToFile(pBrowser, dir.filePath(QStringLiteral("again.pdf"))));
+        ZTRY_COMPARE_WITH_TIMEOUT(again.count(), 1, 15000);
+        QVERIFY(PdfText(dir.filePath(QStringLiteral("again.pdf"))).contains(QStringLiteral("printed page text")));
+        QVERIFY(catcher.Texts().isEmpty());
     }
 
     // A page process that ends while the page prints takes the print with
