@@ -103,7 +103,11 @@ private Q_SLOTS:
         const quint64 nFirst = p.WaitForDialog();
         QVERIFY2(nFirst, p.program.Output().constData());
         QVERIFY(PrintInto(nFirst, p.Pdf(QStringLiteral("long"))));
-        QVERIFY(WaitFor([&] { return PdfText(p.Pdf(QStringLiteral("long"))).contains(QStringLiteral("last printed paragraph")); }, 60000));
+        // Seen once in a few dozen runs under load: the long file not there
+        // after a minute; what the program said, and what the folder holds.
+        QVERIFY2(WaitFor([&] { return PdfText(p.Pdf(QStringLiteral("long"))).contains(QStringLiteral("last printed paragraph")); }, 60000),
+                 qPrintable(QString::fromUtf8(p.program.Output()) + QStringLiteral(" files: ")
+                            + QDir(p.prints.path()).entryList(QDir::Files).join(QLatin1Char(' '))));
         QVERIFY2(QFileInfo(p.Pdf(QStringLiteral("long"))).size() > 500000, qPrintable(QString::number(QFileInfo(p.Pdf(QStringLiteral("long"))).size())));
         QVERIFY(p.DialogsGone());
 
