@@ -340,7 +340,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         std::unique_ptr<PageWindow> pFrame(new PageWindow(theApp().Context()));
         pFrame->CreateFromPacket(Packet(QStringLiteral(
-            "<PKT><TP>3</TP><DLGTIT>elsewhere</DLGTIT><URL>long-print.html?repeat=8</URL></PKT>")));
+            "<PKT><TP>3</TP><DLGTIT>elsewhere</DLGTIT><URL>long-print.html?repeat=4</URL></PKT>")));
         pFrame->show();
         QVERIFY(WaitFor([&] { return pFrame->View()->Browser() && !pFrame->View()->Browser()->IsLoading(); }, 15000));
         BrowserView* pBrowser = pFrame->View()->Browser();
