@@ -34,6 +34,10 @@
 
 namespace {
 
+// How long a right click or the menu key is given to bring its menu before
+// it is sent again (a loaded machine takes seconds).
+constexpr int kMenuWaitMs = 8000;
+
 const QString kPage = QStringLiteral("context-menu.html");
 
 void CloseMenus()
@@ -122,13 +126,17 @@ class ContextMenuTest : public QObject
     static QMenu* MenuOn(BrowserView* pBrowser, const QString& strId)
     {
         const QPoint at = PointOf(pBrowser, strId);
+        // Clicked again only when a click brought no menu for a long while:
+        // the engine's answer to a click repeated too soon comes after the
+        // first one's, and its menu takes the place of the one the test
+        // holds (and deletes it) or opens in the next step.
         WaitFor(
             [&] {
                 CloseMenus();
                 QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
-                return WaitFor([] { return ShownPageMenu() != nullptr; }, 1500);
+                return WaitFor([] { return ShownPageMenu() != nullptr; }, kMenuWaitMs);
             },
-            6000, 1);
+            3 * kMenuWaitMs, 1);
         return ShownPageMenu();
     }
 
@@ -201,9 +209,12 @@ private Q_SLOTS:
                                        << Editing(false, true, false, true);
         QTest::newRow("empty text field, clipboard full")
             << "other" << "document.getElementById('other').focus()" << Editing(false, false, true, false);
+        // A word of the dictionary: the spell check may have marked a
+        // made-up one by the time of the click, and its menu then starts
+        // with the corrections.
         QTest::newRow("selected text in a field")
             << "other"
-            << "var o = document.getElementById('other'); o.value = 'abc'; o.focus(); o.select()"
+            << "var o = document.getElementById('other'); o.value = 'apple'; o.focus(); o.select()"
             << Editing(true, true, true, true);
         QTest::newRow("web link") << "web" << "" << linkEntries + Editing(false, false, false, true);
         QTest::newRow("mail link") << "mail" << ""
@@ -340,9 +351,9 @@ private Q_SLOTS:
         WaitFor(
             [&] {
                 QTest::keyClick(pBrowser->focusProxy(), Qt::Key(nKey), Qt::KeyboardModifiers(nModifiers));
-                return WaitFor([] { return ShownPageMenu() != nullptr; }, 1500);
+                return WaitFor([] { return ShownPageMenu() != nullptr; }, kMenuWaitMs);
             },
-            10000, 1);
+            3 * kMenuWaitMs, 1);
         QVERIFY(ShownPageMenu());
         QCOMPARE(Entries(ShownPageMenu()), Editing(false, false, true, false));
     }
@@ -373,6 +384,11 @@ private Q_SLOTS:
         QCOMPARE(Entries(pMenu).mid(0, first.size()), first);
         const QString strBefore =
             RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').value")).toString();
+        // The field was read in an event loop, where a late answer to an
+        // earlier click may have put its own menu in this one's place.
+        pMenu = ShownPageMenu();
+        QVERIFY(pMenu);
+        QCOMPARE(Entries(pMenu).mid(0, first.size()), first);
         QVERIFY(Choose(pMenu, strCorrection));
         ZTRY_COMPARE(RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('area').value")),
                      QVariant(QString(strBefore).replace(strWord, strCorrection)));
