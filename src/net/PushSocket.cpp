@@ -62,6 +62,12 @@ PushSocket::PushSocket(QObject* pParent)
     SetStallTimeout(Intervals::Push().stallMs);
     m_connecting.setSingleShot(true);
     connect(&m_connecting, &QTimer::timeout, this, &PushSocket::OnConnectTimedOut);
+    m_sendingTurn.setSingleShot(true);
+    m_sendingTurn.setInterval(0);
+    connect(&m_sendingTurn, &QTimer::timeout, this, [this] {
+        if (m_socket)
+            m_socket->flush();
+    });
     SetConnectTimeout(Intervals::Push().connectMs);
 }
 
@@ -233,7 +239,17 @@ int PushSocket::SendPacket(const Packet& packet)
         GoDown(QStringLiteral("send failed"));
         return -1;
     }
-    if (!m_stall.isActive())
+    // The first packet of a turn of the event loop leaves now, not once the
+    // loop next finds the socket writable; the ones that follow it in the
+    // same turn (a page's burst) go together when the turn is over, in one
+    // write to the system rather than one each. A packet larger than the
+    // system's buffer for the socket takes several writes whatever is done,
+    // and waits as well.
+    if (!m_sendingTurn.isActive() && bytes.size() <= kSocketBufferSize) {
+        m_sendingTurn.start();
+        m_socket->flush();
+    }
+    if (WaitingBytes() > 0 && !m_stall.isActive())
         m_stall.start();
     return int(bytes.size());
 }

@@ -152,4 +152,7 @@ private:
     QTimer m_stall;
     // Runs from the start of an attempt until it has connected.
     QTimer m_connecting;
+    // Runs from a packet that left at once to the end of that turn of the
+    // event loop (SendPacket).
+    QTimer m_sendingTurn;
 };

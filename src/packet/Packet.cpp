@@ -186,3 +186,10 @@ QByteArray Packet::ToUtf8() const
     bytes.append('\0');
     return bytes;
 }
+
+bool Packet::AsksOfProgram() const
+{
+    const int kind = GetTagInt(QStringLiteral("GBN"), 0);
+    return kind == int(PacketKind::Command) || kind == int(PacketKind::MaxStateQuery)
+        || kind == int(PacketKind::Settings);
+}

@@ -49,6 +49,10 @@ public:
 
     // Its "GBN" is this kind.
     bool Is(PacketKind kind) const { return GetTagInt(QStringLiteral("GBN"), 0) == int(kind); }
+    // A page's packet that asks the program or its window for something (a
+    // command, the window's state, a setting), rather than only going on to
+    // the server.
+    bool AsksOfProgram() const;
 
     QString GetTag(const QString& name, const QString& def) const;
     int GetTagInt(const QString& name, int nDefault) const;

@@ -9,6 +9,7 @@
 #include "web/PageZoom.h"
 #include "web/PageRecovery.h"
 #include "platform/HeapTrim.h"
+#include "packet/Packet.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -98,9 +99,30 @@ void BrowserView::closeEvent(QCloseEvent* pEvent)
     QWebEngineView::closeEvent(pEvent);
 }
 
-void BrowserView::Deliver(const QString& strText)
+void BrowserView::Deliver(const QStringList& texts)
 {
-    QMetaObject::invokeMethod(this, [this, strText] { Q_EMIT PacketSent(strText); }, Qt::QueuedConnection);
+    const QPointer<BrowserView> self(this);
+    for (const QString& text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (!m_afterCall.isEmpty() || Packet(text).AsksOfProgram()) {
+            if (m_afterCall.isEmpty())
+                QMetaObject::invokeMethod(this, &BrowserView::DeliverAfterCall, Qt::QueuedConnection);
+            m_afterCall.append(text);
+            continue;
+        }
+        Q_EMIT PacketSent(text);
+        if (!self)
+            return;
+    }
+}
+
+void BrowserView::DeliverAfterCall()
+{
+    const QPointer<BrowserView> self(this);
+    // A packet may close the window, browser and all: what is left goes with it.
+    while (self && !m_afterCall.isEmpty())
+        Q_EMIT PacketSent(m_afterCall.takeFirst());
 }
 
 bool BrowserView::IsLoading() const

@@ -49,11 +49,13 @@ public:
     // page until the print is done: pWindow is deleted then, and true is
     // returned; false when nothing is being printed.
     bool KeepWhilePrinting(QWidget* pWindow);
-    // Hands on a packet text that a trusted frame of the page sent, as
-    // PacketSent, once the page's call has returned and the engine's with
-    // it: what the packet asks for (closing this very window, say) never
-    // runs inside the engine's call. Texts go on in the order they came.
-    void Deliver(const QString& strText);
+    // Hands on the packet texts that a trusted frame of the page sent, as
+    // PacketSent, in the order they came. A packet that only goes on to
+    // the server goes at once; one that asks something of the program
+    // (closing this very window, say), and every one behind it, once the
+    // engine's call that brought it has returned, so that what it asks
+    // never runs inside that call.
+    void Deliver(const QStringList& texts);
     // Packets the page sent before a window took the browser (see
     // EarlyBrowser), in order; the window that takes it takes them too, and
     // handles them before anything else reaches the page.
@@ -81,6 +83,7 @@ protected:
 private:
     static QWebEnginePage::WebAction EditActionOf(const QKeyEvent* pEvent);
     static void KeepScenePictureWhileShown(QObject* pWatched, bool bShown);
+    void DeliverAfterCall();
 
     const int m_identifier;
     // When what the browser freed goes back to the system.
@@ -92,4 +95,6 @@ private:
     // The address asked for while the page's print was being written.
     QUrl m_urlAfterPrint;
     QStringList m_keptForWindow;
+    // Texts that wait for the engine's call to return (Deliver).
+    QStringList m_afterCall;
 };

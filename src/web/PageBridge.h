@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class BrowserPage;
 
@@ -20,29 +21,37 @@ public:
     // Calls that wait for the engine to tell the page's address; past this
     // many, further ones are dropped (and counted as dropped).
     static constexpr qsizetype kMaxWaitingForAddress = 256;
-    qsizetype WaitingForAddress() const { return m_waiting.size(); }
+    qsizetype WaitingForAddress() const { return m_waitingCalls; }
 
 public Q_SLOTS:
-    void jsPacket(const QString& strText, const QString& strCallback);
-    void jsPacketFromFrame(const QString& strOrigin, const QString& strText, const QString& strCallback);
+    // The texts of the top frame's calls, in call order: the bridge sends
+    // the calls that wait in a row together.
+    void jsPackets(const QStringList& texts);
+    // The same for a sub-frame's calls, relayed with the origin the browser
+    // gave their messages.
+    void jsPacketsFromFrame(const QString& origin, const QStringList& texts);
     // The page's script called faster than its packets could be passed on,
     // and this many calls were dropped; said in the log, at most once per
     // drop warning interval for each page (the rest summed into the next).
     void jsPacketsDropped(int nCount);
 
 private:
-    struct Call
+    struct Calls
     {
         bool fromTop;
         QString frameOrigin;
-        QString text;
+        QStringList texts;
     };
     // Judged by the page's address once there is one.
-    void Pass(const Call& call);
-    void PassWaiting();
+    void Pass(const Calls& calls);
+    void OnUrlChanged(const QUrl& url);
 
     BrowserPage* m_page;
-    QList<Call> m_waiting;
+    // The origin of the page's address, kept as the address changes: each
+    // call would otherwise parse it again.
+    QString m_topOrigin;
+    QList<Calls> m_waiting;
+    qsizetype m_waitingCalls = 0;
     qint64 m_droppedUntold = 0;
     QElapsedTimer m_sinceDropWarning;
 };

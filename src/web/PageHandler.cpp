@@ -25,22 +25,27 @@ void PageHandler::SetTrustedOrigins(const QStringList& trustedOrigins)
 
 bool PageHandler::IsTrusted(const QString& strOrigin) const
 {
+    // An origin as the list holds it is trusted without being parsed again.
+    if (m_trustedOrigins.contains(strOrigin))
+        return true;
     const QString strNormal = AppSettings::OriginOf(strOrigin);
     return !strNormal.isEmpty() && m_trustedOrigins.contains(strNormal);
 }
 
-void PageHandler::OnJsPacket(BrowserView* pBrowser, const QString& strTopOrigin,
-                               const QString& strFrameOrigin, const QString& strText)
+void PageHandler::OnJsPacket(BrowserView* pBrowser, const QString& topOrigin, const QString& frameOrigin,
+                             const QStringList& texts)
 {
     // A foreign page, or a foreign frame inside one of ours, may not drive the
     // program; nor may any frame inside a foreign page, which could relay
     // whatever origin it likes.
-    if (!IsTrusted(strTopOrigin) || !IsTrusted(strFrameOrigin)) {
-        qCDebug(lcWeb) << "packet from an untrusted frame dropped:" << strFrameOrigin << "in" << strTopOrigin;
+    if (!IsTrusted(topOrigin) || !IsTrusted(frameOrigin)) {
+        qCDebug(lcWeb) << texts.size() << "packets from an untrusted frame dropped:" << frameOrigin << "in"
+                       << topOrigin;
         return;
     }
-    if (strText.isEmpty())
-        return;
-    qCDebug(lcPacket) << "from page:" << strText;
-    pBrowser->Deliver(strText);
+    for (const QString& text : texts) {
+        if (!text.isEmpty())
+            qCDebug(lcPacket) << "from page:" << text;
+    }
+    pBrowser->Deliver(texts);
 }

@@ -23,11 +23,12 @@ public:
     PageHandler(const QStringList& trustedOrigins, ProfileStore* pStore, WindowRegistry* pWindows,
                   const Intervals& timings);
 
-    // A jsPacket call of a frame of pBrowser. strTopOrigin is the origin of
-    // the page in the browser's top frame; strFrameOrigin that of the calling
-    // frame (the same for the top frame itself).
-    void OnJsPacket(BrowserView* pBrowser, const QString& strTopOrigin, const QString& strFrameOrigin,
-                    const QString& strText);
+    // jsPacket calls of one frame of pBrowser, their texts in call order.
+    // topOrigin is the origin of the page in the browser's top frame;
+    // frameOrigin that of the calling frame (the same for the top frame
+    // itself).
+    void OnJsPacket(BrowserView* pBrowser, const QString& topOrigin, const QString& frameOrigin,
+                    const QStringList& texts);
 
     bool IsTrusted(const QString& strOrigin) const;
     void SetTrustedOrigins(const QStringList& trustedOrigins);

@@ -108,13 +108,11 @@ QString WebProfile::ObjectScript()
 
 QString WebProfile::BridgeScript()
 {
-    // One function holds both, so the channel's client stays out of the
-    // world's global names. A top frame is given the script twice (see
-    // BridgeInjection): the second to run finds the bridge made. The mark
-    // is a name of the bridge's own world, which the page cannot see.
+    // A top frame is given the script twice (see BridgeInjection): the
+    // second to run finds the bridge made. The mark is a name of the
+    // bridge's own world, which the page cannot see.
     return QStringLiteral("(function () {\nif (window.zintarBridgeMade)\n    return;\n"
                           "window.zintarBridgeMade = true;\n")
-        + ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n")
         + ReadResource(QStringLiteral(":/web/zintar-bridge.js")) + QStringLiteral("\n})();\n");
 }
 

@@ -113,28 +113,46 @@ private Q_SLOTS:
         QVERIFY(!Web()->CreateBrowser(nullptr, Trusted(QStringLiteral("index.html")), QRect(0, 0, 1, 1)));
     }
 
-    // A packet reaches its window after the page's call has returned: what
-    // it asks for (closing that window, page and bridge with it) never runs
-    // inside the engine's call.
-    void packetArrivesAfterThePageCall()
+    // A packet that only goes on to the server reaches the window inside
+    // the engine's call that brought it; one that asks something of the
+    // program (a command, which may close that very window, page and bridge
+    // with it; the window's state; a setting) only after that call has
+    // returned, and so does every packet behind it, in call order.
+    void packetsOfOneCall_data()
     {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("atOnce");
+        const QString strServer = QStringLiteral("<PKT><GBN>1</GBN><N>1</N></PKT>");
+        const QString strOther = QStringLiteral("<PKT><GBN>1</GBN><N>2</N></PKT>");
+        const QString strCommand = QStringLiteral("<PKT><GBN>9000</GBN><CMD>11</CMD></PKT>");
+        QTest::newRow("for the server: at once") << QStringList{strServer, strOther} << 2;
+        QTest::newRow("no kind: at once") << QStringList{QStringLiteral("<PKT>x</PKT>")} << 1;
+        QTest::newRow("a command: after the call") << QStringList{strCommand} << 0;
+        QTest::newRow("the window's state: after the call")
+            << QStringList{QStringLiteral("<PKT><GBN>7503</GBN></PKT>")} << 0;
+        QTest::newRow("a setting: after the call") << QStringList{QStringLiteral("<PKT><GBN>7502</GBN></PKT>")} << 0;
+        QTest::newRow("behind a command: after it") << QStringList{strServer, strCommand, strOther} << 1;
+    }
+
+    void packetsOfOneCall()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, atOnce);
         BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("recv.html")));
         QVERIFY(pBrowser);
         ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
         bool bInsideCall = false;
-        bool bArrived = false;
-        bool bArrivedInsideCall = false;
+        int nInsideCall = 0;
         connect(pBrowser, &BrowserView::PacketSent, m_host.get(), [&](const QString&) {
-            bArrived = true;
-            bArrivedInsideCall = bInsideCall;
+            if (bInsideCall)
+                ++nInsideCall;
         });
         bInsideCall = true;
-        Web()->Handler()->OnJsPacket(pBrowser, m_server.BaseUrl(), m_server.BaseUrl(), QStringLiteral("<PKT>x</PKT>"));
+        Web()->Handler()->OnJsPacket(pBrowser, m_server.BaseUrl(), m_server.BaseUrl(), texts);
         bInsideCall = false;
-        QVERIFY(!bArrived);
-        ZTRY_VERIFY(bArrived);
-        QVERIFY(!bArrivedInsideCall);
-        QCOMPARE(m_host->m_packets, QStringList{QStringLiteral("<PKT>x</PKT>")});
+        QCOMPARE(nInsideCall, atOnce);
+        QCOMPARE(m_host->m_packets, texts.first(atOnce));
+        ZTRY_COMPARE(m_host->m_packets, texts);
     }
 
     void jsPacketCalls_data()
@@ -270,8 +288,8 @@ private Q_SLOTS:
             pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
         QVERIFY(pBridge);
         QVERIFY(pBrowser->page()->url().isEmpty());
-        pBridge->jsPacket(QStringLiteral("<PKT>early</PKT>"), QString());
-        pBridge->jsPacketFromFrame(m_server.BaseUrl().chopped(1), QStringLiteral("<PKT>frame</PKT>"), QString());
+        pBridge->jsPackets({QStringLiteral("<PKT>early</PKT>")});
+        pBridge->jsPacketsFromFrame(m_server.BaseUrl().chopped(1), {QStringLiteral("<PKT>frame</PKT>")});
         QCOMPARE(pBridge->WaitingForAddress(), qsizetype(2));
         pBrowser->LoadUrl(QUrl(trusted ? Trusted(QStringLiteral("recv.html")) : Foreign(QStringLiteral("recv.html"))));
         ZTRY_COMPARE_WITH_TIMEOUT(pBridge->WaitingForAddress(), qsizetype(0), 15000);
@@ -284,9 +302,37 @@ private Q_SLOTS:
         }
         pBridge = qobject_cast<PageBridge*>(
             pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
-        pBridge->jsPacket(QStringLiteral("<PKT>end</PKT>"), QString());
+        pBridge->jsPackets({QStringLiteral("<PKT>end</PKT>")});
         const QStringList early{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>")};
         ZTRY_COMPARE(delivered, (trusted ? early : QStringList{}) + QStringList{QStringLiteral("<PKT>end</PKT>")});
+    }
+
+    // Calls that wait for the address are bounded by calls, however many
+    // each message of the bridge carries: the first ones are kept, in order,
+    // and the rest dropped.
+    void callsWaitingForTheAddressAreBounded()
+    {
+        auto* pBrowser = new BrowserView(Web()->Handler(), Web()->Profile(), m_host.get(), true);
+        QStringList delivered;
+        connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
+                [&](const QString& strText) { delivered.append(strText); });
+        auto* pBridge = qobject_cast<PageBridge*>(
+            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+        QVERIFY(pBridge);
+        QStringList first, second;
+        for (int i = 0; i < 200; ++i) {
+            first.append(QStringLiteral("<PKT><N>%1</N></PKT>").arg(i));
+            second.append(QStringLiteral("<PKT><N>%1</N></PKT>").arg(200 + i));
+        }
+        pBridge->jsPackets(first);
+        pBridge->jsPackets(second);
+        QCOMPARE(pBridge->WaitingForAddress(), PageBridge::kMaxWaitingForAddress);
+        pBrowser->LoadUrl(QUrl(Trusted(QStringLiteral("recv.html"))));
+        ZTRY_COMPARE_WITH_TIMEOUT(pBridge->WaitingForAddress(), qsizetype(0), 15000);
+        ZTRY_COMPARE(delivered.size(), PageBridge::kMaxWaitingForAddress);
+        QCOMPARE(delivered, (first + second).first(PageBridge::kMaxWaitingForAddress));
+        QCOMPARE(m_log->m_warnings.size(), 1);
+        QVERIFY2(m_log->m_warnings.front().endsWith(QLatin1String(": 144 dropped")), qPrintable(m_log->m_warnings.front()));
     }
 
     // The web channel lives in a script world of the bridge's own: a page's
@@ -308,7 +354,7 @@ private Q_SLOTS:
             const looksLikeIt = (value) => {
                 try {
                     return !!value && (typeof value === "object" || typeof value === "function")
-                        && ["webChannelTransport", "jsPacketFromFrame", "jsPacketsDropped", "execCallbacks"]
+                        && ["webChannelTransport", "jsPackets", "jsPacketsFromFrame", "jsPacketsDropped", "execCallbacks"]
                                .some((key) => key in value)
                         || !!value && typeof value === "object" && typeof value.send === "function"
                                && "onmessage" in value && !(value instanceof EventTarget);
@@ -360,7 +406,7 @@ private Q_SLOTS:
         QTest::newRow("the web channel's transport")
             << QStringLiteral("(flood) => { if (!(window.qt && qt.webChannelTransport)) { window.flooded = true; return; }"
                               " new QWebChannel(qt.webChannelTransport, (channel) =>"
-                              " flood((t) => channel.objects.zintar.jsPacket(t, ''))); }")
+                              " flood((t) => channel.objects.zintar.jsPackets([t]))); }")
             << false;
     }
 
