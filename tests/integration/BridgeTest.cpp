@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -271,6 +273,45 @@ private Q_SLOTS:
         QTest::addColumn<bool>("trusted");
         QTest::newRow("trusted page") << true;
         QTest::newRow("foreign page") << false;
+    }
+
+    // The program's channel reaches the top frame of its own pages alone: in
+    // the script world of the bridge, the top frame has the engine's
+    // transport and the bridge, and no sub-frame, ours or a foreign site's,
+    // has either.
+    void channelReachesTheTopFrameAlone()
+    {
+        const QStringList reports{"foreign: transport false, bridge false", "top: transport true, bridge true",
+                                  "trusted: transport false, bridge false"};
+        BrowserView* pBrowser = OpenBrowser(Trusted(QStringLiteral("index.html")));
+        QVERIFY(pBrowser);
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
+        // Every frame says what the bridge's world holds there, once its
+        // document is whole (the engine gives the transport when the
+        // world's context is made).
+        QWebEngineScript probe;
+        probe.setName(QStringLiteral("channel-probe"));
+        probe.setWorldId(WebProfile::kBridgeWorld);
+        probe.setInjectionPoint(QWebEngineScript::DocumentReady);
+        probe.setRunsOnSubFrames(true);
+        probe.setSourceCode(QStringLiteral(
+            "fetch('/report/channel?tag=' + (new URLSearchParams(location.search).get('tag') || '') +"
+            " '&transport=' + !!(window.qt && window.qt.webChannelTransport) + '&bridge=' + !!window.zintarBridgeMade);"));
+        pBrowser->page()->scripts().insert(probe);
+        const QString strQuery = QStringLiteral("parent.html?tag=top&a=%1&b=%2")
+                                     .arg(QString::fromUtf8(QUrl::toPercentEncoding(Trusted(QStringLiteral("frame.html?tag=trusted")))),
+                                          QString::fromUtf8(QUrl::toPercentEncoding(Foreign(QStringLiteral("frame.html?tag=foreign")))));
+        pBrowser->LoadUrl(QUrl(Trusted(strQuery)));
+        ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/channel")).size(), 3, 15000);
+        QStringList got;
+        for (const auto& request : m_server.RequestsFor(QStringLiteral("/report/channel"))) {
+            const QUrlQuery query(request.query);
+            got.append(QStringLiteral("%1: transport %2, bridge %3")
+                           .arg(query.queryItemValue(QStringLiteral("tag")), query.queryItemValue(QStringLiteral("transport")),
+                                query.queryItemValue(QStringLiteral("bridge"))));
+        }
+        got.sort();
+        QCOMPARE(got, reports);
     }
 
     // The engine tells a page its address a little after the page's scripts
