@@ -16,8 +16,10 @@
 #include "web/PageHandler.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QWebChannel>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QUrlQuery>
@@ -288,7 +290,8 @@ private Q_SLOTS:
         ZTRY_COMPARE_WITH_TIMEOUT(m_server.RequestsFor(QStringLiteral("/report/loaded")).size(), 1, 15000);
         // Every frame says what the bridge's world holds there, once its
         // document is whole (the engine gives the transport when the
-        // world's context is made).
+        // world's context is made). A script of the profile: a page's own
+        // scripts do not reach a frame in a process of its own.
         QWebEngineScript probe;
         probe.setName(QStringLiteral("channel-probe"));
         probe.setWorldId(WebProfile::kBridgeWorld);
@@ -297,7 +300,12 @@ private Q_SLOTS:
         probe.setSourceCode(QStringLiteral(
             "fetch('/report/channel?tag=' + (new URLSearchParams(location.search).get('tag') || '') +"
             " '&transport=' + !!(window.qt && window.qt.webChannelTransport) + '&bridge=' + !!window.zintarBridgeMade);"));
-        pBrowser->page()->scripts().insert(probe);
+        QWebEngineScriptCollection* pScripts = Web()->Profile()->scripts();
+        pScripts->insert(probe);
+        const auto removeProbe = qScopeGuard([&] {
+            for (const QWebEngineScript& script : pScripts->find(QStringLiteral("channel-probe")))
+                pScripts->remove(script);
+        });
         const QString strQuery = QStringLiteral("parent.html?tag=top&a=%1&b=%2")
                                      .arg(QString::fromUtf8(QUrl::toPercentEncoding(Trusted(QStringLiteral("frame.html?tag=trusted")))),
                                           QString::fromUtf8(QUrl::toPercentEncoding(Foreign(QStringLiteral("frame.html?tag=foreign")))));
