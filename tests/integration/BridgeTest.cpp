@@ -56,6 +56,14 @@ class BridgeTest : public QObject
         return m_host->Open(*Web(), strUrl);
     }
 
+    // The object the page's bridge calls, as the browser's channel holds it
+    // (a browser made anew after a load has a new one).
+    static PageBridge* BridgeOf(BrowserView* pBrowser)
+    {
+        return qobject_cast<PageBridge*>(
+            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+    }
+
     // Tags of the frames that reported whether they see Zintar.isPC() as true.
     QStringList IsPCReports() const
     {
@@ -333,8 +341,7 @@ private Q_SLOTS:
         QStringList delivered;
         connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
                 [&](const QString& strText) { delivered.append(strText); });
-        auto* pBridge = qobject_cast<PageBridge*>(
-            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+        auto* pBridge = BridgeOf(pBrowser);
         QVERIFY(pBridge);
         QVERIFY(pBrowser->page()->url().isEmpty());
         pBridge->jsPackets({QStringLiteral("<PKT>early</PKT>")});
@@ -349,8 +356,7 @@ private Q_SLOTS:
             pBrowser->LoadUrl(QUrl(Trusted(QStringLiteral("recv.html"))));
             ZTRY_VERIFY_WITH_TIMEOUT(!pBrowser->IsLoading(), 15000);
         }
-        pBridge = qobject_cast<PageBridge*>(
-            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+        pBridge = BridgeOf(pBrowser);
         pBridge->jsPackets({QStringLiteral("<PKT>end</PKT>")});
         const QStringList early{QStringLiteral("<PKT>early</PKT>"), QStringLiteral("<PKT>frame</PKT>")};
         ZTRY_COMPARE(delivered, (trusted ? early : QStringList{}) + QStringList{QStringLiteral("<PKT>end</PKT>")});
@@ -365,8 +371,7 @@ private Q_SLOTS:
         QStringList delivered;
         connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
                 [&](const QString& strText) { delivered.append(strText); });
-        auto* pBridge = qobject_cast<PageBridge*>(
-            pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
+        auto* pBridge = BridgeOf(pBrowser);
         QVERIFY(pBridge);
         QStringList first, second;
         for (int i = 0; i < 200; ++i) {

@@ -32,6 +32,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <functional>
+
 namespace {
 
 // How long a right click or the menu key is given to bring its menu before
@@ -46,6 +48,23 @@ void CloseMenus()
         if (qobject_cast<QMenu*>(pWidget) && pWidget->isVisible())
             pWidget->close();
     }
+}
+
+// Asks for the page's menu (a right click, the menu key) until one shows,
+// and returns it; null when none came. Asked again only when no menu came
+// for a long while: the engine's answer to a request repeated too soon
+// comes after the first one's, and its menu takes the place of the one the
+// test holds (and deletes it) or opens in the next step.
+QMenu* MenuAfter(const std::function<void()>& ask)
+{
+    WaitFor(
+        [&] {
+            CloseMenus();
+            ask();
+            return WaitFor([] { return ShownPageMenu() != nullptr; }, kMenuWaitMs);
+        },
+        3 * kMenuWaitMs, 1);
+    return ShownPageMenu();
 }
 
 // The menu's entries in order, "-" for a separator and a greyed entry in
@@ -126,18 +145,7 @@ class ContextMenuTest : public QObject
     static QMenu* MenuOn(BrowserView* pBrowser, const QString& strId)
     {
         const QPoint at = PointOf(pBrowser, strId);
-        // Clicked again only when a click brought no menu for a long while:
-        // the engine's answer to a click repeated too soon comes after the
-        // first one's, and its menu takes the place of the one the test
-        // holds (and deletes it) or opens in the next step.
-        WaitFor(
-            [&] {
-                CloseMenus();
-                QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at);
-                return WaitFor([] { return ShownPageMenu() != nullptr; }, kMenuWaitMs);
-            },
-            3 * kMenuWaitMs, 1);
-        return ShownPageMenu();
+        return MenuAfter([&] { QTest::mouseClick(pBrowser->focusProxy(), Qt::RightButton, {}, at); });
     }
 
     // Puts word into the text field and waits until the spell check has
@@ -347,14 +355,8 @@ private Q_SLOTS:
         BrowserView* pBrowser = Open();
         QVERIFY(pBrowser);
         RunAndWait(pBrowser->page(), QStringLiteral("document.getElementById('other').focus()"));
-        // Repeated until a menu comes, as a click is (MenuOn).
-        WaitFor(
-            [&] {
-                QTest::keyClick(pBrowser->focusProxy(), Qt::Key(nKey), Qt::KeyboardModifiers(nModifiers));
-                return WaitFor([] { return ShownPageMenu() != nullptr; }, kMenuWaitMs);
-            },
-            3 * kMenuWaitMs, 1);
-        QVERIFY(ShownPageMenu());
+        QVERIFY(MenuAfter(
+            [&] { QTest::keyClick(pBrowser->focusProxy(), Qt::Key(nKey), Qt::KeyboardModifiers(nModifiers)); }));
         QCOMPARE(Entries(ShownPageMenu()), Editing(false, false, true, false));
     }
 
