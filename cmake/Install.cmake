@@ -5,6 +5,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS zintar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zintar)
+# The program's own modules, in its folder of the library folder: one level
+# down, where the dynamic linker's cache has no business (a package with
+# shared objects right under a library folder runs ldconfig for them).
+set(ZINTAR_MODULES_DIR ${CMAKE_INSTALL_LIBDIR}/zintar/modules)
+install(TARGETS zintar-sound LIBRARY DESTINATION ${ZINTAR_MODULES_DIR} COMPONENT zintar)
 install(TARGETS zintar-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT demo EXCLUDE_FROM_ALL)
 
@@ -67,3 +72,6 @@ file(RELATIVE_PATH ZINTAR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_
 foreach(library zintar_mainframe zintar_web)
     target_compile_definitions(${library} PRIVATE ZINTAR_DATA_FROM_BINDIR="${ZINTAR_DATA_FROM_BINDIR}")
 endforeach()
+# The same for the modules (the alarm's sound).
+file(RELATIVE_PATH ZINTAR_MODULES_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${ZINTAR_MODULES_DIR})
+target_compile_definitions(zintar_browser PRIVATE ZINTAR_MODULES_FROM_BINDIR="${ZINTAR_MODULES_FROM_BINDIR}")

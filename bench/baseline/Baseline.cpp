@@ -1,4 +1,5 @@
-// zintar-baseline [--inject FILE] [--inject-isolated FILE] [--named-profile] [--popups-from-stdin] [WxH] URL...:
+// zintar-baseline [--inject FILE] [--inject-isolated FILE] [--named-profile] [--spell-check LANGS]
+//                 [--popups-from-stdin] [WxH] URL...:
 // the floor the client is measured against. One plain web view window per
 // address on Qt WebEngine's default profile, and nothing else: no bridge, no
 // settings, no tray, no server connection. A size (default 800x600) holds for
@@ -14,6 +15,9 @@
 //                        under $XDG_DATA_HOME and $XDG_CACHE_HOME, as the
 //                        client's do (else the engine's default profile, which
 //                        keeps nothing on disk)
+//   --spell-check LANGS  spell checking on, in the languages of the comma-separated
+//                        list (dictionaries as the engine finds them), as the
+//                        client checks what is typed in its pages
 //   --popups-from-stdin  each line "URL MS" read from standard input opens a
 //                        220 x 180 frameless window on URL that closes and
 //                        deletes itself MS milliseconds later: the bare
@@ -125,6 +129,11 @@ int main(int argc, char* argv[])
         const QString& strArg = args[i];
         if ((strArg == QLatin1String("--inject") || strArg == QLatin1String("--inject-isolated")) && i + 1 < args.size()) {
             Inject(pProfile, args[++i], strArg == QLatin1String("--inject-isolated"));
+            continue;
+        }
+        if (strArg == QLatin1String("--spell-check") && i + 1 < args.size()) {
+            pProfile->setSpellCheckLanguages(args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts));
+            pProfile->setSpellCheckEnabled(true);
             continue;
         }
         if (const QRegularExpressionMatch match = sizePattern.match(strArg); match.hasMatch()) {

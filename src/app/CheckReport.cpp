@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Strings.h"
 #include "app/ZintarApp.h"
+#include "browser/AlarmSound.h"
 #include "mainframe/AutoStart.h"
 #include "net/ProxyConfig.h"
 #include "platform/ProcessEnvironment.h"
@@ -96,6 +97,7 @@ int CheckReport::Run(int& argc, char** argv)
     report.Add(Strings::CheckProxy(), proxy.Describe());
     report.AddSettings();
     report.AddSpelling(appSettings.spellCheckLanguages);
+    report.AddAlarmSound();
     const bool bAnswers = report.AddStartPage();
     report.AddAutoStart();
     std::fputs(report.Text().toUtf8().constData(), stdout);
@@ -165,6 +167,13 @@ void CheckReport::AddSpelling(const QStringList& languages)
                          : Strings::CheckNoDictionary(strLanguage));
     }
     Add(Strings::CheckSpelling(), QStringLiteral("%1 (%2)").arg(found.join(QStringLiteral(", ")), strFolder));
+}
+
+void CheckReport::AddAlarmSound()
+{
+    Add(Strings::CheckAlarmSound(),
+        AlarmSound::Player() ? AlarmSound::ModulePath()
+                             : Strings::CheckNoSoundModule(AlarmSound::ModulePath(), AlarmSound::LoadError()));
 }
 
 bool CheckReport::AddStartPage()

@@ -25,6 +25,8 @@ private:
     // The languages checked, each with its dictionary or without, and the
     // folder the engine reads them from.
     void AddSpelling(const QStringList& languages);
+    // The sound module the alarms play their sound with, loaded here.
+    void AddAlarmSound();
     // True when the start page gave an HTTP answer below 400 within 5 s.
     bool AddStartPage();
     void AddAutoStart();

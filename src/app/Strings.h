@@ -121,6 +121,11 @@ inline QString CheckNotWritable() { return QStringLiteral("쓸 수 없음"); }
 inline QString CheckSpelling() { return QStringLiteral("맞춤법 검사"); }
 inline QString CheckSpellingOff() { return QStringLiteral("꺼짐"); }
 inline QString CheckNoDictionary(const QString& strLanguage) { return QStringLiteral("%1 (사전 없음)").arg(strLanguage); }
+inline QString CheckAlarmSound() { return QStringLiteral("알림 소리"); }
+inline QString CheckNoSoundModule(const QString& strPath, const QString& strWhy)
+{
+    return QStringLiteral("소리 없음 (%1: %2)").arg(strPath, strWhy);
+}
 inline QString CheckStartPage() { return QStringLiteral("시작 페이지"); }
 inline QString CheckNoAnswer(int nSeconds) { return QStringLiteral("%1초 안에 응답 없음").arg(nSeconds); }
 inline QString CheckNoStartPage() { return QStringLiteral("설정되지 않음 (StartUrl)"); }

@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/Logging.h"
 #include "app/ProfileStore.h"
+#include "browser/AlarmSound.h"
 #include "browser/PopupGeometry.h"
 #include "packet/Packet.h"
 #include "platform/WindowSystem.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QSoundEffect>
 #include <QUrl>
 
 #include <algorithm>
@@ -138,7 +138,7 @@ void AlarmPopup::OnOpen()
     if (start != pos())
         move(start);
     if (m_packet->GetTagInt(QStringLiteral("SOUND"), 0) > 0)
-        PlayAlarmSound();
+        AlarmSound::Play();
     // The appearance does not wait for the page.
     m_animation.start();
 }
@@ -234,20 +234,3 @@ void AlarmPopup::closeEvent(QCloseEvent* pEvent)
     pEvent->accept();
 }
 
-QSoundEffect* AlarmPopup::AlarmSound()
-{
-    // One effect for the whole program: the sound is read once, and the next
-    // alarm plays the same samples without reading them again.
-    static QPointer<QSoundEffect> pEffect;
-    if (!pEffect) {
-        pEffect = new QSoundEffect(qApp);
-        pEffect->setSource(QUrl(QStringLiteral("qrc:/alarm.wav")));
-    }
-    return pEffect;
-}
-
-void AlarmPopup::PlayAlarmSound()
-{
-    // Returns at once; an effect still loading plays as soon as it is ready.
-    AlarmSound()->play();
-}

@@ -13,7 +13,6 @@
 
 class Packet;
 class BrowserView;
-class QSoundEffect;
 
 // The alarm pop-up: a small borderless window above the others that shows up
 // in the work area's bottom-right corner, fades (or slides) in, may chime,
@@ -49,9 +48,6 @@ public:
 
     WinRect WindowRect() const;
     Asker PageAsker() const override { return Asker::PopupPage; }
-
-    // The one alarm sound of the program, read once and kept.
-    static QSoundEffect* AlarmSound();
 
     WindowKind Kind() const { return m_kind; }
     // The appearance's steps done so far.
@@ -90,7 +86,6 @@ private:
 
     // Closes once the current event is done, as a posted close would.
     void PostClose();
-    static void PlayAlarmSound();
     static void MakeRoomForOne(WindowRegistry& windows);
 
     // The appearance's steps, a tenth of a second apart (the pop-up's step

@@ -13,6 +13,8 @@
 
 #include "app/AppSettings.h"
 #include "browser/AlarmPopup.h"
+#include "browser/AlarmSound.h"
+#include "sound/SoundPlayer.h"
 #include "packet/Packet.h"
 #include "web/WebProfile.h"
 #include "web/BrowserView.h"
@@ -358,11 +360,13 @@ private Q_SLOTS:
         if (heard) {
             QVERIFY2(dPeak > 0.2, qPrintable(strStat));
             // The sound stays loaded for the next alarm.
-            QSoundEffect* pEffect = AlarmPopup::AlarmSound();
+            QVERIFY(AlarmSound::Player());
+            QPointer<QSoundEffect> pEffect = qobject_cast<QSoundEffect*>(AlarmSound::Player()->Effect());
+            QVERIFY(pEffect);
             QCOMPARE(pEffect->status(), QSoundEffect::Ready);
             QPointer<AlarmPopup> pNext = Open(QStringLiteral("<SOUND>1</SOUND><ANIM_TIME>1</ANIM_TIME><CLOSESEC>0</CLOSESEC>"));
             ZTRY_VERIFY(pNext->Step() > 0);
-            QCOMPARE(AlarmPopup::AlarmSound(), pEffect);
+            QCOMPARE(AlarmSound::Player()->Effect(), pEffect.data());
         } else {
             QVERIFY2(dPeak < 0.001, qPrintable(strStat));
         }

@@ -7,8 +7,10 @@
 #include "Wait.h"
 #include "ZintarProcess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -19,13 +21,13 @@ struct Outcome
     QString strOutput;
 };
 
-Outcome RunCheck(const ZintarProcess::Home& home, const QString& strStartUrl)
+Outcome RunCheck(const ZintarProcess::Home& home, const QString& strStartUrl,
+                 const QString& strProgram = qEnvironmentVariable("ZINTAR_BINARY"))
 {
     QProcess process;
     process.setProcessEnvironment(home.Environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(qEnvironmentVariable("ZINTAR_BINARY"),
-                  {QStringLiteral("--check"), QStringLiteral("--start-url"), strStartUrl});
+    process.start(strProgram, {QStringLiteral("--check"), QStringLiteral("--start-url"), strStartUrl});
     // The page check waits 5 s at most; the rest is quick.
     Outcome outcome;
     if (!WaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
@@ -38,10 +40,15 @@ Outcome RunCheck(const ZintarProcess::Home& home, const QString& strStartUrl)
     return outcome;
 }
 
+QString BuildFolder()
+{
+    return QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath();
+}
+
 // The built program's dictionaries, beside it, where the engine finds them.
 QString BuiltDictionaries()
 {
-    return QFileInfo(qEnvironmentVariable("ZINTAR_BINARY")).absolutePath() + QStringLiteral("/qtwebengine_dictionaries");
+    return BuildFolder() + QStringLiteral("/qtwebengine_dictionaries");
 }
 
 } // namespace
@@ -69,7 +76,7 @@ private Q_SLOTS:
         const Outcome outcome = RunCheck(home, strUrl);
         QCOMPARE(outcome.nExitCode, reachable ? 0 : 1);
         const QStringList lines = outcome.strOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY2(lines.size() == 12, qPrintable(outcome.strOutput));
+        QVERIFY2(lines.size() == 13, qPrintable(outcome.strOutput));
         QVERIFY2(lines[0].startsWith(QStringLiteral("웹 엔진: Chromium ")), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith(QStringLiteral("브라우저 샌드박스: ")), qPrintable(lines[1]));
         QCOMPARE(lines[2], QStringLiteral("화면 플랫폼: ") + qEnvironmentVariable("QT_QPA_PLATFORM"));
@@ -77,11 +84,12 @@ private Q_SLOTS:
         // The settings file of this home, which may be made there.
         QCOMPARE(lines[8], QStringLiteral("설정 파일: %1 (쓰기 가능)").arg(home.ConfigFile()));
         QCOMPARE(lines[9], QStringLiteral("맞춤법 검사: ko, en-US (%1)").arg(BuiltDictionaries()));
-        QCOMPARE(lines[10], QStringLiteral("시작 페이지: %1 - %2").arg(strUrl, reachable ? QStringLiteral("HTTP 200")
-                                                                                       : lines[10].section(" - ", 1)));
+        QCOMPARE(lines[10], QStringLiteral("알림 소리: %1/zintar-sound.so").arg(BuildFolder()));
+        QCOMPARE(lines[11], QStringLiteral("시작 페이지: %1 - %2").arg(strUrl, reachable ? QStringLiteral("HTTP 200")
+                                                                                       : lines[11].section(" - ", 1)));
         if (!reachable)
-            QVERIFY2(!lines[10].contains(QLatin1String("HTTP")), qPrintable(lines[10]));
-        QCOMPARE(lines[11], QStringLiteral("자동 시작: 꺼짐"));
+            QVERIFY2(!lines[11].contains(QLatin1String("HTTP")), qPrintable(lines[11]));
+        QCOMPARE(lines[12], QStringLiteral("자동 시작: 꺼짐"));
         if (reachable)
             QCOMPARE(m_pages.RequestsFor(QStringLiteral("/")).size(), 1);
     }
@@ -112,6 +120,23 @@ private Q_SLOTS:
         const QString strLine = QStringLiteral("맞춤법 검사: ")
             + QString(strShown).replace(QStringLiteral("%1"), BuiltDictionaries());
         QVERIFY2(outcome.strOutput.split(QLatin1Char('\n')).contains(strLine), qPrintable(outcome.strOutput));
+    }
+
+    // A program whose sound module is not where it looks runs on, with
+    // silent alarms, and says why.
+    void withoutItsSoundModule()
+    {
+        QTemporaryDir folder;
+        const QString strCopy = folder.filePath(QStringLiteral("zintar"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("ZINTAR_BINARY"), strCopy));
+        ZintarProcess::Home home;
+        const Outcome outcome = RunCheck(home, m_pages.BaseUrl(), strCopy);
+        QCOMPARE(outcome.nExitCode, 0);
+        const QStringList lines = outcome.strOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList sound = lines.filter(QStringLiteral("알림 소리: "));
+        QCOMPARE(sound.size(), 1);
+        QVERIFY2(sound[0].startsWith(QStringLiteral("알림 소리: 소리 없음 (")) && sound[0].contains(QLatin1String("zintar-sound.so")),
+                 qPrintable(sound[0]));
     }
 
     // The start page is asked for the way the program's pages would go:

@@ -196,6 +196,25 @@ private Q_SLOTS:
         QVERIFY2(QString::fromUtf8(check.output).split(QLatin1Char('\n')).contains(strLine), check.output.constData());
     }
 
+    // The installed program finds the module its alarms sound with in its
+    // own folder of the library folder, wherever the prefix is.
+    void installedProgramFindsItsSoundModule()
+    {
+        QProcessEnvironment env = PrefixEnvironment();
+        QTemporaryDir home;
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        const ToolRun check = ToolRun::Of(Installed(QStringLiteral("bin/zintar")),
+                                          {QStringLiteral("--check"), QStringLiteral("--start-url"),
+                                           QStringLiteral("http://127.0.0.1:9/")},
+                                          env, 30000);
+        const QStringList sound = QString::fromUtf8(check.output).split(QLatin1Char('\n')).filter(QStringLiteral("알림 소리: "));
+        QCOMPARE(sound.size(), 1);
+        const QString strModule = sound[0].section(QStringLiteral(": "), 1);
+        QVERIFY2(QFileInfo(strModule).isFile(), qPrintable(sound[0]));
+        QVERIFY2(QFileInfo(strModule).canonicalFilePath().startsWith(QDir(m_prefix.path()).canonicalPath() + QStringLiteral("/lib")),
+                 qPrintable(sound[0]));
+    }
+
     void autoStartEntryOfTheInstalledProgram_data()
     {
         QTest::addColumn<bool>("prefixSearched");
