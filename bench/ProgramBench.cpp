@@ -2,13 +2,14 @@
 // start them, in isolated XDG folders, showing pages served here on loopback.
 //   startup_*            process start -> the main page's load event, first start (empty profile),
 //                        median of 5 runs each, alternately (the floor on a profile kept on disk, in a
-//                        window of the main window's 1200 x 770)
+//                        window of the main window's 1200 x 770; stderr: the same floor given the
+//                        client's scripts and spell checking)
 //   startup_returning_*  the same in the folders of the first start: its cookies and cache
 //   pss_*                proportional set size of the process tree 2 s after that load, median of the runs
 //   uss_*                the private part of that memory, same moment
 //   idle_cpu_main_*      CPU of the process tree over 10 s, 2 s after the load, the main window alone
 //                        (the floor: one 1200 x 770 window on the same page, on a profile kept on
-//                        disk; stderr: the same given the client's bridge script), first start
+//                        disk; stderr: the same given the client's scripts and spell checking), first start
 //                        (empty profile); median of 3 runs each, alternately
 //   idle_cpu_main_returning_*  the same in the folders of that first start
 //   idle_cpu_*           the same with the main window, two frames and a pop-up (the floor: the
@@ -55,6 +56,7 @@
 #include "HttpServer.h"
 #include "PushServer.h"
 
+#include "app/AppSettings.h"
 #include "web/WebProfile.h"
 
 #include <QCoreApplication>
@@ -694,21 +696,64 @@ QString Runs(const QList<double>& values)
     return shown.join(QLatin1Char(' '));
 }
 
+// What the client asks of the engine beyond a plain window, for the floor
+// to ask too: the scripts it gives its frames, in the same script worlds,
+// and spell checking in its languages. The engine throws its stored spell
+// checking settings away at every start; set again, they are written back to
+// the profile's preferences about ten seconds later, on every start.
+class EngineUse
+{
+public:
+    EngineUse()
+    {
+        m_arguments = {QStringLiteral("--inject"), Write(QStringLiteral("object.js"), WebProfile::ObjectScript()),
+                       QStringLiteral("--inject-isolated"), Write(QStringLiteral("bridge.js"), WebProfile::BridgeScript()),
+                       QStringLiteral("--spell-check"),
+                       AppSettings::DefaultSpellCheckLanguages().join(QLatin1Char(','))};
+    }
+    // The floor's options before its size and address.
+    const QStringList& Arguments() const { return m_arguments; }
+
+private:
+    QString Write(const QString& strName, const QString& strText)
+    {
+        const QString strScript = m_folder.filePath(strName);
+        QFile file(strScript);
+        if (!file.open(QIODevice::WriteOnly) || file.write(strText.toUtf8()) < 0)
+            qFatal("cannot write %s", qPrintable(strScript));
+        return strScript;
+    }
+
+    QTemporaryDir m_folder;
+    QStringList m_arguments;
+};
+
 void MeasureStarts(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
     // The floor keeps its profile on disk, as the client must (the engine's
     // default profile keeps nothing there and starts with less to open), and
     // its window has the client's main window's size: the memory of a
     // window's pictures grows with its area.
+    // The same floor asking of the engine what the client asks (EngineUse)
+    // tells on stderr that share of the client's start and memory.
     const QStringList floorArgs{QStringLiteral("--named-profile"), QStringLiteral("1200x770"), server.BaseUrl()};
-    StartFigures zintar, baseline;
+    const EngineUse engineUse;
+    const QStringList usingArgs = engineUse.Arguments() + floorArgs;
+    StartFigures zintar, baseline, using_;
     for (int i = 0; i < kStartRuns; ++i) {
         MeasureStart(server, programs.strZintar, zintarArgs, zintar);
         MeasureStart(server, programs.strBaseline, floorArgs, baseline);
+        MeasureStart(server, programs.strBaseline, usingArgs, using_);
     }
-    Note(QStringLiteral("first start runs (ms): zintar %1; baseline %2").arg(Runs(zintar.startMs), Runs(baseline.startMs)));
-    Note(QStringLiteral("returning start runs (ms): zintar %1; baseline %2")
-             .arg(Runs(zintar.returningMs), Runs(baseline.returningMs)));
+    Note(QStringLiteral("first start runs (ms): zintar %1; baseline %2; baseline with the client's scripts and spell check %3")
+             .arg(Runs(zintar.startMs), Runs(baseline.startMs), Runs(using_.startMs)));
+    Note(QStringLiteral("returning start runs (ms): zintar %1; baseline %2; baseline with the client's scripts and spell check %3")
+             .arg(Runs(zintar.returningMs), Runs(baseline.returningMs), Runs(using_.returningMs)));
+    Note(QStringLiteral("zintar against the baseline with the client's scripts and spell check: first start %1, "
+                        "returning %2, PSS %3 MB over it")
+             .arg(Median(zintar.startMs) / Median(using_.startMs), 0, 'f', 3)
+             .arg(Median(zintar.returningMs) / Median(using_.returningMs), 0, 'f', 3)
+             .arg(Median(zintar.pssMb) - Median(using_.pssMb), 0, 'f', 1));
     const double dStart = Median(zintar.startMs), dStartFloor = Median(baseline.startMs);
     Print("startup_zintar", dStart, "ms", dStart / dStartFloor, "<=1.0");
     Print("startup_baseline", dStartFloor, "ms", 1.0);
@@ -973,27 +1018,15 @@ struct IdleMainRuns
 
 void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStringList& zintarArgs)
 {
-    const QString strBase = server.BaseUrl();
     // The floor is what the client must at least be: one window of the main
     // window's size on a profile kept on disk (the engine writes such a
     // profile's first stores about ten seconds after its start, inside the
     // window; a returning user's start has them already). The same floor
-    // given the scripts the client gives its frames, in the same script
-    // worlds, tells on stderr the scripts' share from the rest of the client.
-    QTemporaryDir folder;
-    const auto write = [&](const QString& strName, const QString& strText) {
-        const QString strScript = folder.filePath(strName);
-        QFile file(strScript);
-        if (!file.open(QIODevice::WriteOnly) || file.write(strText.toUtf8()) < 0)
-            qFatal("cannot write %s", qPrintable(strScript));
-        return strScript;
-    };
-    const QStringList floorArgs{QStringLiteral("--named-profile"), QStringLiteral("1200x770"), strBase};
-    const QStringList scriptedArgs = QStringList{QStringLiteral("--inject"),
-                                                 write(QStringLiteral("object.js"), WebProfile::ObjectScript()),
-                                                 QStringLiteral("--inject-isolated"),
-                                                 write(QStringLiteral("bridge.js"), WebProfile::BridgeScript())}
-        + floorArgs;
+    // asking of the engine what the client asks tells on stderr that share
+    // from the rest of the client.
+    const QStringList floorArgs{QStringLiteral("--named-profile"), QStringLiteral("1200x770"), server.BaseUrl()};
+    const EngineUse engineUse;
+    const QStringList scriptedArgs = engineUse.Arguments() + floorArgs;
     IdleMainRuns zintar, floor, scripted;
     for (int i = 0; i < kIdleRuns; ++i) {
         QTemporaryDir zintarHome, floorHome, scriptedHome;
@@ -1002,16 +1035,16 @@ void MeasureIdleMains(BenchServer& server, const Programs& programs, const QStri
             zintar.Of(bReturning).append(MeasureIdleMain(server, programs.strZintar, zintarArgs, zintarHome.path(), strLabel));
             floor.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, floorArgs, floorHome.path(), strLabel));
             scripted.Of(bReturning).append(MeasureIdleMain(server, programs.strBaseline, scriptedArgs, scriptedHome.path(),
-                                                           QStringLiteral("with the bridge script, ") + strLabel));
+                                                           QStringLiteral("with the client's scripts and spell check, ") + strLabel));
         }
     }
     Note(QStringLiteral("idle runs, main window alone, first start (ms/10s): zintar %1; baseline %2; "
-                        "baseline with the bridge script %3")
+                        "baseline with the client's scripts and spell check %3")
              .arg(Runs(zintar.first), Runs(floor.first), Runs(scripted.first)));
     Note(QStringLiteral("idle runs, main window alone, returning (ms/10s): zintar %1; baseline %2; "
-                        "baseline with the bridge script %3")
+                        "baseline with the client's scripts and spell check %3")
              .arg(Runs(zintar.returning), Runs(floor.returning), Runs(scripted.returning)));
-    Note(QStringLiteral("zintar against the baseline with the bridge script: first start %1, returning %2")
+    Note(QStringLiteral("zintar against the baseline with the client's scripts and spell check: first start %1, returning %2")
              .arg(Median(zintar.first) / Median(scripted.first), 0, 'f', 3)
              .arg(Median(zintar.returning) / Median(scripted.returning), 0, 'f', 3));
     PrintIdle("idle_cpu_main_zintar", "idle_cpu_main_baseline", zintar.first, floor.first, "<=1.1");

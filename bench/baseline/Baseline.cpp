@@ -16,8 +16,10 @@
 //                        client's do (else the engine's default profile, which
 //                        keeps nothing on disk)
 //   --spell-check LANGS  spell checking on, in the languages of the comma-separated
-//                        list (dictionaries as the engine finds them), as the
-//                        client checks what is typed in its pages
+//                        list, as the client checks what is typed in its pages;
+//                        the dictionaries are those beside the program (where
+//                        the build puts the client's) unless
+//                        QTWEBENGINE_DICTIONARIES_PATH names others
 //   --popups-from-stdin  each line "URL MS" read from standard input opens a
 //                        220 x 180 frameless window on URL that closes and
 //                        deletes itself MS milliseconds later: the bare
@@ -94,6 +96,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
+    // Named before the engine starts: Qt 6.8 no longer looks beside the program.
+    if (args.contains(QStringLiteral("--spell-check")) && !qEnvironmentVariableIsSet("QTWEBENGINE_DICTIONARIES_PATH"))
+        qputenv("QTWEBENGINE_DICTIONARIES_PATH",
+                QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/qtwebengine_dictionaries")));
     std::unique_ptr<QWebEngineProfile> pNamedProfile;
     if (args.removeAll(QStringLiteral("--named-profile"))) {
         pNamedProfile = std::make_unique<QWebEngineProfile>(QStringLiteral("ZintarBaseline"));
