@@ -4,6 +4,7 @@
 #include "sound/SoundPlayer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QUrl>
@@ -22,8 +23,8 @@ QString ModulePath()
     const QString strBeside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModuleName;
     if (QFileInfo::exists(strBeside))
         return strBeside;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/" ZINTAR_MODULES_FROM_BINDIR "/")
-        + kModuleName;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" ZINTAR_MODULES_FROM_BINDIR "/")
+                           + kModuleName);
 }
 
 SoundPlayer* Player()

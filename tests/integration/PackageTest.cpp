@@ -144,13 +144,15 @@ private Q_SLOTS:
                                                             + QStringLiteral(") is not among the dependencies")));
     }
 
-    // Unpacked, the package holds the program, its desktop files and its
-    // dictionaries, not the demo service, and the program runs and knows its version.
+    // Unpacked, the package holds the program, its sound module, its desktop
+    // files and its dictionaries, not the demo service, and the program runs,
+    // knows its version and finds its module.
     void unpackedProgramRuns()
     {
         const ToolRun list = ToolRun::Of(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_deb});
         QCOMPARE(list.nExitCode, 0);
-        for (const char* path : {"./usr/bin/zintar", "./usr/share/applications/zintar.desktop",
+        for (const char* path : {"./usr/bin/zintar", "./usr/lib/zintar/modules/zintar-sound.so",
+                                 "./usr/share/applications/zintar.desktop",
                                  "./usr/share/metainfo/kr.zintar.zintar.metainfo.xml", "./usr/share/man/man1/zintar.1.gz",
                                  "./usr/share/man/ko/man1/zintar.1.gz",
                                  "./usr/share/icons/hicolor/48x48/apps/zintar.png",
@@ -170,6 +172,19 @@ private Q_SLOTS:
         // The program's version, without the release the package is for.
         QCOMPARE(QString::fromUtf8(version.output).trimmed(),
                  QStringLiteral("zintar ") + Field(QStringLiteral("Version")).section(u'+', 0, 0));
+
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        // Nothing listens there: the report does not wait for the start page.
+        const ToolRun check = ToolRun::Of(root.filePath(QStringLiteral("usr/bin/zintar")),
+                                          {QStringLiteral("--check"), QStringLiteral("--start-url"),
+                                           QStringLiteral("http://127.0.0.1:9/")},
+                                          env, 30000);
+        const QString strModule = QDir(root.filePath(QStringLiteral("usr/lib/zintar/modules"))).absolutePath()
+            + QStringLiteral("/zintar-sound.so");
+        QVERIFY2(QString::fromUtf8(check.output).split(QLatin1Char('\n')).contains(QStringLiteral("알림 소리: ") + strModule),
+                 check.output.constData());
     }
 
     // Debian's package checker finds neither errors nor warnings.
