@@ -29,8 +29,8 @@ QString ModulePath()
 
 SoundPlayer* Player()
 {
-    // Loaded once and never unloaded: the module's objects live as long as
-    // the application object.
+    // Loaded once and never unloaded (a loader that goes leaves its module
+    // loaded): the module's objects live as long as the application object.
     static bool bTried = false;
     static SoundPlayer* pPlayer = nullptr;
     if (!bTried) {

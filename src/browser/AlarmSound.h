@@ -1,6 +1,5 @@
 #pragma once
 
-class QObject;
 class QString;
 class SoundPlayer;
 

@@ -7,8 +7,8 @@
 void SoundEffectPlayer::Play(const QUrl& source)
 {
     if (!m_effect) {
-        // The application's child, as the player is: it goes with the
-        // application object, before the module is unloaded.
+        // The application's child: it goes with the application object,
+        // while the module that holds its code is still loaded.
         m_effect = new QSoundEffect(QCoreApplication::instance());
     }
     if (m_effect->source() != source)
