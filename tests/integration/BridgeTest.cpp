@@ -64,6 +64,16 @@ class BridgeTest : public QObject
             pBrowser->page()->webChannel()->registeredObjects().value(QStringLiteral("zintar")));
     }
 
+    // A browser in the test's host that adds every packet it sends on to
+    // delivered; it goes with the host.
+    BrowserView* RecordingBrowser(QStringList& delivered)
+    {
+        auto* pBrowser = new BrowserView(Web()->Handler(), Web()->Profile(), m_host.get(), true);
+        connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
+                [&delivered](const QString& strText) { delivered.append(strText); });
+        return pBrowser;
+    }
+
     // Tags of the frames that reported whether they see Zintar.isPC() as true.
     QStringList IsPCReports() const
     {
@@ -337,10 +347,8 @@ private Q_SLOTS:
     void callBeforeTheAddressIsKnown()
     {
         QFETCH(bool, trusted);
-        auto* pBrowser = new BrowserView(Web()->Handler(), Web()->Profile(), m_host.get(), true);
         QStringList delivered;
-        connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
-                [&](const QString& strText) { delivered.append(strText); });
+        auto* pBrowser = RecordingBrowser(delivered);
         auto* pBridge = BridgeOf(pBrowser);
         QVERIFY(pBridge);
         QVERIFY(pBrowser->page()->url().isEmpty());
@@ -367,10 +375,8 @@ private Q_SLOTS:
     // and the rest dropped.
     void callsWaitingForTheAddressAreBounded()
     {
-        auto* pBrowser = new BrowserView(Web()->Handler(), Web()->Profile(), m_host.get(), true);
         QStringList delivered;
-        connect(pBrowser, &BrowserView::PacketSent, m_host.get(),
-                [&](const QString& strText) { delivered.append(strText); });
+        auto* pBrowser = RecordingBrowser(delivered);
         auto* pBridge = BridgeOf(pBrowser);
         QVERIFY(pBridge);
         QStringList first, second;

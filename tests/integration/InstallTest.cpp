@@ -183,31 +183,19 @@ private Q_SLOTS:
     {
         QProcessEnvironment env = PrefixEnvironment();
         env.remove(QStringLiteral("QTWEBENGINE_DICTIONARIES_PATH"));
-        QTemporaryDir home;
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        // Nothing listens there: the report does not wait for the start page.
-        const ToolRun check = ToolRun::Of(Installed(QStringLiteral("bin/zintar")),
-                                          {QStringLiteral("--check"), QStringLiteral("--start-url"),
-                                           QStringLiteral("http://127.0.0.1:9/")},
-                                          env, 30000);
+        const ToolRun check = ToolRun::CheckReport(Installed(QStringLiteral("bin/zintar")), env);
         QCOMPARE(check.nExitCode, 1);
         const QString strFolder = QDir(Installed(QStringLiteral("share/zintar/qtwebengine_dictionaries"))).absolutePath();
         const QString strLine = QStringLiteral("맞춤법 검사: ko, en-US (%1)").arg(strFolder);
-        QVERIFY2(QString::fromUtf8(check.output).split(QLatin1Char('\n')).contains(strLine), check.output.constData());
+        QVERIFY2(check.Lines().contains(strLine), check.output.constData());
     }
 
     // The installed program finds the module its alarms sound with in its
     // own folder of the library folder, wherever the prefix is.
     void installedProgramFindsItsSoundModule()
     {
-        QProcessEnvironment env = PrefixEnvironment();
-        QTemporaryDir home;
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        const ToolRun check = ToolRun::Of(Installed(QStringLiteral("bin/zintar")),
-                                          {QStringLiteral("--check"), QStringLiteral("--start-url"),
-                                           QStringLiteral("http://127.0.0.1:9/")},
-                                          env, 30000);
-        const QStringList sound = QString::fromUtf8(check.output).split(QLatin1Char('\n')).filter(QStringLiteral("알림 소리: "));
+        const ToolRun check = ToolRun::CheckReport(Installed(QStringLiteral("bin/zintar")), PrefixEnvironment());
+        const QStringList sound = check.Lines().filter(QStringLiteral("알림 소리: "));
         QCOMPARE(sound.size(), 1);
         const QString strModule = sound[0].section(QStringLiteral(": "), 1);
         QVERIFY2(QFileInfo(strModule).isFile(), qPrintable(sound[0]));

@@ -173,18 +173,11 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(version.output).trimmed(),
                  QStringLiteral("zintar ") + Field(QStringLiteral("Version")).section(u'+', 0, 0));
 
-        QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        // Nothing listens there: the report does not wait for the start page.
-        const ToolRun check = ToolRun::Of(root.filePath(QStringLiteral("usr/bin/zintar")),
-                                          {QStringLiteral("--check"), QStringLiteral("--start-url"),
-                                           QStringLiteral("http://127.0.0.1:9/")},
-                                          env, 30000);
+        const ToolRun check = ToolRun::CheckReport(root.filePath(QStringLiteral("usr/bin/zintar")),
+                                                   QProcessEnvironment::systemEnvironment());
         const QString strModule = QDir(root.filePath(QStringLiteral("usr/lib/zintar/modules"))).absolutePath()
             + QStringLiteral("/zintar-sound.so");
-        QVERIFY2(QString::fromUtf8(check.output).split(QLatin1Char('\n')).contains(QStringLiteral("알림 소리: ") + strModule),
-                 check.output.constData());
+        QVERIFY2(check.Lines().contains(QStringLiteral("알림 소리: ") + strModule), check.output.constData());
     }
 
     // Debian's package checker finds neither errors nor warnings.
